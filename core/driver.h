@@ -1,0 +1,63 @@
+// The driver-interface layer and the device table.
+//
+// The library never calls a driver directly: every call goes through these
+// operations, which keep the page status, record the call in the plot buffer
+// when the stream keeps one, apply the driver-interface transforms and clip
+// to the device.
+#ifndef VX_CORE_DRIVER_H
+#define VX_CORE_DRIVER_H
+
+#include "core/vxstream.h"
+
+void vxP_driver_init();
+void vxP_driver_eop();
+void vxP_driver_bop();
+void vxP_driver_tidy();
+void vxP_driver_state(int op);
+void vxP_driver_esc(int op, void* arg);
+void vxP_driver_line(short* x, short* y);
+void vxP_driver_polyline(short* x, short* y, int n);
+void vxP_driver_fill(short* x, short* y, int n);
+void vxP_driver_text(int base, float just, const float* xform, int x, int y,
+                     int refx, int refy, const char* string);
+void vxP_window_notify(VxWindowRecord* record);
+void vxP_send_escape(int op, void* arg);
+
+void vxtext();
+void vxgra();
+void vxflush();
+void vxreplot();
+void vxxormod(int mod, int* st);
+
+// Rotates a device point by rot quarter turns inside the box.
+void vxP_rotate_point(int rot, int xmin, int ymin, int xmax, int ymax, int* x, int* y);
+
+// ---- Device table ----
+
+// Builds the device table on first use; later calls do nothing.
+void vxP_build_device_table();
+// Number of devices in the table and the entry at a 0-based position.
+int vxP_device_count();
+VxDispatchTable* vxP_device(int index);
+// Chooses the device of the current stream, by name or by the prompt.
+void vxSelectDev();
+// Lists devices of the given kind (kind < 0: all) into caller arrays of
+// capacity *n; both arrays end with a null entry.
+void vxgdevlst(const char** menus, const char** names, int* n, int kind);
+// The file devices only (the widget's save and print menus).
+void vxgFileDevs(const char** menus, const char** names, int* n);
+
+// Each driver fills its table entry. A row whose driver is not built into
+// this program keeps its names and has no operations: it is listed but can
+// not be selected.
+using VxDeviceRegistrar = void (*)(VxDispatchTable*);
+void vxP_dispatch_init_vxmeta(VxDispatchTable* pdt);
+void vxP_dispatch_init_ps(VxDispatchTable* pdt);
+void vxP_dispatch_init_psc(VxDispatchTable* pdt);
+void vxP_dispatch_init_null(VxDispatchTable* pdt);
+void vxP_dispatch_init_tkwin(VxDispatchTable* pdt);
+// The Tk window driver lives in the package; it installs its registrar here
+// before the device table is built.
+void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar);
+
+#endif  // VX_CORE_DRIVER_H

@@ -1,0 +1,26 @@
+// Warnings, aborted operations, fatal errors and debug messages.
+#ifndef VX_CORE_MESSAGES_H
+#define VX_CORE_MESSAGES_H
+
+// Prints a warning on standard error; the operation goes on.
+#include <cstddef>
+
+// Size of the abort message buffer a caller installs with
+// vxP_set_abort_buffers; longer messages are cut to fit.
+constexpr size_t VX_ABORT_MESSAGE_SIZE = 160;
+
+void vxwarn(const char* msg);
+// Reports msg followed by ", aborting operation"; the caller returns without
+// effect. With the stream's abort buffer installed the text goes there.
+void vxabort(const char* msg);
+// Ends every stream, prints the message and "Program aborted", exits with 1.
+[[noreturn]] void vxexit(const char* msg);
+// Prints "label: " and the formatted text when the stream has debug on.
+void vxP_debug(const char* label, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// printf-style helpers that format into a bounded buffer first.
+void vxwarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void vxabortf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#endif  // VX_CORE_MESSAGES_H

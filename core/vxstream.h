@@ -1,0 +1,352 @@
+// The stream record, the records it shares with drivers, and the stream table.
+//
+// All plotting state lives in one VxStream per output stream. Exactly one
+// stream is current and every library operation acts on it. The record is
+// kept plain (standard layout) so that it can be zero-filled and reached with
+// offsetof.
+#ifndef VX_CORE_VXSTREAM_H
+#define VX_CORE_VXSTREAM_H
+
+#include <cstdint>
+#include <cstdio>
+
+struct PdfStream;
+struct VxStream;
+
+// ---- Limits and constants ----
+
+constexpr int VX_MAX_STREAMS = 100;    // stream slots 0..99
+constexpr int VX_MAX_CMAP1_POINTS = 256;
+constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
+constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
+constexpr int VX_MAX_POINTS = 256;     // points in one driver-interface call
+constexpr const char* VX_VERSION = "5.1.0";
+
+// An argument value that leaves a setting unchanged.
+constexpr int KEEP_VALUE = -42;
+
+// Device kinds of the device table.
+enum { DEVICE_NONE = -1, DEVICE_FILE = 0, DEVICE_INTERACTIVE = 1 };
+
+// Page status.
+enum { PAGE_CLEAN = 0, PAGE_DIRTY = 1, PAGE_ENDED = 2 };
+
+// State codes: the op of a driver's state operation. The new value is
+// already in the stream when the driver is called.
+enum {
+  STATE_PEN_WIDTH = 1,
+  STATE_COLOR0 = 2,
+  STATE_COLOR1 = 3,
+  STATE_FILL_PATTERN = 4,
+  STATE_CMAP0 = 5,
+  STATE_CMAP1 = 6,
+};
+
+// Escape codes: the op of a driver's escape operation.
+enum {
+  ESC_EXPOSE = 4,
+  ESC_RESIZE = 5,
+  ESC_REDRAW = 6,
+  ESC_TEXT_MODE = 7,
+  ESC_GRAPHICS_MODE = 8,
+  ESC_FILL = 9,
+  ESC_TRANSFORM = 10,
+  ESC_FLUSH = 11,
+  ESC_GET_CURSOR = 13,
+  ESC_SET_WINDOW = 14,
+  ESC_XOR_MODE = 16,
+  ESC_DASH = 19,
+  ESC_DRAW_TEXT = 20,
+};
+
+// Bits of di_flags: which driver-interface transforms are on.
+enum { DI_MAP = 1, DI_ROTATE = 2, DI_PLOT_WINDOW = 4, DI_DEVICE_WINDOW = 8 };
+
+// ---- Shared records ----
+
+// A colour-map entry. Only the defaults of map 0 carry names; the name points
+// at a constant text and is never owned.
+struct VxColour {
+  unsigned char r, g, b;
+  const char* name;
+};
+
+// A colour map 1 control point.
+struct VxControlPoint {
+  float h;         // hue, degrees
+  float l;         // lightness 0..1
+  float s;         // saturation 0..1
+  float position;  // 0..1 along map 1
+  int reverse;     // interpolate the hue the other way round to the next point
+};
+
+// A viewport (normalised device coordinates) and the world window shown in it.
+struct VxWindowRecord {
+  float dxmin, dxmax, dymin, dymax;
+  float wxmin, wxmax, wymin, wymax;
+};
+
+// The cursor record of ESC_GET_CURSOR.
+struct VxGraphicsInput {
+  int type;
+  unsigned int state;
+  unsigned int keysym;
+  unsigned int button;
+  int subwindow;
+  char string[16];
+  int pX, pY;    // pixels
+  float dX, dY;  // relative device coordinates 0..1
+  float wX, wY;  // world coordinates
+};
+
+// The record handed to a driver with ESC_DRAW_TEXT.
+struct VxTextRecord {
+  int base;            // always 0
+  float just;          // justification 0..1 along the string
+  const float* xform;  // text transform matrix, four floats
+  int x, y;            // reference point the caller gave, device
+  int refx, refy;      // where the string starts after justification, device
+  const char* string;  // with the text escape sequences still in it
+};
+
+// One device: its menu entry and its eight operations.
+struct VxDispatchTable {
+  const char* menu_text;
+  const char* device_name;
+  int kind;
+  int sequence;
+  void (*init)(VxStream*);
+  void (*line)(VxStream*, short x1, short y1, short x2, short y2);
+  void (*polyline)(VxStream*, short* x, short* y, int n);
+  void (*eop)(VxStream*);
+  void (*bop)(VxStream*);
+  void (*tidy)(VxStream*);
+  void (*state)(VxStream*, int op);
+  void (*escape)(VxStream*, int op, void* arg);
+};
+
+// ---- The stream record ----
+
+struct VxStream {
+  int stream_number;      // slot of this record
+  int level;              // 0 none, 1 initialised, 2 viewport set, 3 window set
+  int verbose;            // -verbose / -debug
+  int debug;              // debug messages on
+  int colour_maps_ready;  // both colour maps allocated
+  int device_ready;       // the device has been chosen
+
+  // Colours.
+  int icol0;                 // map 0 index; 128 = pen set directly as RGB
+  int ncol0;                 // entries of map 0; 0 = not allocated
+  int icol1;                 // map 1 index
+  int ncol1;                 // entries of map 1; 0 = not allocated
+  int cmap1_npts;            // map 1 control points in use
+  int current_map;           // 0: pen from map 0 or RGB, 1: from map 1
+  VxColour current_colour;   // the pen colour
+  VxColour* cmap0;           // owned, ncol0 entries, may be null
+  VxColour* cmap1;           // owned, ncol1 entries, may be null
+  VxControlPoint cmap1_points[VX_MAX_CMAP1_POINTS];
+
+  int width;         // pen width
+  int width_locked;  // -width given: later widths are stored, not sent
+
+  // Device.
+  VxDispatchTable* dispatch;  // the chosen device's entry
+  int buffer_replaying;       // the plot buffer is being replayed
+  int buffer_recording;       // every driver-interface call is recorded
+  int device_number;          // 1-based position in the device table
+  int interactive;            // output is an interactive window
+  int graphics_mode;          // a terminal device shows graphics
+  int no_pause;               // drivers must not wait at end of page
+  int colour_output;          // colour (1) or grey (0)
+  int colour_output_set;      // vxscolor has been called
+
+  // Families of output files.
+  int family_enabled;
+  int family_member;
+  int family_step;
+  int family_digits;
+  int family_bytemax;
+  int family_advance;  // start the next member at the next page
+
+  // Driver capabilities.
+  int drv_solid_fill;
+  int drv_pattern_fill;
+  int drv_dash;
+  int drv_transform;
+  int drv_flush;
+  int drv_window_info;
+  int drv_text;
+  int drv_xor;
+
+  char device_name[80];  // requested or chosen device keyword
+  FILE* output_file;     // open output file or stdout; not owned by the record
+  char* base_name;       // owned, the output name as set by the user
+  char* file_name;       // owned, the name in use; a display name for windows
+  int output_is_stdout;  // the output name was "-"
+  int bytes_written;     // bytes written to the current output file
+  int page_number;       // pages begun
+  int line_position;     // column in a text output line
+  PdfStream* pdf_stream; // metafile driver's portable-data stream
+
+  int esc_npts;          // points handed with ESC_FILL / ESC_DASH
+  short* esc_x;          // not owned
+  short* esc_y;          // not owned
+  void* driver_data;     // the driver's private record, released by vxend1
+  void (*driver_data_free)(void*);  // how to release driver_data; null = free()
+
+  // Page setup.
+  float page_xdpi, page_ydpi;
+  int page_xlen, page_ylen;
+  int page_xoff, page_yoff;
+  int page_set;
+  int hack;
+
+  int* abort_flag;       // vxabort stores 1 here when set
+  char* abort_message;   // vxabort writes its message here when set
+  char* geometry;        // owned copy of -geometry
+  int window_id;         // window to draw into (the widget)
+  int no_pixmap;         // -nopixmap
+  int double_buffer;     // -db
+
+  // Copies of option arguments that nothing else reads; owned.
+  char* server_name;
+  char* server_host;
+  char* server_port;
+  char* user;
+  char* server_program;
+  char* window_name;
+  char* tcl_cmd;
+  char* auto_path;
+  char* tk_file;
+  int bufmax;
+
+  FILE* buffer_file;  // the plot buffer's temporary file
+
+  // Driver-interface transforms.
+  int di_flags;
+  int di_clip_xmin, di_clip_xmax, di_clip_ymin, di_clip_ymax;
+  float pw_xmin, pw_ymin, pw_xmax, pw_ymax;
+  float pw_xscale, pw_xoffset, pw_yscale, pw_yoffset;
+  float device_aspect;
+  float dev_aspect;
+  float rotated_aspect;
+  float char_aspect;
+  float dev_mar, dev_jx, dev_jy;
+  float dev_xscale, dev_xoffset, dev_yscale, dev_yoffset;
+  float ori_rot;
+  float ori_xx, ori_xy, ori_x0, ori_yx, ori_yy, ori_y0;
+  float map_xscale, map_xoffset, map_yscale, map_yoffset;
+  float dimxmin, dimymin, dimxmax, dimymax, dimxpmm, dimypmm;
+
+  int page_status;
+  int free_aspect;
+  int portrait;
+
+  // Fill pattern.
+  int patt;
+  int pat_inc[2];  // tenths of a degree
+  int pat_del[2];  // micrometres
+  int pat_nlin;
+
+  int pen_x, pen_y;  // pen position, device
+
+  // Dash style, micrometres, and the dash generator's phase.
+  int mark[VX_MAX_DASH];
+  int space[VX_MAX_DASH];
+  int nms;
+  int dash_done, dash_length, dash_pen_down, dash_element;
+
+  char text_escape;  // 0 reads as '#'
+
+  // Sizes, millimetres.
+  float chr_def, chr_ht;
+  float sym_def, sym_ht;
+  float maj_def, maj_ht;
+  float min_def, min_ht;
+
+  // Labels.
+  int prec_fixed, prec;
+  int xdigmax, ydigmax, zdigmax;
+  int xdigits, ydigits, zdigits;
+
+  // Boxes in device coordinates.
+  int vpp_xmin, vpp_xmax, vpp_ymin, vpp_ymax;
+  int spp_xmin, spp_xmax, spp_ymin, spp_ymax;
+  int clp_xmin, clp_xmax, clp_ymin, clp_ymax;
+  int phy_xmin, phy_xmax, phy_xlen;
+  int phy_ymin, phy_ymax, phy_ylen;
+  int um_x, um_y;    // micrometres per device unit
+  float xpmm, ypmm;  // device units per millimetre
+
+  // 3-D window.
+  float basex, basey;
+  float base_cx, base_cy;
+  float dom_xmin, dom_xmax, dom_ymin, dom_ymax;
+  float z_scale, z_min, z_max;
+  float cxx, cxy, cyx, cyy, cyz;
+
+  int window_count;
+  VxWindowRecord windows[VX_WINDOW_RING];
+
+  // Subpages, viewport and world window.
+  int nsubx, nsuby;
+  int cur_subpage;  // 1-based; 0 = none selected
+  float spd_xmin, spd_xmax, spd_ymin, spd_ymax;
+  float vpd_xmin, vpd_xmax, vpd_ymin, vpd_ymax;
+  float vpw_xmin, vpw_xmax, vpw_ymin, vpw_ymax;
+  float wp_xscl, wp_xoff, wp_yscl, wp_yoff;  // world to device
+  float wm_xscl, wm_xoff, wm_yscl, wm_yoff;  // world to millimetres
+  float wd_xscl, wd_xoff, wd_yscl, wd_yoff;  // world to normalised
+
+  int compression;
+  int font;
+  void* widget;  // the plotting widget owning the stream; not owned
+};
+
+// ---- The stream table ----
+
+// The current stream's record; never null.
+extern VxStream* vxsc;
+
+// The current stream record (for the widget and the binding).
+VxStream* vxP_current_stream();
+// The record in slot strm, or null when the slot is empty or out of range.
+VxStream* vxP_stream(int strm);
+// The current stream number.
+int vxP_current_stream_number();
+
+void vxsstrm(int strm);
+void vxgstrm(int* strm);
+void vxmkstrm(int* strm);
+void vxcpstrm(int source, int flags);
+void vxinit();
+void vxend1();
+void vxend();
+
+void vxglevel(int* level);
+void vxsdev(const char* devnam);
+void vxgdev(char* devnam);
+void vxspause(int paus);
+void vxsesc(char esc);
+void vxgesc(char* esc);
+void vxgver(char* ver);
+void vxprec(int setp, int prec);
+void vxgprec(int* setp, int* prec);
+void vxsxax(int digmax, int digits);
+void vxsyax(int digmax, int digits);
+void vxszax(int digmax, int digits);
+void vxgxax(int* digmax, int* digits);
+void vxgyax(int* digmax, int* digits);
+void vxgzax(int* digmax, int* digits);
+void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
+void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
+void vxwid(int width);
+
+// Internal setters used by the widget and the binding.
+void vxP_set_window_id(int id);
+void vxP_set_output_file(FILE* file);
+void vxP_set_compression(int compression);
+void vxP_set_abort_buffers(int* flag, char* message);
+
+#endif  // VX_CORE_VXSTREAM_H

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages the build, the examples and the tests need,
+# when any of them is missing. Runs apt-get update once, only if it installs.
+set -e
+pkgs="build-essential cmake pkg-config tcl-dev tk-dev libx11-dev xvfb xauth x11-apps
+      ghostscript imagemagick googletest libgtest-dev libbenchmark-dev
+      hershey-fonts-data blt python3"
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends $missing </dev/null
