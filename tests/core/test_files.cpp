@@ -3,7 +3,6 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "support/child.h"
 
 namespace {
 
@@ -26,42 +26,15 @@ std::string read_text(const std::string& path) {
   return text;
 }
 
-struct ChildResult {
-  int status = -1;  // exit status, or -1 when the child did not exit normally
-  std::string out, err;
-};
-
-// Runs body in a child process whose standard input is a pipe holding input
-// and whose standard output and error go to files; the child exits with 0
-// after body unless body ends the process itself.
+// Runs body in a child process inside dir, with input on standard input.
 ChildResult run_child(const std::string& dir, const std::string& input,
                       const std::function<void()>& body) {
-  std::string out_path = dir + "/child.out", err_path = dir + "/child.err";
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[1]);
-    dup2(fds[0], 0);
-    close(fds[0]);
-    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr))
-      _exit(99);
-    if (chdir(dir.c_str()) != 0) _exit(98);
-    body();
-    fflush(nullptr);
-    exit(0);
-  }
-  close(fds[0]);
-  if (!input.empty() && write(fds[1], input.data(), input.size()) < 0) perror("write");
-  close(fds[1]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ChildResult r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.out = read_text(out_path);
-  r.err = read_text(err_path);
-  return r;
+  return run_in_child(
+      [&] {
+        if (chdir(dir.c_str()) != 0) _exit(98);
+        body();
+      },
+      input);
 }
 
 int count(const std::string& text, const std::string& piece) {
@@ -223,7 +196,7 @@ TEST_F(OutputFiles, PromptReadsNamesFromStandardInput) {
     vxP_open_output(&stream_);
     printf("|%s|%d", stream_.file_name, stream_.output_file != nullptr);
   });
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "Enter graphics output file name: Enter graphics output file name: "
                    "Enter graphics output file name: |chosen.ps|1");
   EXPECT_EQ(r.err, "Opened chosen.ps\n");
@@ -236,14 +209,14 @@ TEST_F(OutputFiles, PromptedDashIsStandardOutput) {
     vxP_open_output(&stream_);
     printf("|%d|%d", stream_.output_file == stdout, stream_.output_is_stdout);
   });
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "Enter graphics output file name: |1|1");
   EXPECT_EQ(r.err, "");
 }
 
 TEST_F(OutputFiles, EndOfInputGivesUpAfterTwelveAttempts) {
   ChildResult r = run_child(dir_, "", [this] { vxP_open_output(&stream_); });
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(count(r.out, "Enter graphics output file name: "), 10);
   EXPECT_EQ(count(r.out, "Can't open .\n"), 11);
   EXPECT_EQ(r.err, "\n*** VURDEX ERROR ***\nToo many tries.\nProgram aborted\n");
@@ -253,7 +226,7 @@ TEST_F(OutputFiles, UnwritableNameIsNeverReportedOpened) {
   std::string bad = dir_ + "/no/such/dir/out.ps";
   vxsfnam(bad.c_str());
   ChildResult r = run_child(dir_, "ignored.ps\n", [this] { vxP_open_output(&stream_); });
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(count(r.out, "Can't open " + bad + ".\n"), 11);
   EXPECT_EQ(count(r.out, "Enter graphics"), 0);  // the name is kept, no prompt
   EXPECT_EQ(r.err.find("Opened"), std::string::npos);
