@@ -24,6 +24,12 @@ static int chunk_y[VX_MAX_POINTS];
 // integer arithmetic of the clippers can not overflow (see coords.h).
 static constexpr double VX_LIMIT = VX_PHYS_LIMIT;
 
+// The pen after a move to a point that is not a number: the next draw only
+// moves the pen. No computed device coordinate can take this value.
+static constexpr int VX_NO_PEN = -VX_PHYS_LIMIT - 1;
+
+static inline int pen_coordinate(double v) { return std::isnan(v) ? VX_NO_PEN : vxP_round(v); }
+
 // ---- Rectangle clipping ----
 
 static inline int nearest(double v) {
@@ -72,13 +78,15 @@ int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int x
     y1 = ymin;
   }
   if (x1 >= xmax || y1 >= ymax) return 1;
-  if (y2 > ymax) {
-    if (sloped) x2 -= nearest(inverse * (y2 - ymax));
-    y2 = ymax;
-  }
+  // The second point is clipped in the same order as the first, x before
+  // y, so that a segment and its reverse give the same end points.
   if (x2 > xmax) {
     if (sloped) y2 -= nearest(slope * (x2 - xmax));
     x2 = xmax;
+  }
+  if (y2 > ymax) {
+    if (sloped) x2 -= nearest(inverse * (y2 - ymax));
+    y2 = ymax;
   }
 
   if (flip_x) {
@@ -225,14 +233,18 @@ void vxP_moveto_phys(int x, int y) {
 }
 
 void vxP_lineto_phys(int x, int y) {
+  if (vxsc->pen_x == VX_NO_PEN || vxsc->pen_y == VX_NO_PEN) {
+    vxP_moveto_phys(x, y);
+    return;
+  }
   int px[2] = {vxsc->pen_x, x}, py[2] = {vxsc->pen_y, y};
   vxP_clip_polyline(px, py, 2, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
                     vxP_stroke);
 }
 
 void vxP_moveto_world(float x, float y) {
-  vxsc->pen_x = vxP_world_to_phys_x(x);
-  vxsc->pen_y = vxP_world_to_phys_y(y);
+  vxsc->pen_x = pen_coordinate(vxsc->wp_xscl * x + vxsc->wp_xoff);
+  vxsc->pen_y = pen_coordinate(vxsc->wp_yscl * y + vxsc->wp_yoff);
 }
 
 void vxP_polyline_phys(const int* x, const int* y, int n) {
@@ -313,8 +325,8 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
     m++;
   }
   flush();
-  vxsc->pen_x = vxP_round(x[n - 1]);
-  vxsc->pen_y = vxP_round(y[n - 1]);
+  vxsc->pen_x = pen_coordinate(x[n - 1]);
+  vxsc->pen_y = pen_coordinate(y[n - 1]);
 }
 
 // Converts m world points into the chunk buffers; false when any of them
@@ -360,6 +372,10 @@ void vxP_lineto_world(float x, float y) {
   if (std::fabs(fx) <= static_cast<float>(VX_LIMIT) &&
       std::fabs(fy) <= static_cast<float>(VX_LIMIT)) {
     vxP_lineto_phys(nearest(fx), nearest(fy));
+    return;
+  }
+  if (vxsc->pen_x == VX_NO_PEN || vxsc->pen_y == VX_NO_PEN) {
+    vxP_moveto_world(x, y);
     return;
   }
   double px[2] = {static_cast<double>(vxsc->pen_x), fx};
