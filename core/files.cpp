@@ -93,10 +93,14 @@ void vxP_family_init(VxStream* pls) {
 void vxP_family_check(VxStream* pls) {
   if (!pls->family_enabled) return;
   if (pls->bytes_written <= pls->family_bytemax && !pls->family_advance) return;
+  // Called while a page begins: the restarted driver must not leave the page
+  // looking ended, or an empty page would be begun twice.
+  int page_status = pls->page_status;
   vxP_driver_tidy();
   pls->family_member += pls->family_step;
   pls->family_advance = 0;
   vxP_driver_init();
+  pls->page_status = page_status;
   // The driver's init set its own resolution again.
   vxP_set_pmm(pls->xpmm * pls->char_aspect, pls->ypmm / pls->char_aspect);
 }
