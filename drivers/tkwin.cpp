@@ -1,0 +1,564 @@
+// The Tk window device: draws into the plotting widget's window and its
+// off-screen pixmap, allocates colours through Tk, waits at the end of a page
+// and serves the widget's exposures, resizes and redraws.
+#include "drivers/tkwin.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/colour.h"
+#include "core/coords.h"
+#include "core/driver.h"
+#include "core/files.h"
+#include "core/messages.h"
+#include "data/plotbuf.h"
+#include "tk/widget.h"
+
+// Display records by slot; a record lives while a stream uses it.
+static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
+
+static void release_device(void* data);
+
+tkwDevice* tkwDeviceOf(VxStream* pls) {
+  if (!pls || !pls->driver_data || pls->driver_data_free != release_device) return nullptr;
+  return static_cast<tkwDevice*>(pls->driver_data);
+}
+
+static VurDexter* widget_of(VxStream* pls) { return static_cast<VurDexter*>(pls->widget); }
+
+static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) != 0; }
+
+// ---- Colours ----
+
+void tkwColourToX(const VxColour* colour, XColor* xcolour) {
+  xcolour->red = static_cast<unsigned short>(colour->r * 257);
+  xcolour->green = static_cast<unsigned short>(colour->g * 257);
+  xcolour->blue = static_cast<unsigned short>(colour->b * 257);
+  xcolour->flags = DoRed | DoGreen | DoBlue;
+}
+
+int tkwColourFromX(VxColour* colour, const XColor* xcolour) {
+  unsigned char r = static_cast<unsigned char>(xcolour->red >> 8);
+  unsigned char g = static_cast<unsigned char>(xcolour->green >> 8);
+  unsigned char b = static_cast<unsigned char>(xcolour->blue >> 8);
+  int changed = colour->r != r || colour->g != g || colour->b != b;
+  colour->r = r;
+  colour->g = g;
+  colour->b = b;
+  return changed;
+}
+
+void tkwAllocColour(VxStream* pls, XColor* xcolour) {
+  VurDexter* vx = widget_of(pls);
+  if (!vx || !vx->tk_window) return;
+  XColor* got = Tk_GetColorByValue(vx->tk_window, xcolour);
+  if (!got) return;
+  xcolour->pixel = got->pixel;
+  xcolour->red = got->red;
+  xcolour->green = got->green;
+  xcolour->blue = got->blue;
+}
+
+static void alloc_library_colour(VxStream* pls, const VxColour& colour, XColor* out) {
+  tkwColourToX(&colour, out);
+  tkwAllocColour(pls, out);
+}
+
+// Map 0 entries beyond the display record's room are drawn from the
+// stream's pen colour, so the record never holds more than 16.
+static int display_ncol0(const VxStream* pls) {
+  int n = pls->ncol0;
+  if (n > TKW_CMAP0_COLOURS) n = TKW_CMAP0_COLOURS;
+  return n < 0 ? 0 : n;
+}
+
+static void alloc_cmap0(VxStream* pls, tkwDisplay* d) {
+  d->ncol0 = display_ncol0(pls);
+  if (!d->colour || !pls->cmap0) return;
+  for (int i = 1; i < d->ncol0; i++) alloc_library_colour(pls, pls->cmap0[i], &d->cmap0_colours[i]);
+}
+
+void tkwStoreBackground(VxStream* pls) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || !pls->cmap0) return;
+  tkwDisplay* d = dev->shared;
+  if (!d->colour) pls->cmap0[0] = VxColour{255, 255, 255, pls->cmap0[0].name};
+  alloc_library_colour(pls, pls->cmap0[0], &d->cmap0_colours[0]);
+  const VxColour& bg = pls->cmap0[0];
+  int grey = (bg.r + bg.g + bg.b) / 3;
+  unsigned short level = grey < 128 ? 0xFFFF : 0;
+  d->fg_colour.red = d->fg_colour.green = d->fg_colour.blue = level;
+  d->fg_colour.flags = DoRed | DoGreen | DoBlue;
+  tkwAllocColour(pls, &d->fg_colour);
+}
+
+// The display's colours of map 1, interpolated from the stream's map.
+static void alloc_cmap1(VxStream* pls, tkwDisplay* d) {
+  if (!d->colour || !pls->cmap1) return;
+  for (int i = 0; i < d->ncol1; i++) {
+    VxColour c = {0, 0, 0, nullptr};
+    vxP_cmap1_interp(pls, &c, i, d->ncol1);
+    alloc_library_colour(pls, c, &d->cmap1_colours[i]);
+  }
+}
+
+static void set_foreground(tkwDevice* dev) {
+  XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
+}
+
+// ---- Opening and connecting ----
+
+// Shares the display record of the stream's display name, or makes one. A
+// stream without a widget, or a widget without a display, ends the process.
+static void connect_display(VxStream* pls, tkwDevice* dev) {
+  for (int i = 0; i < TKW_MAX_DISPLAYS; i++) {
+    tkwDisplay* d = display_table[i];
+    if (!d) continue;
+    bool same = (!d->name && !pls->file_name) ||
+                (d->name && pls->file_name && strcmp(d->name, pls->file_name) == 0);
+    if (same) {
+      d->users++;
+      dev->shared = d;
+      return;
+    }
+  }
+
+  tkwDisplay* d = static_cast<tkwDisplay*>(calloc(1, sizeof(tkwDisplay)));
+  if (!d) vxexit("Init: Out of memory.");
+  int slot = -1;
+  for (int i = 0; i < TKW_MAX_DISPLAYS && slot < 0; i++)
+    if (!display_table[i]) slot = i;
+  if (slot < 0) {
+    free(d);
+    vxexit("Init: Out of tkwDisplay's.");
+  }
+  display_table[slot] = d;
+  d->slot = slot;
+  d->users = 1;
+  dev->shared = d;
+
+  VurDexter* vx = widget_of(pls);
+  if (!vx) {
+    fputs("No tk vxframe widget to connect to\n", stderr);
+    exit(1);
+  }
+  // The display the widget's window is on stands for the default one.
+  if (!pls->file_name) pls->file_name = vxP_strdup(Tk_DisplayName(vx->tk_window));
+  d->xdisplay = vx->x_display;
+  if (!d->xdisplay) {
+    fputs("Can't open display\n", stderr);
+    exit(1);
+  }
+  d->name = vxP_strdup(pls->file_name);
+  d->screen = DefaultScreen(d->xdisplay);
+  d->colormap = Tk_Colormap(vx->tk_window);
+
+  Colormap unused;
+  int depth = 0;
+  d->visual = Tk_GetVisual(vx->interp, vx->tk_window, "best", &depth, &unused);
+  d->depth = depth;
+
+  if (pls->colour_output_set) {
+    d->colour = pls->colour_output;
+  } else {
+    pls->colour_output = 1;
+    int cls = Tk_Visual(vx->tk_window)->c_class;
+    d->colour = !(cls == StaticGray || cls == GrayScale);
+  }
+  tkwStoreBackground(pls);
+}
+
+void vxD_open_tkw(VxStream* pls) {
+  if (pls->driver_data) {
+    vxwarn("vxD_open_tkw: device pointer is already set");
+    if (pls->driver_data_free)
+      pls->driver_data_free(pls->driver_data);
+    else
+      free(pls->driver_data);
+    pls->driver_data = nullptr;
+  }
+  tkwDevice* dev = static_cast<tkwDevice*>(calloc(1, sizeof(tkwDevice)));
+  if (!dev) vxexit("vxD_init_tkw: Out of memory.");
+  pls->driver_data = dev;
+  pls->driver_data_free = release_device;
+  connect_display(pls, dev);
+}
+
+static void create_pixmap(VxStream* pls, tkwDevice* dev) {
+  VurDexter* vx = widget_of(pls);
+  vxP_debug("CreatePixmap", "creating pixmap: width = %d, height = %d, depth = %d\n", dev->width,
+            dev->height, dev->shared->depth);
+  int w = Tk_Width(vx->tk_window), h = Tk_Height(vx->tk_window);
+  // The pixmap is copied to the window, so it takes the window's depth.
+  dev->pixmap = Tk_GetPixmap(dev->shared->xdisplay, dev->window, w > 0 ? w : 1, h > 0 ? h : 1,
+                             Tk_Depth(vx->tk_window));
+  XFlush(dev->shared->xdisplay);
+}
+
+static void vxD_state_tkw(VxStream* pls, int op);
+
+// Connects the stream to the widget's window.
+static void connect_window(VxStream* pls, tkwDevice* dev) {
+  VurDexter* vx = widget_of(pls);
+  if (!vx) {
+    vxwarn("Init: Illegal call --- driver can't find enclosing VurDexter");
+    return;
+  }
+  // A stream started again after its driver was tidied connects anew.
+  if (!dev->shared) connect_display(pls, dev);
+  tkwDisplay* d = dev->shared;
+  dev->window = static_cast<Window>(pls->window_id);
+
+  if (d->colour) alloc_cmap0(pls, d);
+  XSetWindowColormap(d->xdisplay, dev->window, d->colormap);
+  if (!dev->gc) dev->gc = XCreateGC(d->xdisplay, dev->window, 0, nullptr);
+  if (!d->xor_gc) {
+    XGCValues values;
+    values.function = GXxor;
+    values.foreground = 0xFF;
+    values.background = d->cmap0_colours[0].pixel;
+    d->xor_gc = XCreateGC(d->xdisplay, dev->window, GCFunction | GCForeground | GCBackground,
+                          &values);
+  }
+
+  dev->width = dev->first_width = Tk_Width(vx->tk_window);
+  dev->height = dev->first_height = Tk_Height(vx->tk_window);
+  d->depth = Tk_Depth(vx->tk_window);
+
+  if (pls->no_pixmap) {
+    dev->draw_pixmap = 0;
+    pls->double_buffer = 0;
+  } else {
+    dev->draw_pixmap = 1;
+  }
+  dev->draw_window = !pls->double_buffer;
+  if (dev->draw_pixmap && dev->pixmap == None) create_pixmap(pls, dev);
+
+  vxD_state_tkw(pls, STATE_COLOR0);
+  XSetWindowBackground(d->xdisplay, dev->window, d->cmap0_colours[0].pixel);
+  XSetBackground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
+}
+
+static void vxD_init_tkw(VxStream* pls) {
+  pls->interactive = 1;
+  pls->drv_flush = 1;
+  pls->drv_solid_fill = 1;
+  pls->buffer_recording = 1;
+  if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
+  tkwDevice* dev = tkwDeviceOf(pls);
+  connect_window(pls, dev);
+
+  dev->extent_x = 32767;
+  dev->extent_y = 24575;
+  dev->base_xscale = static_cast<double>(dev->first_width) / dev->extent_x;
+  dev->base_yscale = static_cast<double>(dev->first_height) / dev->extent_y;
+  dev->xscale = dev->base_xscale;
+  dev->yscale = dev->base_yscale;
+
+  vxP_set_pmm(128.0f, 128.0f);
+  vxP_setphy(0, 32767, 0, 24575);
+}
+
+// ---- Drawing ----
+
+static inline short pixel_x(const tkwDevice* dev, int x) {
+  return static_cast<short>(static_cast<int>(x * dev->xscale));
+}
+
+static inline short pixel_y(const tkwDevice* dev, int y) {
+  return static_cast<short>(static_cast<int>((dev->extent_y - y) * dev->yscale));
+}
+
+static int convert_points(const tkwDevice* dev, const short* x, const short* y, int n,
+                          XPoint* out) {
+  for (int i = 0; i < n; i++) {
+    out[i].x = pixel_x(dev, x[i]);
+    out[i].y = pixel_y(dev, y[i]);
+  }
+  return n;
+}
+
+static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || stopped(dev)) return;
+  Display* xd = dev->shared->xdisplay;
+  int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
+  int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
+  if (dev->draw_window) XDrawLine(xd, dev->window, dev->gc, px1, py1, px2, py2);
+  if (dev->draw_pixmap) XDrawLine(xd, dev->pixmap, dev->gc, px1, py1, px2, py2);
+}
+
+static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || stopped(dev)) return;
+  if (n > TKW_MAX_POINTS) vxexit("vxD_polyline_tkw: Too many points in polyline\n");
+  XPoint points[TKW_MAX_POINTS];
+  convert_points(dev, x, y, n, points);
+  Display* xd = dev->shared->xdisplay;
+  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
+  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+}
+
+static void fill_polygon(VxStream* pls, tkwDevice* dev) {
+  if (pls->esc_npts > TKW_MAX_POINTS) vxexit("FillPolygonCmd: Too many points in polygon\n");
+  int n = pls->esc_npts;
+  if (n <= 0) return;
+  XPoint points[TKW_MAX_POINTS];
+  convert_points(dev, pls->esc_x, pls->esc_y, n, points);
+  tkwDisplay* d = dev->shared;
+  if (dev->draw_window)
+    XFillPolygon(d->xdisplay, dev->window, dev->gc, points, n, Nonconvex, CoordModeOrigin);
+  if (dev->draw_pixmap)
+    XFillPolygon(d->xdisplay, dev->pixmap, dev->gc, points, n, Nonconvex, CoordModeOrigin);
+  if (pls->debug) {
+    XSetForeground(d->xdisplay, dev->gc, d->fg_colour.pixel);
+    if (dev->draw_window) XDrawLines(d->xdisplay, dev->window, dev->gc, points, n, CoordModeOrigin);
+    if (dev->draw_pixmap) XDrawLines(d->xdisplay, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+    set_foreground(dev);
+  }
+}
+
+// ---- Pages ----
+
+static void begin_page(VxStream* pls, tkwDevice* dev) {
+  tkwDisplay* d = dev->shared;
+  if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
+  if (dev->draw_pixmap) {
+    XSetForeground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
+    XFillRectangle(d->xdisplay, dev->pixmap, dev->gc, 0, 0, static_cast<unsigned>(dev->width),
+                   static_cast<unsigned>(dev->height));
+    set_foreground(dev);
+  }
+  XFlush(d->xdisplay);
+  pls->page_number++;
+  if (VurDexter* vx = widget_of(pls)) VXFrameBopHook(vx);
+}
+
+static void vxD_bop_tkw(VxStream* pls) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || stopped(dev)) return;
+  begin_page(pls, dev);
+}
+
+static void expose(VxStream* pls, const VxArea* area);
+
+// Runs the event loop until the widget asks for the next page or goes away.
+// Handlers that run meanwhile may make other streams current; the waiting
+// stream is current again afterwards.
+static void wait_for_page(VxStream* pls, tkwDevice* dev) {
+  dev->wait_flags &= TKW_STOP;
+  VurDexter* vx = widget_of(pls);
+  if (!vx) {
+    vxwarn("WaitForPage: Illegal call --- driver can't find enclosing VurDexter");
+    return;
+  }
+  int strm = pls->stream_number;
+  Tcl_Interp* interp = vx->interp;
+  VXFrameEopHook(vx);
+  while (dev->wait_flags == 0 && !Tcl_InterpDeleted(interp) && Tk_GetNumMainWindows() > 0)
+    Tcl_DoOneEvent(0);
+  if (Tcl_InterpDeleted(interp) || Tk_GetNumMainWindows() <= 0) dev->wait_flags |= TKW_STOP;
+  dev->wait_flags &= TKW_STOP;
+  if (vxP_stream(strm) == pls) vxsstrm(strm);
+}
+
+static void vxD_eop_tkw(VxStream* pls) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || stopped(dev)) return;
+  if (pls->double_buffer) expose(pls, nullptr);
+  if (!pls->no_pause) wait_for_page(pls, dev);
+}
+
+// ---- Tidying ----
+
+// Gives back what the device holds on the display; the display record goes
+// with its last stream.
+static void disconnect(tkwDevice* dev) {
+  tkwDisplay* d = dev->shared;
+  if (!d) return;
+  if (dev->pixmap != None) Tk_FreePixmap(d->xdisplay, dev->pixmap);
+  dev->pixmap = None;
+  if (dev->gc) XFreeGC(d->xdisplay, dev->gc);
+  dev->gc = nullptr;
+  dev->shared = nullptr;
+  if (--d->users > 0) return;
+  if (d->xor_gc) XFreeGC(d->xdisplay, d->xor_gc);
+  display_table[d->slot] = nullptr;
+  free(d->name);
+  free(d);
+}
+
+static void vxD_tidy_tkw(VxStream* pls) {
+  if (tkwDevice* dev = tkwDeviceOf(pls)) disconnect(dev);
+}
+
+// The stream's release of its driver data: a device that was never tidied
+// (its stream was not initialised) still gives back its display share.
+static void release_device(void* data) {
+  tkwDevice* dev = static_cast<tkwDevice*>(data);
+  disconnect(dev);
+  free(dev);
+}
+
+// ---- State changes ----
+
+static void vxD_state_tkw(VxStream* pls, int op) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared || stopped(dev)) return;
+  tkwDisplay* d = dev->shared;
+  switch (op) {
+    case STATE_COLOR0:
+      if (!d->colour) {
+        dev->pen_colour = d->fg_colour;
+      } else if (pls->icol0 == 128 || pls->icol0 < 0 || pls->icol0 >= d->ncol0) {
+        // Direct RGB, and map 0 entries the display record has no room for:
+        // the stream's pen colour holds the colour.
+        alloc_library_colour(pls, pls->current_colour, &dev->pen_colour);
+      } else {
+        dev->pen_colour = d->cmap0_colours[pls->icol0];
+      }
+      set_foreground(dev);
+      break;
+    case STATE_COLOR1: {
+      if (d->ncol1 == 0) {
+        int n = pls->ncol1;
+        d->ncol1 = n < 2 ? 2 : n > TKW_CMAP1_USED ? TKW_CMAP1_USED : n;
+        alloc_cmap1(pls, d);
+      }
+      if (d->ncol1 < 2) break;
+      if (d->colour) {
+        // A map 1 of one colour is drawn in the first allocated colour.
+        int i = pls->ncol1 > 1 ? (pls->icol1 * (d->ncol1 - 1)) / (pls->ncol1 - 1) : 0;
+        if (i < 0) i = 0;
+        if (i > d->ncol1 - 1) i = d->ncol1 - 1;
+        dev->pen_colour = d->cmap1_colours[i];
+      } else {
+        dev->pen_colour = d->fg_colour;
+      }
+      set_foreground(dev);
+      break;
+    }
+    case STATE_CMAP0:
+      tkwStoreBackground(pls);
+      alloc_cmap0(pls, d);
+      // The window is cleared to the same background the pixmap is filled with.
+      XSetWindowBackground(d->xdisplay, dev->window, d->cmap0_colours[0].pixel);
+      XSetBackground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
+      break;
+    case STATE_CMAP1:
+      alloc_cmap1(pls, d);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Escapes ----
+
+// Copies an area of the pixmap to the window, or replays the page without one.
+static void expose(VxStream* pls, const VxArea* area) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared) {
+    vxwarn("ExposeCmd: Illegal call -- driver uninitialized");
+    return;
+  }
+  VxArea a = area ? *area
+                  : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
+  Display* xd = dev->shared->xdisplay;
+  XFlush(xd);
+  if (!dev->draw_pixmap) {
+    vxbuf_replay();
+    return;
+  }
+  XCopyArea(xd, dev->pixmap, dev->window, dev->gc, a.x, a.y, a.width, a.height, a.x, a.y);
+  XFlush(xd);
+  if (pls->debug) {
+    int x1 = a.x + static_cast<int>(a.width), y1 = a.y + static_cast<int>(a.height);
+    XPoint outline[5] = {{static_cast<short>(a.x), static_cast<short>(a.y)},
+                         {static_cast<short>(x1), static_cast<short>(a.y)},
+                         {static_cast<short>(x1), static_cast<short>(y1)},
+                         {static_cast<short>(a.x), static_cast<short>(y1)},
+                         {static_cast<short>(a.x), static_cast<short>(a.y)}};
+    XDrawLines(xd, dev->window, dev->gc, outline, 5, CoordModeOrigin);
+  }
+}
+
+// Begins the page again and replays it; with a pixmap the replay goes into
+// the pixmap only and is shown in one copy.
+static void redraw(VxStream* pls, tkwDevice* dev) {
+  Display* xd = dev->shared->xdisplay;
+  int saved = dev->draw_window;
+  if (dev->draw_pixmap) dev->draw_window = 0;
+  begin_page(pls, dev);
+  vxbuf_replay();
+  XFlush(xd);
+  if (dev->draw_pixmap) {
+    dev->draw_window = saved;
+    XCopyArea(xd, dev->pixmap, dev->window, dev->gc, 0, 0, static_cast<unsigned>(dev->width),
+              static_cast<unsigned>(dev->height), 0, 0);
+    XFlush(xd);
+  }
+}
+
+static void resize(VxStream* pls, const VxArea* area) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (!dev || !dev->shared) {
+    vxwarn("ResizeCmd: Illegal call -- driver uninitialized");
+    return;
+  }
+  if (!area) {
+    vxwarn("ResizeCmd: Illegal call -- window pointer uninitialized");
+    return;
+  }
+  dev->width = static_cast<int>(area->width);
+  dev->height = static_cast<int>(area->height);
+  dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
+  dev->yscale = (static_cast<double>(dev->height) / dev->first_height) * dev->base_yscale;
+  if (dev->draw_pixmap) {
+    if (dev->pixmap != None) Tk_FreePixmap(dev->shared->xdisplay, dev->pixmap);
+    dev->pixmap = None;
+    create_pixmap(pls, dev);
+  }
+  redraw(pls, dev);
+}
+
+static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
+  tkwDevice* dev = tkwDeviceOf(pls);
+  if (dev && stopped(dev)) return;
+  switch (op) {
+    case ESC_EXPOSE:
+      expose(pls, static_cast<const VxArea*>(arg));
+      break;
+    case ESC_RESIZE:
+      resize(pls, static_cast<const VxArea*>(arg));
+      break;
+    case ESC_REDRAW:
+      if (!dev || !dev->shared) {
+        vxwarn("RedrawCmd: Illegal call -- driver uninitialized");
+        break;
+      }
+      redraw(pls, dev);
+      break;
+    case ESC_FILL:
+      if (dev && dev->shared) fill_polygon(pls, dev);
+      break;
+    default:
+      break;
+  }
+}
+
+// The device row of the Tk window; the package installs this registrar.
+static const VxDispatchTable tkw_table = {
+    "Vurdex Tk plotter", "tkwin", DEVICE_INTERACTIVE, 45,
+    vxD_init_tkw,      // init
+    vxD_line_tkw,      // line
+    vxD_polyline_tkw,  // polyline
+    vxD_eop_tkw,       // eop
+    vxD_bop_tkw,       // bop
+    vxD_tidy_tkw,      // tidy
+    vxD_state_tkw,     // state
+    vxD_esc_tkw,       // escape
+};
+
+void vxD_dispatch_init_tkw(VxDispatchTable* pdt) { *pdt = tkw_table; }

@@ -1,0 +1,1 @@
+# Init script of the Vurdexter package, sourced when the package loads.

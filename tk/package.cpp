@@ -1,0 +1,62 @@
+#include "tk/package.h"
+
+#include <tk.h>
+
+#include <cstdio>
+
+#include "core/driver.h"
+#include "core/libsearch.h"
+#include "core/vxstream.h"
+#include "drivers/tkwin.h"
+#include "tcl/matrix.h"
+#include "tk/widget.h"
+
+// wait_until expr: runs the event loop until the expression is true. A
+// failing expression is reported on standard error and ends the wait; the
+// command itself always succeeds.
+static int wait_until_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " expression\"", nullptr);
+    return TCL_ERROR;
+  }
+  for (;;) {
+    int value = 0;
+    if (Tcl_ExprBoolean(interp, argv[1], &value) != TCL_OK) {
+      fprintf(stderr, "wait_until command \"%s\" failed:\n\t %s\n", argv[1],
+              Tcl_GetStringResult(interp));
+      break;
+    }
+    if (value) break;
+    Tcl_DoOneEvent(0);
+  }
+  return TCL_OK;
+}
+
+int VxTclSetup(Tcl_Interp* interp) {
+  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  if (VxMatrixSetup(interp) != TCL_OK) return TCL_ERROR;
+  Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
+  if (Tcl_Eval(interp, "tcl_findLibrary vurdex 5.1.0 \"\" vurdex.tcl VX_LIBRARY vxlibrary") !=
+      TCL_OK) {
+    Tcl_UnsetVar(interp, "vxlibrary", TCL_GLOBAL_ONLY);
+    Tcl_ResetResult(interp);
+    return TCL_ERROR;
+  }
+  const char* dir = Tcl_GetVar(interp, "vxlibrary", TCL_GLOBAL_ONLY);
+  if (!dir) return TCL_ERROR;
+  vxP_set_library_dir(dir);
+  Tcl_CreateCommand(interp, "wait_until", wait_until_cmd, nullptr, nullptr);
+  return TCL_OK;
+}
+
+extern "C" int Vurdexter_Init(Tcl_Interp* interp) {
+  // Without either stub table nothing below can be called.
+  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  if (!Tk_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  // The window device joins the device table, which is built on first use.
+  vxP_set_tkwin_registrar(vxD_dispatch_init_tkw);
+  if (VxTclSetup(interp) != TCL_OK) return TCL_ERROR;
+  Tcl_CreateCommand(interp, "vxframe", VXFrameNew, nullptr, nullptr);
+  Tcl_PkgProvide(interp, "Vurdexter", VX_VERSION);
+  return TCL_OK;
+}

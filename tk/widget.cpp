@@ -1,0 +1,593 @@
+// The plotting widget: creation and first plot, options, events, the idle
+// refresh, crosshairs and rubber band, scroll notification, page scripts and
+// release. The sub-commands are in widget_cmds.cpp.
+#include "tk/widget.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/driver.h"
+#include "core/page.h"
+#include "core/transform.h"
+#include "tk/widget_p.h"
+
+// ---- Options ----
+
+static const Tk_ConfigSpec config_specs[] = {
+    {TK_CONFIG_BOOLEAN, "-activeplot", nullptr, nullptr, "1", Tk_Offset(VurDexter, activeplot),
+     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
+    {TK_CONFIG_BORDER, "-background", "background", "Background", "Black",
+     Tk_Offset(VurDexter, background), TK_CONFIG_COLOR_ONLY, nullptr},
+    {TK_CONFIG_BORDER, "-background", "background", "Background", "White",
+     Tk_Offset(VurDexter, background), TK_CONFIG_MONO_ONLY, nullptr},
+    {TK_CONFIG_SYNONYM, "-bd", "borderWidth", nullptr, nullptr, 0, 0, nullptr},
+    {TK_CONFIG_SYNONYM, "-bg", "background", nullptr, nullptr, 0, 0, nullptr},
+    {TK_CONFIG_STRING, "-bopcmd", "bopcmd", "PgCommand", nullptr, Tk_Offset(VurDexter, bopcmd),
+     TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "0",
+     Tk_Offset(VurDexter, borderWidth), 0, nullptr},
+    {TK_CONFIG_BOOLEAN, "-doublebuffer", nullptr, nullptr, "0", Tk_Offset(VurDexter, doublebuffer),
+     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
+    {TK_CONFIG_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", nullptr, Tk_Offset(VurDexter, cursor),
+     TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_STRING, "-eopcmd", "eopcmd", "PgCommand", nullptr, Tk_Offset(VurDexter, eopcmd),
+     TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_PIXELS, "-height", "height", "Height", "250", Tk_Offset(VurDexter, height), 0,
+     nullptr},
+    {TK_CONFIG_RELIEF, "-relief", "relief", "Relief", "flat", Tk_Offset(VurDexter, relief), 0,
+     nullptr},
+    {TK_CONFIG_PIXELS, "-width", "width", "Width", "250", Tk_Offset(VurDexter, width), 0, nullptr},
+    {TK_CONFIG_BOOLEAN, "-xhairs", nullptr, nullptr, "0", Tk_Offset(VurDexter, xhairs),
+     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
+    {TK_CONFIG_BOOLEAN, "-rubberband", nullptr, nullptr, "0", Tk_Offset(VurDexter, rubberband),
+     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
+    {TK_CONFIG_STRING, "-xscrollcommand", "xScrollCommand", "ScrollCommand", nullptr,
+     Tk_Offset(VurDexter, xScrollCommand), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_STRING, "-yscrollcommand", "yScrollCommand", "ScrollCommand", nullptr,
+     Tk_Offset(VurDexter, yScrollCommand), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
+};
+
+const Tk_ConfigSpec* vxP_frame_config_specs() { return config_specs; }
+
+// Whether the option words name -width or -height (Tk accepts any
+// abbreviation of them: no other option starts with -w or -h).
+static bool size_given(int argc, const char** argv) {
+  for (int i = 0; i < argc; i += 2) {
+    size_t len = strlen(argv[i]);
+    if (len >= 2 && (strncmp(argv[i], "-width", len) == 0 || strncmp(argv[i], "-height", len) == 0))
+      return true;
+  }
+  return false;
+}
+
+// ---- Streams ----
+
+// The first plot: the stream is started on the window, without pausing at
+// the end of a page.
+static void first_plot(VurDexter* vx) {
+  vxsstrm(vx->stream_id);
+  vxsdev("tkwin");
+  vxP_set_window_id(static_cast<int>(Tk_WindowId(vx->tk_window)));
+  vxspause(0);
+  vxinit();
+  vxbop();
+  vx->plotted = 1;
+  vx->width = vx->last_width = Tk_Width(vx->tk_window);
+  vx->height = vx->last_height = Tk_Height(vx->tk_window);
+}
+
+// A new stream for the widget, current, with the device opened on it.
+[[nodiscard]] static bool make_stream(VurDexter* vx) {
+  int id = -1;
+  vxmkstrm(&id);
+  if (id < 0) return false;
+  vx->stream_id = id;
+  vx->stream = vxP_stream(id);
+  vx->stream->widget = vx;
+  vxD_open_tkw(vx->stream);
+  return true;
+}
+
+static bool owns_stream(const VurDexter* vx) {
+  VxStream* s = vxP_stream(vx->stream_id);
+  return s && s == vx->stream && s->widget == vx;
+}
+
+VxStream* vxP_frame_stream(VurDexter* vx) {
+  if (owns_stream(vx)) {
+    vxsstrm(vx->stream_id);
+    return vx->stream;
+  }
+  if (!vx->tk_window || !make_stream(vx)) return nullptr;
+  first_plot(vx);
+  return vx->stream;
+}
+
+VxStream* vxP_frame_save_stream(VurDexter* vx) {
+  if (vx->save_stream_id <= 0) return nullptr;
+  VxStream* s = vxP_stream(vx->save_stream_id);
+  if (!s) vx->save_stream_id = 0;
+  return s;
+}
+
+tkwDevice* vxP_frame_device(VurDexter* vx) {
+  return owns_stream(vx) ? tkwDeviceOf(vx->stream) : nullptr;
+}
+
+// ---- Pointer feedback: crosshairs and rubber band ----
+
+static void xor_lines(VurDexter* vx, XPoint* points, int n) {
+  if (!vx->tk_window || !vx->xor_gc) return;
+  XDrawLines(vx->x_display, Tk_WindowId(vx->tk_window), vx->xor_gc, points, n, CoordModeOrigin);
+}
+
+static void draw_crosshairs(VurDexter* vx) {
+  xor_lines(vx, vx->crosshair_h, 2);
+  xor_lines(vx, vx->crosshair_v, 2);
+}
+
+static void move_crosshairs(VurDexter* vx, int x, int y) {
+  if (vx->crosshairs_shown) draw_crosshairs(vx);
+  short w = static_cast<short>(Tk_Width(vx->tk_window) - 1);
+  short h = static_cast<short>(Tk_Height(vx->tk_window) - 1);
+  vx->crosshair_h[0] = XPoint{0, static_cast<short>(y)};
+  vx->crosshair_h[1] = XPoint{w, static_cast<short>(y)};
+  vx->crosshair_v[0] = XPoint{static_cast<short>(x), 0};
+  vx->crosshair_v[1] = XPoint{static_cast<short>(x), h};
+  draw_crosshairs(vx);
+}
+
+// The pointer in window coordinates; false when it is outside the window.
+static bool pointer_inside(VurDexter* vx, int* x, int* y) {
+  Window root, child;
+  int rx, ry;
+  unsigned int mask;
+  *x = *y = 0;
+  if (!XQueryPointer(vx->x_display, Tk_WindowId(vx->tk_window), &root, &child, &rx, &ry, x, y,
+                     &mask))
+    return false;
+  return *x >= 0 && *x < Tk_Width(vx->tk_window) && *y >= 0 && *y < Tk_Height(vx->tk_window);
+}
+
+static void show_crosshairs(VurDexter* vx) {
+  int x, y;
+  if (!pointer_inside(vx, &x, &y)) return;
+  vx->crosshairs_shown = 0;
+  move_crosshairs(vx, x, y);
+  vx->crosshairs_shown = 1;
+}
+
+static void hide_crosshairs(VurDexter* vx) {
+  if (vx->crosshairs_shown) draw_crosshairs(vx);
+  vx->crosshairs_shown = 0;
+}
+
+static void move_band(VurDexter* vx, int x, int y) {
+  if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
+  vx->band_points[1] = XPoint{static_cast<short>(x), static_cast<short>(y)};
+  xor_lines(vx, vx->band_points, 2);
+}
+
+static void start_band(VurDexter* vx) {
+  int x, y;
+  bool inside = pointer_inside(vx, &x, &y);
+  vx->band_points[0] = inside ? XPoint{static_cast<short>(x), static_cast<short>(y)} : XPoint{0, 0};
+  move_band(vx, x, y);
+  vx->band_shown = 1;
+}
+
+static void hide_band(VurDexter* vx) {
+  if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
+  vx->band_shown = 0;
+}
+
+// A press of button 1 alone starts a new band. The state of a ButtonPress
+// event holds the buttons down before the press, so a plain press has no
+// button bit; a press while button 1 is held (state Button1Mask) counts too.
+static bool starts_band(const XButtonEvent& ev) {
+  unsigned int held = ev.state & ~static_cast<unsigned int>(Button1Mask);
+  return held == 0 && (ev.button == Button1 || ev.state == Button1Mask);
+}
+
+static void button_press_eh(ClientData data, XEvent* event) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (!vx->tk_window || !starts_band(event->xbutton)) return;
+  hide_band(vx);
+  if (vx->rubberband) start_band(vx);
+}
+
+static void motion_eh(ClientData data, XEvent* event) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (!vx->tk_window) return;
+  if (vx->crosshairs_shown) move_crosshairs(vx, event->xmotion.x, event->xmotion.y);
+  if (vx->band_shown) move_band(vx, event->xmotion.x, event->xmotion.y);
+}
+
+static void enter_eh(ClientData data, XEvent* event) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (!vx->tk_window) return;
+  if (vx->xhairs) {
+    vx->crosshairs_shown = 0;
+    move_crosshairs(vx, event->xcrossing.x, event->xcrossing.y);
+    vx->crosshairs_shown = 1;
+  }
+  if (vx->rubberband) {
+    hide_band(vx);
+    move_band(vx, event->xcrossing.x, event->xcrossing.y);
+    vx->band_shown = 1;
+  }
+}
+
+static void leave_eh(ClientData data, XEvent*) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (!vx->tk_window) return;
+  hide_crosshairs(vx);
+  hide_band(vx);
+}
+
+struct PointerHandler {
+  unsigned long mask;
+  Tk_EventProc* proc;
+};
+
+static const PointerHandler pointer_handlers[] = {
+    {ButtonPressMask, button_press_eh},
+    {PointerMotionMask, motion_eh},
+    {EnterWindowMask, enter_eh},
+    {LeaveWindowMask, leave_eh},
+};
+
+static void set_pointer_handlers(VurDexter* vx, bool on) {
+  if (on == (vx->handlers_installed != 0)) return;
+  for (const PointerHandler& h : pointer_handlers) {
+    if (on)
+      Tk_CreateEventHandler(vx->tk_window, h.mask, h.proc, vx);
+    else
+      Tk_DeleteEventHandler(vx->tk_window, h.mask, h.proc, vx);
+  }
+  Tk_DefineCursor(vx->tk_window, on ? vx->crosshair_cursor : vx->cursor);
+  vx->handlers_installed = on;
+}
+
+// ---- Scheduling ----
+
+static void schedule_refresh(VurDexter* vx, int extra_flags) {
+  Tcl_DoWhenIdle(VXFrameRefresh, vx);
+  vx->refresh_flags |= NEED_DISPLAY | extra_flags;
+}
+
+int VXFrameRequestReplay(VurDexter* vx) {
+  vx->refresh_flags |= NEED_REPLAY;
+  if (vx->tk_window && Tk_WindowId(vx->tk_window) != None && !(vx->refresh_flags & NEED_DISPLAY))
+    schedule_refresh(vx, 0);
+  return TCL_OK;
+}
+
+void VXFrameApplyView(VurDexter* vx) {
+  if (!vxP_frame_stream(vx)) return;
+  vxsdiplt(vx->view_xmin, vx->view_ymin, vx->view_xmax, vx->view_ymax);
+  vx->refresh_flags |= VSCROLL_STALE | HSCROLL_STALE;
+  VXFrameRequestReplay(vx);
+}
+
+// ---- Applying options ----
+
+int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char** argv,
+                        int flags) {
+  if (Tk_ConfigureWidget(interp, vx->tk_window, config_specs, argc, argv,
+                         reinterpret_cast<char*>(vx), flags) != TCL_OK)
+    return TCL_ERROR;
+
+  bool redisplay = false;
+  VxStream* pls = vxP_frame_stream(vx);
+  if (pls && pls->cmap0 && vx->background &&
+      tkwColourFromX(&pls->cmap0[0], Tk_3DBorderColor(vx->background))) {
+    redisplay = true;
+    vx->refresh_flags |= NEED_REPLAY;
+  }
+
+  tkwDevice* dev = vxP_frame_device(vx);
+  if (pls && dev && dev->shared) {
+    tkwStoreBackground(pls);
+    unsigned long pixel = dev->shared->cmap0_colours[0].pixel;
+    Tk_SetWindowBackground(vx->tk_window, pixel);
+    Tk_SetWindowBorder(vx->tk_window, pixel);
+  }
+
+  XGCValues values;
+  values.function = GXxor;
+  values.foreground = 0xFF;
+  values.background = dev && dev->shared ? dev->shared->cmap0_colours[0].pixel : 0;
+  GC gc = Tk_GetGC(vx->tk_window, GCFunction | GCForeground | GCBackground, &values);
+  if (vx->xor_gc) Tk_FreeGC(vx->x_display, vx->xor_gc);
+  vx->xor_gc = gc;
+
+  Tk_SetInternalBorder(vx->tk_window, vx->borderWidth);
+
+  if (vx->width > 0 || vx->height > 0) {
+    Tk_GeometryRequest(vx->tk_window, vx->width, vx->height);
+    if (vx->width != vx->last_width || vx->height != vx->last_height) redisplay = true;
+  }
+
+  if (Tk_IsMapped(vx->tk_window)) {
+    if (vx->xhairs && !vx->crosshairs_shown) show_crosshairs(vx);
+    if (!vx->xhairs && vx->crosshairs_shown) hide_crosshairs(vx);
+    if (vx->rubberband && !vx->band_shown) start_band(vx);
+    if (!vx->rubberband && vx->band_shown) hide_band(vx);
+  }
+
+  set_pointer_handlers(vx, vx->activeplot != 0);
+
+  if (pls && pls->no_pixmap) {
+    vx->doublebuffer = 0;
+  } else if (pls && vx->doublebuffer != pls->double_buffer) {
+    pls->double_buffer = vx->doublebuffer;
+    if (dev) dev->draw_window = !vx->doublebuffer;
+  }
+
+  if (redisplay && Tk_IsMapped(vx->tk_window) && !(vx->refresh_flags & NEED_DISPLAY))
+    schedule_refresh(vx, VSCROLL_STALE | HSCROLL_STALE);
+  return TCL_OK;
+}
+
+// ---- Creation ----
+
+int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc < 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " pathName ?options?\"",
+                     nullptr);
+    return TCL_ERROR;
+  }
+  Tk_Window main_window = Tk_MainWindow(interp);
+  if (!main_window) return TCL_ERROR;
+  Tk_Window tkwin = Tk_CreateWindowFromPath(interp, main_window, argv[1], nullptr);
+  if (!tkwin) return TCL_ERROR;
+  Tk_SetClass(tkwin, "Vxframe");
+
+  VurDexter* vx = reinterpret_cast<VurDexter*>(ckalloc(sizeof(VurDexter)));
+  memset(vx, 0, sizeof *vx);
+  vx->tk_window = tkwin;
+  vx->x_display = Tk_Display(tkwin);
+  vx->interp = interp;
+  vx->widget_cmd = Tcl_CreateCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, nullptr);
+  vx->cursor = None;
+  vx->width = Tk_Width(tkwin);
+  vx->height = Tk_Height(tkwin);
+  vx->activeplot = 1;
+  vx->view_xmax = 1;
+  vx->view_ymax = 1;
+
+  int previous = vxP_current_stream_number();
+  if (!make_stream(vx)) {
+    vxsstrm(previous);
+    Tcl_DeleteCommandFromToken(interp, vx->widget_cmd);
+    Tk_DestroyWindow(tkwin);
+    ckfree(reinterpret_cast<char*>(vx));
+    Tcl_SetResult(interp, const_cast<char*>("Error -- cannot create stream"), TCL_STATIC);
+    return TCL_ERROR;
+  }
+  vx->crosshair_cursor = Tk_GetCursor(interp, tkwin, "crosshair");
+
+  int n = VX_FRAME_DEVICE_SLOTS;
+  vxgFileDevs(vx->device_descriptions, vx->device_keywords, &n);
+
+  Tk_CreateEventHandler(tkwin, StructureNotifyMask, VXFrameConfigureEH, vx);
+  Tk_CreateEventHandler(tkwin, ExposureMask, VXFrameExposeEH, vx);
+  set_pointer_handlers(vx, true);
+
+  if (VXFrameApplyOptions(interp, vx, argc - 2, argv + 2, 0) != TCL_OK) {
+    Tk_DestroyWindow(tkwin);
+    return TCL_ERROR;
+  }
+  // The default size request, unless the script asked for a size.
+  bool sized = size_given(argc - 2, argv + 2);
+
+  Tk_MakeWindowExist(tkwin);
+  first_plot(vx);
+  if (!sized) Tk_GeometryRequest(tkwin, 200, 200);
+
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(tkwin), -1));
+  return TCL_OK;
+}
+
+// ---- Events ----
+
+void VXFrameConfigureEH(ClientData data, XEvent* event) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  switch (event->type) {
+    case ConfigureNotify:
+      if (!vx->tk_window) break;
+      vx->refresh_flags |= SIZE_CHANGED;
+      vx->width = Tk_Width(vx->tk_window);
+      vx->height = Tk_Height(vx->tk_window);
+      if (!(vx->refresh_flags & NEED_DISPLAY)) schedule_refresh(vx, VSCROLL_STALE | HSCROLL_STALE);
+      break;
+    case MapNotify:
+      if (!vx->tk_window) break;
+      Tcl_CancelIdleCall(VXFrameRefresh, vx);
+      Tcl_CancelIdleCall(VXFrameMapped, vx);
+      Tcl_DoWhenIdle(VXFrameMapped, vx);
+      break;
+    case DestroyNotify: {
+      // Tk may report the destruction twice; the first one does the work.
+      if (!vx->tk_window) break;
+      Tcl_DeleteCommandFromToken(vx->interp, vx->widget_cmd);
+      vx->tk_window = nullptr;
+      Tcl_CancelIdleCall(VXFrameRefresh, vx);
+      Tcl_CancelIdleCall(VXFrameMapped, vx);
+      vx->refresh_flags &= ~NEED_DISPLAY;
+      // The window is gone: drawing stops now, and an end-of-page wait of
+      // a command still running on the widget returns.
+      if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
+      Tcl_EventuallyFree(vx, VXFrameRelease);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void VXFrameExposeEH(ClientData data, XEvent* event) {
+  // Tk hands the NoExpose events of area copies to exposure handlers too;
+  // the driver's copies to the window make one each, which must not bring
+  // another refresh.
+  if (event->type != Expose) return;
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  const XExposeEvent& ev = event->xexpose;
+  if (!vx->crosshairs_shown && !vx->band_shown) {
+    long x0 = vx->damage.x, y0 = vx->damage.y;
+    long x1 = x0 + static_cast<int>(vx->damage.width), y1 = y0 + static_cast<int>(vx->damage.height);
+    long nx = ev.x < x0 ? ev.x : x0;
+    long ny = ev.y < y0 ? ev.y : y0;
+    long rx = ev.x + ev.width > x1 ? ev.x + ev.width : x1;
+    long by = ev.y + ev.height > y1 ? ev.y + ev.height : y1;
+    vx->damage = VxArea{static_cast<int>(nx), static_cast<int>(ny),
+                        static_cast<unsigned>(rx - nx), static_cast<unsigned>(by - ny)};
+  }
+  if (ev.count == 0 && vx->tk_window && Tk_WindowId(vx->tk_window) != None &&
+      !(vx->refresh_flags & NEED_DISPLAY)) {
+    vx->width = Tk_Width(vx->tk_window);
+    vx->height = Tk_Height(vx->tk_window);
+    schedule_refresh(vx, 0);
+  }
+}
+
+void VXFrameMapped(ClientData data) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  vx->refresh_flags |= NEED_DISPLAY | VSCROLL_STALE | HSCROLL_STALE;
+  Tcl_Preserve(vx);
+  VXFrameRefresh(vx);
+  if (vx->tk_window) {
+    if (vx->xhairs) show_crosshairs(vx);
+    if (vx->rubberband) start_band(vx);
+  }
+  Tcl_Release(vx);
+}
+
+// ---- Refresh ----
+
+// Tells a scroll bar the visible fractions. The script may do anything,
+// even destroy the widget; the caller holds the record.
+static void notify_scroll(VurDexter* vx, const char* command, double first, double last) {
+  if (!command) return;
+  std::string script = command;
+  char fractions[64];
+  snprintf(fractions, sizeof fractions, " %f %f", first, last);
+  Tcl_Interp* interp = vx->interp;
+  Tcl_Preserve(interp);
+  if (Tcl_VarEval(interp, script.c_str(), fractions, nullptr) != TCL_OK)
+    Tcl_BackgroundException(interp, TCL_ERROR);
+  Tcl_Release(interp);
+}
+
+// Window coordinates in which the next union of exposures starts empty.
+static void reset_damage(VurDexter* vx) {
+  Tk_Window w = vx->tk_window;
+  vx->damage = VxArea{Tk_X(w) + Tk_Width(w), Tk_Y(w) + Tk_Height(w),
+                      static_cast<unsigned>(-Tk_Width(w)), static_cast<unsigned>(-Tk_Height(w))};
+}
+
+void VXFrameRefresh(ClientData data) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  Tcl_Preserve(vx);
+  if (vx->refresh_flags & VSCROLL_STALE)
+    notify_scroll(vx, vx->yScrollCommand, 1 - vx->view_ymax, 1 - vx->view_ymin);
+  if (vx->refresh_flags & HSCROLL_STALE)
+    notify_scroll(vx, vx->xScrollCommand, vx->view_xmin, vx->view_xmax);
+  vx->refresh_flags &= ~(VSCROLL_STALE | HSCROLL_STALE);
+
+  Tk_Window tkwin = vx->tk_window;
+  if (!tkwin || !Tk_IsMapped(tkwin)) {
+    vx->refresh_flags &= ~NEED_DISPLAY;
+  } else if (vx->refresh_flags & NEED_DISPLAY) {
+    vx->refresh_flags &= ~NEED_DISPLAY;
+    if (vx->refresh_flags & SIZE_CHANGED) {
+      // The new size is drawn on the next idle pass.
+      vx->refresh_flags &= ~SIZE_CHANGED;
+      schedule_refresh(vx, 0);
+    } else if (vxP_frame_stream(vx)) {
+      if (vx->background && vx->relief != TK_RELIEF_FLAT)
+        Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, Tk_Width(tkwin),
+                           Tk_Height(tkwin), vx->borderWidth, vx->relief);
+      int w = Tk_Width(tkwin), h = Tk_Height(tkwin);
+      if (vx->refresh_flags & NEED_REPLAY) {
+        vx->refresh_flags &= ~NEED_REPLAY;
+        vxP_send_escape(ESC_REDRAW, nullptr);
+      } else if (w == vx->last_width && h == vx->last_height) {
+        // XOR feedback on the screen is not in the pixmap: the whole window
+        // is cleared and shown again, and the feedback drawn anew below.
+        if (vx->crosshairs_shown || vx->band_shown) {
+          XClearWindow(vx->x_display, Tk_WindowId(tkwin));
+          vxP_send_escape(ESC_EXPOSE, nullptr);
+        } else {
+          vxP_send_escape(ESC_EXPOSE, &vx->damage);
+        }
+        reset_damage(vx);
+      } else {
+        vx->damage.width = static_cast<unsigned>(w);
+        vx->damage.height = static_cast<unsigned>(h);
+        vxP_send_escape(ESC_RESIZE, &vx->damage);
+        vx->last_width = w;
+        vx->last_height = h;
+      }
+      if (vx->tk_window) {
+        if (vx->crosshairs_shown) draw_crosshairs(vx);
+        if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
+      }
+    }
+  }
+  Tcl_Release(vx);
+}
+
+// ---- Page scripts ----
+
+// Runs a page script on a copy of its text (the script may reconfigure the
+// widget), keeping the interpreter result of the command that drew and the
+// current stream.
+static void run_page_script(VurDexter* vx, const char* command) {
+  if (!command) return;
+  std::string script = command;
+  Tcl_Interp* interp = vx->interp;
+  int strm = vxP_current_stream_number();
+  VxStream* current = vxP_current_stream();
+  Tcl_Preserve(interp);
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  if (Tcl_Eval(interp, script.c_str()) != TCL_OK)
+    fprintf(stderr, "Command \"%s\" failed:\n\t %s\n", script.c_str(), Tcl_GetStringResult(interp));
+  Tcl_RestoreInterpState(interp, saved);
+  Tcl_Release(interp);
+  if (vxP_stream(strm) == current) vxsstrm(strm);
+}
+
+void VXFrameBopHook(VurDexter* vx) { run_page_script(vx, vx->bopcmd); }
+void VXFrameEopHook(VurDexter* vx) { run_page_script(vx, vx->eopcmd); }
+
+// ---- Release ----
+
+void VXFrameRelease(char* data) {
+  VurDexter* vx = reinterpret_cast<VurDexter*>(data);
+  if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
+
+  Tk_FreeOptions(config_specs, data, vx->x_display, 0);
+  free(vx->print_program);
+  if (vx->crosshair_cursor) Tk_FreeCursor(vx->x_display, vx->crosshair_cursor);
+  if (vx->xor_gc) Tk_FreeGC(vx->x_display, vx->xor_gc);
+
+  int previous = vxP_current_stream_number();
+  VxStream* previous_stream = vxP_current_stream();
+  // An open save file is finished, not left without its trailer.
+  if (vxP_frame_save_stream(vx)) {
+    vxsstrm(vx->save_stream_id);
+    vxend1();
+  }
+  if (owns_stream(vx)) {
+    vxsstrm(vx->stream_id);
+    vx->stream->widget = nullptr;
+    vxend1();
+  }
+  if (vxP_stream(previous) == previous_stream) vxsstrm(previous);
+  ckfree(data);
+}

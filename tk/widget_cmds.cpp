@@ -1,0 +1,705 @@
+// The widget command: one table of sub-commands matched by prefix, and the
+// sub-commands themselves (plotting commands and colour maps, options, the
+// selection box, view and scrolling, page set-up, save, print, report).
+#include "tk/widget.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/colour.h"
+#include "core/coords.h"
+#include "core/driver.h"
+#include "core/libsearch.h"
+#include "core/page.h"
+#include "core/transform.h"
+#include "tcl/cmdtable.h"
+#include "tk/widget_p.h"
+
+namespace {
+
+using SubProc = int (*)(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv);
+
+int wrong_args(Tcl_Interp* interp, const char* path, const char* usage) {
+  Tcl_AppendResult(interp, "wrong # args: should be \"", path, usage, "\"", nullptr);
+  return TCL_ERROR;
+}
+
+int error(Tcl_Interp* interp, const char* message) {
+  Tcl_AppendResult(interp, message, nullptr);
+  return TCL_ERROR;
+}
+
+// A non-empty word that begins the name.
+bool is_prefix(const char* word, const char* name) {
+  size_t len = strlen(word);
+  return len > 0 && strncmp(word, name, len) == 0;
+}
+
+void append_format(Tcl_Interp* interp, const char* format, double a, double b, double c,
+                   double d) {
+  char text[200];
+  snprintf(text, sizeof text, format, a, b, c, d);
+  Tcl_AppendResult(interp, text, nullptr);
+}
+
+// The widget stream current, or an error.
+[[nodiscard]] int need_stream(VurDexter* vx, Tcl_Interp* interp) {
+  if (vxP_frame_stream(vx)) return TCL_OK;
+  return error(interp, "Error -- cannot create stream");
+}
+
+void update_if_not_plotted(VurDexter* vx, Tcl_Interp* interp) {
+  if (!vx->plotted) Tcl_Eval(interp, "update");
+}
+
+// ---- Colour maps ----
+
+// The first space-separated token of a word, or of the rest of a list.
+struct Tokens {
+  explicit Tokens(const char* text) : p(text ? text : "") {}
+  // The next token into out; false when none is left.
+  bool next(std::string* out) {
+    while (*p == ' ') p++;
+    if (!*p) return false;
+    size_t len = strcspn(p, " ");
+    out->assign(p, len);
+    p += len;
+    return true;
+  }
+  const char* p;
+};
+
+[[nodiscard]] int parse_colour(VurDexter* vx, Tcl_Interp* interp, const char* text, XColor* out) {
+  if (!text) return error(interp, "color value not specified");
+  if (!vx->tk_window ||
+      !XParseColor(vx->x_display, Tk_Colormap(vx->tk_window), text, out)) {
+    Tcl_AppendResult(interp, "Couldn't parse color ", text, nullptr);
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+[[nodiscard]] int set_cmap0_entry(VurDexter* vx, Tcl_Interp* interp, int i, const char* text) {
+  XColor xc;
+  if (parse_colour(vx, interp, text, &xc) != TCL_OK) return TCL_ERROR;
+  VxStream* s = vxP_current_stream();
+  s->cmap0[i].r = static_cast<unsigned char>(xc.red >> 8);
+  s->cmap0[i].g = static_cast<unsigned char>(xc.green >> 8);
+  s->cmap0[i].b = static_cast<unsigned char>(xc.blue >> 8);
+  return TCL_OK;
+}
+
+[[nodiscard]] int set_control_point(VurDexter* vx, Tcl_Interp* interp, int i, const char* colour,
+                                    const char* position, const char* reverse) {
+  if (!colour) return error(interp, "color value not specified");
+  if (!position) return error(interp, "control point position not specified");
+  if (!reverse) return error(interp, "interpolation sense not specified");
+  XColor xc;
+  if (parse_colour(vx, interp, colour, &xc) != TCL_OK) return TCL_ERROR;
+  VxControlPoint& p = vxP_current_stream()->cmap1_points[i];
+  vxP_rgb_to_hls((xc.red >> 8) / 255.0f, (xc.green >> 8) / 255.0f, (xc.blue >> 8) / 255.0f, &p.h,
+                 &p.l, &p.s);
+  p.position = static_cast<float>(atof(position) / 100);
+  p.reverse = atoi(reverse);
+  return TCL_OK;
+}
+
+void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
+  char text[16];
+  snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
+                                            (static_cast<unsigned long>(g) << 8) +
+                                            static_cast<unsigned long>(b));
+  Tcl_AppendElement(interp, text);
+}
+
+void append_int(Tcl_Interp* interp, const char* format, int v) {
+  char text[32];
+  snprintf(text, sizeof text, format, v);
+  Tcl_AppendElement(interp, text);
+}
+
+// In these procedures argv[0] is the colour-map command's name.
+
+// vxgcmap0
+int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
+  VxStream* s = vxP_current_stream();
+  append_int(interp, "%d", s->ncol0);
+  for (int i = 0; i < s->ncol0 && s->cmap0; i++)
+    append_hex_colour(interp, s->cmap0[i].r, s->cmap0[i].g, s->cmap0[i].b);
+  return TCL_OK;
+}
+
+// A colour component 0..1 as a byte: truncate(256 c), limited to 0..255.
+int component_byte(float c) {
+  int v = static_cast<int>(256 * c);
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// vxgcmap1
+int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
+  VxStream* s = vxP_current_stream();
+  append_int(interp, "%d", s->cmap1_npts);
+  for (int i = 0; i < s->cmap1_npts; i++) {
+    const VxControlPoint& p = s->cmap1_points[i];
+    float r, g, b;
+    vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
+    append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
+    append_int(interp, "%02d", static_cast<int>(100 * p.position));
+    append_int(interp, "%01d", p.reverse);
+  }
+  return TCL_OK;
+}
+
+// vxscmap0 n col ...
+int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  int n = argc > 1 ? atoi(argv[1]) : 0;
+  if (n > 16 || n < 1) {
+    Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", argc > 1 ? argv[1] : "",
+                     nullptr);
+    return TCL_ERROR;
+  }
+  // Resizing keeps the entries there are and gives new ones their defaults.
+  vxscmap0n(n);
+  int status = TCL_OK;
+  for (int i = 0; i < n && 2 + i < argc && status == TCL_OK; i++) {
+    std::string token;
+    if (!Tokens(argv[2 + i]).next(&token)) break;
+    status = set_cmap0_entry(vx, interp, i, token.c_str());
+  }
+  vxP_driver_state(STATE_CMAP0);
+  return status;
+}
+
+// vxscmap1 n list
+int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  int n = argc > 1 ? atoi(argv[1]) : 0;
+  if (n > 32 || n < 1) {
+    Tcl_AppendResult(interp, "illegal number of control points in cmap1: ",
+                     argc > 1 ? argv[1] : "", nullptr);
+    return TCL_ERROR;
+  }
+  Tokens tokens(argc > 2 ? argv[2] : "");
+  int status = TCL_OK;
+  std::string colour, position, reverse;
+  for (int i = 0; i < n && status == TCL_OK && tokens.next(&colour); i++) {
+    bool has_position = tokens.next(&position);
+    bool has_reverse = has_position && tokens.next(&reverse);
+    status = set_control_point(vx, interp, i, colour.c_str(),
+                               has_position ? position.c_str() : nullptr,
+                               has_reverse ? reverse.c_str() : nullptr);
+  }
+  VxStream* s = vxP_current_stream();
+  if (status == TCL_OK) s->cmap1_npts = n;
+  vxP_cmap1_calc();
+  return status;
+}
+
+// vxscol0 i colour
+int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  VxStream* s = vxP_current_stream();
+  int i = argc > 1 ? atoi(argv[1]) : 0;
+  if (argc < 2 || i < 0 || i >= s->ncol0) {
+    Tcl_AppendResult(interp, "illegal color number in cmap0: ", argc > 1 ? argv[1] : "", nullptr);
+    return TCL_ERROR;
+  }
+  int status = set_cmap0_entry(vx, interp, i, argc > 2 ? argv[2] : nullptr);
+  vxP_driver_state(STATE_CMAP0);
+  return status;
+}
+
+// vxscol1 i colour position reverse
+int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  VxStream* s = vxP_current_stream();
+  int i = argc > 1 ? atoi(argv[1]) : 0;
+  // One past the points in use may be set; never past the record's room.
+  if (argc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
+    Tcl_AppendResult(interp, "illegal control point number in cmap1: ", argc > 1 ? argv[1] : "",
+                     nullptr);
+    return TCL_ERROR;
+  }
+  int status = set_control_point(vx, interp, i, argc > 2 ? argv[2] : nullptr,
+                                 argc > 3 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr);
+  vxP_cmap1_calc();
+  return status;
+}
+
+struct ColourMapCommand {
+  const char* name;
+  SubProc proc;
+};
+
+// Matched by the third character and then as a prefix of the name.
+const ColourMapCommand colour_map_commands[] = {
+    {"vxgcmap0", vxgcmap0_cmd}, {"vxgcmap1", vxgcmap1_cmd}, {"vxscmap0", vxscmap0_cmd},
+    {"vxscmap1", vxscmap1_cmd}, {"vxscol0", vxscol0_cmd},   {"vxscol1", vxscol1_cmd},
+};
+
+// "vxgcmap0 vxgcmap1 ...": the widget's own names in the listing of `cmd`.
+const char* colour_map_list() {
+  static std::string list;
+  if (list.empty())
+    for (const ColourMapCommand& c : colour_map_commands) {
+      if (!list.empty()) list += ' ';
+      list += c.name;
+    }
+  return list.c_str();
+}
+
+const ColourMapCommand* find_colour_map_command(const char* name) {
+  if (strlen(name) < 3) return nullptr;
+  for (const ColourMapCommand& c : colour_map_commands)
+    if (name[2] == c.name[2] && strncmp(name, c.name, strlen(name)) == 0) return &c;
+  return nullptr;
+}
+
+// ---- Sub-commands ----
+// Each starts with its usage; argv[0] is the path, argv[1] the sub-command.
+
+// pathName cmd ?name args ...?
+int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc == 2) return VxCmdDispatch(colour_map_list(), interp, 0, argv + 2);
+  update_if_not_plotted(vx, interp);
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  int status;
+  if (const ColourMapCommand* c = find_colour_map_command(argv[2]))
+    status = c->proc(vx, interp, argc - 2, argv + 2);
+  else
+    status = VxCmdDispatch(colour_map_list(), interp, argc - 2, argv + 2);
+  vxflush();
+  return status;
+}
+
+// pathName cget option
+int cget_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 3) return wrong_args(interp, argv[0], " cget option");
+  return Tk_ConfigureValue(interp, vx->tk_window, vxP_frame_config_specs(),
+                           reinterpret_cast<char*>(vx), argv[2], 0);
+}
+
+// pathName configure ?option? ?value option value ...?
+int configure_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  char* record = reinterpret_cast<char*>(vx);
+  if (argc == 2)
+    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record, nullptr, 0);
+  if (argc == 3)
+    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record, argv[2], 0);
+  return VXFrameApplyOptions(interp, vx, argc - 2, argv + 2, TK_CONFIG_ARGV_ONLY);
+}
+
+// pathName closelink
+int closelink_cmd(VurDexter*, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc > 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], nullptr);
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+void draw_box(VurDexter* vx) {
+  if (vx->tk_window && vx->xor_gc)
+    XDrawLines(vx->x_display, Tk_WindowId(vx->tk_window), vx->xor_gc, vx->box_points, 5,
+               CoordModeOrigin);
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// pathName draw op ?options?
+int draw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc < 3) return wrong_args(interp, argv[0], " draw op ?options?");
+  update_if_not_plotted(vx, interp);
+  const char* op = argv[2];
+  if (strcmp(op, "init") == 0) {
+    Tk_DefineCursor(vx->tk_window, vx->crosshair_cursor);
+  } else if (strcmp(op, "end") == 0) {
+    Tk_DefineCursor(vx->tk_window, vx->cursor);
+    if (vx->box_shown) {
+      draw_box(vx);
+      XFlush(vx->x_display);
+    }
+    vx->box_shown = 0;
+  } else if (strcmp(op, "rect") == 0) {
+    // pathName draw rect x0 y0 x1 y1
+    if (argc < 7) return wrong_args(interp, argv[0], " draw rect x0 y0 x1 y1");
+    int w = Tk_Width(vx->tk_window) - 1, h = Tk_Height(vx->tk_window) - 1;
+    short x0 = static_cast<short>(clamp(atoi(argv[3]), 0, w));
+    short y0 = static_cast<short>(clamp(atoi(argv[4]), 0, h));
+    short x1 = static_cast<short>(clamp(atoi(argv[5]), 0, w));
+    short y1 = static_cast<short>(clamp(atoi(argv[6]), 0, h));
+    if (vx->box_shown) draw_box(vx);
+    XPoint box[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    memcpy(vx->box_points, box, sizeof box);
+    draw_box(vx);
+    XFlush(vx->x_display);
+    vx->box_shown = 1;
+  }
+  return TCL_OK;
+}
+
+// pathName info ?devkeys|devnames?
+int info_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc == 2) {
+    Tcl_AppendResult(interp, "devkeys devnames", nullptr);
+    return TCL_OK;
+  }
+  const char** list = nullptr;
+  if (strncmp(argv[2], "devkeys", strlen(argv[2])) == 0)
+    list = vx->device_keywords;
+  else if (strncmp(argv[2], "devnames", strlen(argv[2])) == 0)
+    list = vx->device_descriptions;
+  if (!list) {
+    Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
+    return TCL_ERROR;
+  }
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  return TCL_OK;
+}
+
+// pathName nextpage
+int nextpage_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc > 2) return wrong_args(interp, argv[0], " nextpage");
+  if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_NEXT_PAGE;
+  return TCL_OK;
+}
+
+// pathName orient ?rot?
+int orient_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  if (argc > 2) {
+    vxsdiori(static_cast<float>(atof(argv[2])));
+    return VXFrameRequestReplay(vx);
+  }
+  float rot;
+  vxgdiori(&rot);
+  char text[64];
+  snprintf(text, sizeof text, "%f", static_cast<double>(rot));
+  Tcl_AppendResult(interp, text, nullptr);
+  return TCL_OK;
+}
+
+// pathName openlink arg ?arg ...?
+int openlink_cmd(VurDexter*, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc < 3) return wrong_args(interp, argv[0], " option ?arg arg ...?");
+  return TCL_OK;
+}
+
+// pathName page ?mar aspect jx jy?
+int page_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  if (argc == 2) {
+    float mar, aspect, jx, jy;
+    vxgdidev(&mar, &aspect, &jx, &jy);
+    append_format(interp, "%g %g %g %g", mar, aspect, jx, jy);
+    return TCL_OK;
+  }
+  if (argc < 6) return wrong_args(interp, argv[0], " page mar aspect jx jy");
+  vxsdidev(static_cast<float>(atof(argv[2])), static_cast<float>(atof(argv[3])),
+           static_cast<float>(atof(argv[4])), static_cast<float>(atof(argv[5])));
+  return VXFrameRequestReplay(vx);
+}
+
+// ---- Copies: save and print ----
+
+// The device a name selects for a copy (as the device choice of a stream
+// does, by prefix), when that is a file device this program has; a name
+// that would fall back to the device prompt, or start a window device
+// without a widget, is refused.
+bool is_file_device(const char* name) {
+  if (!name || !*name) return false;
+  size_t len = strlen(name);
+  for (int i = 0; i < vxP_device_count(); i++) {
+    const VxDispatchTable* d = vxP_device(i);
+    if (d->init && strncmp(d->device_name, name, len) == 0) return d->kind == DEVICE_FILE;
+  }
+  return false;
+}
+
+// Adds the widget's page to the copy stream strm as a new page.
+void write_copy(VurDexter* vx, int strm) {
+  vxsstrm(strm);
+  vxcpstrm(vx->stream_id, 0);
+  vxadv(0);
+  vxreplot();
+  vxflush();
+  vxsstrm(vx->stream_id);
+}
+
+// A new stream, current, for a copy on the named device; -1 (and the
+// widget's stream current) when no stream is left.
+int new_copy_stream(VurDexter* vx, const char* device) {
+  int strm = -1;
+  vxmkstrm(&strm);
+  if (strm < 0) {
+    vxsstrm(vx->stream_id);
+    return -1;
+  }
+  vxsdev(device);
+  return strm;
+}
+
+void end_stream(VurDexter* vx, int strm) {
+  vxsstrm(strm);
+  vxend1();
+  vxsstrm(vx->stream_id);
+}
+
+// pathName print
+int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
+  if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  if (!is_file_device("vxmeta")) return error(interp, "Error -- no metafile device");
+  int strm = new_copy_stream(vx, "vxmeta");
+  if (strm < 0) return error(interp, "Error -- cannot create stream");
+
+  // A file of our own, made and opened in one step.
+  const char* dir = getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxprintXXXXXX";
+  int fd = mkstemp(&path[0]);
+  FILE* file = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
+  if (!file) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(path.c_str());
+    }
+    end_stream(vx, strm);
+    return error(interp, "Error -- cannot open plot file for writing");
+  }
+  vxsstrm(strm);
+  vxP_set_output_file(file);
+  write_copy(vx, strm);
+  end_stream(vx, strm);
+
+  if (!vx->print_program) vx->print_program = vxFindCommand("vxpr");
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(path.c_str(), -1));
+  return TCL_OK;
+}
+
+// pathName save ?as device file? | ?close?
+int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  if (argc == 2) {
+    if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
+    write_copy(vx, vx->save_stream_id);
+    return TCL_OK;
+  }
+  const char* word = argv[2];
+  if (strncmp(word, "as", strlen(word)) == 0) {
+    // pathName save as device file
+    if (argc < 5) return wrong_args(interp, argv[0], " save as device file");
+    if (vxP_frame_save_stream(vx)) end_stream(vx, vx->save_stream_id);
+    vx->save_stream_id = 0;
+    if (!is_file_device(argv[3])) {
+      Tcl_AppendResult(interp, "Error -- unknown file device \"", argv[3], "\"", nullptr);
+      return TCL_ERROR;
+    }
+    FILE* file = fopen(argv[4], "wb+");
+    if (!file) {
+      Tcl_AppendResult(interp, "Error -- cannot open file ", argv[4], " for writing", nullptr);
+      return TCL_ERROR;
+    }
+    int strm = new_copy_stream(vx, argv[3]);
+    if (strm < 0) {
+      fclose(file);
+      return error(interp, "Error -- cannot create stream");
+    }
+    vxP_set_output_file(file);
+    vx->save_stream_id = strm;
+    write_copy(vx, strm);
+    return TCL_OK;
+  }
+  if (strncmp(word, "close", strlen(word)) == 0) {
+    if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
+    end_stream(vx, vx->save_stream_id);
+    vx->save_stream_id = 0;
+    return TCL_OK;
+  }
+  Tcl_AppendResult(interp, "bad option to \"save\": must be ", "as or close", nullptr);
+  return TCL_ERROR;
+}
+
+// pathName redraw
+int redraw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc > 2) return wrong_args(interp, argv[0], " redraw");
+  return VXFrameRequestReplay(vx);
+}
+
+// pathName report wc x y
+int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc == 2) return error(interp, "report what?");
+  if (strcmp(argv[2], "wc") != 0) return error(interp, "nonsensical request.");
+  if (argc != 5) return error(interp, "Wrong # of args: report wc x y");
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  tkwDevice* dev = vxP_frame_device(vx);
+  if (!dev) return error(interp, "Cannot locate");
+  // A window of one pixel has no extent to divide by.
+  float w = dev->width > 1 ? static_cast<float>(dev->width - 1) : 1.0f;
+  float h = dev->height > 1 ? static_cast<float>(dev->height - 1) : 1.0f;
+  VxGraphicsInput* gin = &dev->cursor_input;
+  gin->dX = static_cast<float>(atof(argv[3])) / w;
+  gin->dY = 1 - static_cast<float>(atof(argv[4])) / h;
+  if (vxP_translate_cursor(gin)) {
+    append_format(interp, "%f %f", gin->wX, gin->wY, 0, 0);
+  } else {
+    Tcl_AppendResult(interp, "Cannot locate", nullptr);
+  }
+  return TCL_OK;
+}
+
+// ---- View and scrolling ----
+
+// The four words as a box in 0..1, corners ordered.
+void read_box(const char** words, float* x0, float* y0, float* x1, float* y1) {
+  float v[4];
+  for (int i = 0; i < 4; i++) {
+    float f = static_cast<float>(atof(words[i]));
+    v[i] = f < 0 ? 0 : f > 1 ? 1 : f;
+  }
+  *x0 = v[0] < v[2] ? v[0] : v[2];
+  *x1 = v[0] < v[2] ? v[2] : v[0];
+  *y0 = v[1] < v[3] ? v[1] : v[3];
+  *y1 = v[1] < v[3] ? v[3] : v[1];
+}
+
+// pathName view ?bounds | reset ?wait? | select x0 y0 x1 y1 | zoom x0 y0 x1 y1 ?wait??
+int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  float x0, y0, x1, y1;
+  if (argc == 2) {
+    vxgdiplt(&x0, &y0, &x1, &y1);
+    append_format(interp, "%g %g %g %g", x0, y0, x1, y1);
+    return TCL_OK;
+  }
+  const char* word = argv[2];
+  bool wait = false;
+  if (is_prefix(word, "bounds")) {
+    x0 = y0 = 0;
+    x1 = y1 = 1;
+    vxdip2dc(&x0, &y0, &x1, &y1);
+    append_format(interp, "%g %g %g %g", x0, y0, x1, y1);
+    return TCL_OK;
+  } else if (is_prefix(word, "reset")) {
+    vxsdiplt(0, 0, 1, 1);
+    wait = argc > 3 && strcmp(argv[3], "wait") == 0;
+  } else if (is_prefix(word, "select")) {
+    if (argc < 7) return wrong_args(interp, argv[0], " view select xmin ymin xmax ymax");
+    read_box(argv + 3, &x0, &y0, &x1, &y1);
+    vxsdiplt(x0, y0, x1, y1);
+  } else if (is_prefix(word, "zoom")) {
+    if (argc < 7) return wrong_args(interp, argv[0], " view zoom xmin ymin xmax ymax");
+    read_box(argv + 3, &x0, &y0, &x1, &y1);
+    vxdid2pc(&x0, &y0, &x1, &y1);
+    vxsdiplz(x0, y0, x1, y1);
+    wait = argc > 7 && strcmp(argv[7], "wait") == 0;
+  } else {
+    Tcl_AppendResult(interp, "bad option \"", word,
+                     "\":  options to \"view\" are: bounds, reset, select, or zoom", nullptr);
+    return TCL_ERROR;
+  }
+  vxgdiplt(&vx->view_xmin, &vx->view_ymin, &vx->view_xmax, &vx->view_ymax);
+  vx->refresh_flags |= VSCROLL_STALE | HSCROLL_STALE;
+  if (!wait) VXFrameRequestReplay(vx);
+  return TCL_OK;
+}
+
+// pathName xview|yview ?moveto f | scroll n pages|units?
+int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv, bool x) {
+  float& lo = x ? vx->view_xmin : vx->view_ymin;
+  float& hi = x ? vx->view_xmax : vx->view_ymax;
+  if (argc == 2) {
+    // The visible fractions, as scroll bars count them (y from the top).
+    char text[64];
+    snprintf(text, sizeof text, "%g %g", x ? lo : 1 - hi, x ? hi : 1 - lo);
+    Tcl_AppendResult(interp, text, nullptr);
+    return TCL_OK;
+  }
+  double fraction = 0;
+  int count = 0;
+  float w = hi - lo;
+  float sign = x ? 1.0f : -1.0f;
+  switch (Tk_GetScrollInfo(interp, argc, argv, &fraction, &count)) {
+    case TK_SCROLL_MOVETO:
+      if (x) {
+        lo = static_cast<float>(fraction);
+        hi = static_cast<float>(fraction) + w;
+      } else {
+        lo = 1 - static_cast<float>(fraction) - w;
+        hi = 1 - static_cast<float>(fraction);
+      }
+      break;
+    case TK_SCROLL_PAGES:
+      lo += sign * count * w * 0.9f;
+      hi += sign * count * w * 0.9f;
+      break;
+    case TK_SCROLL_UNITS:
+      lo += sign * count * w / 50;
+      hi += sign * count * w / 50;
+      break;
+    default:
+      return TCL_ERROR;
+  }
+  if (hi > 1) {
+    hi = 1;
+    lo = 1 - w;
+  } else if (!(lo >= 0)) {
+    lo = 0;
+    hi = w;
+  }
+  VXFrameApplyView(vx);
+  return TCL_OK;
+}
+
+int xview_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  return scroll_cmd(vx, interp, argc, argv, true);
+}
+
+int yview_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+  return scroll_cmd(vx, interp, argc, argv, false);
+}
+
+// ---- The table ----
+
+struct SubCommand {
+  const char* name;
+  size_t min_length;  // shortest abbreviation accepted
+  SubProc proc;
+};
+
+// Tried in this order; the first match wins ("c" is cmd, "co" configure).
+const SubCommand sub_commands[] = {
+    {"cmd", 1, cmd_cmd},           {"cget", 2, cget_cmd},         {"configure", 1, configure_cmd},
+    {"closelink", 1, closelink_cmd}, {"draw", 1, draw_cmd},       {"info", 1, info_cmd},
+    {"nextpage", 1, nextpage_cmd}, {"orient", 1, orient_cmd},     {"openlink", 1, openlink_cmd},
+    {"page", 1, page_cmd},         {"print", 1, print_cmd},       {"redraw", 1, redraw_cmd},
+    {"report", 1, report_cmd},     {"save", 1, save_cmd},         {"view", 1, view_cmd},
+    {"xview", 1, xview_cmd},       {"yview", 1, yview_cmd},
+};
+
+const SubCommand* find_sub_command(const char* word) {
+  size_t len = strlen(word);
+  for (const SubCommand& c : sub_commands)
+    if (word[0] == c.name[0] && len >= c.min_length && strncmp(word, c.name, len) == 0) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (argc < 2) return wrong_args(interp, argv[0], " option ?arg arg ...?");
+  const SubCommand* c = find_sub_command(argv[1]);
+  if (!c) {
+    Tcl_AppendResult(interp, "bad option \"", argv[1],
+                     "\":  must be closelink, cmd, configure, draw, info, nextpage ",
+                     "openlink, orient, page, print, redraw, save, view, ", "xview, or yview",
+                     nullptr);
+    return TCL_ERROR;
+  }
+  Tcl_Preserve(vx);
+  int status = c->proc(vx, interp, argc, argv);
+  Tcl_Release(vx);
+  return status;
+}

@@ -1,0 +1,22 @@
+// Helpers shared by the widget and its sub-commands; not for the rest of the
+// library.
+#ifndef VX_TK_WIDGET_P_H
+#define VX_TK_WIDGET_P_H
+
+#include "tk/widget.h"
+
+// The widget's stream made current. A script that ended it (vxend, vxend1
+// through `cmd`) gets a fresh stream on the window, so the widget always
+// owns one. Null only when no stream can be made.
+VxStream* vxP_frame_stream(VurDexter* vx);
+
+// The Tk window device of the widget's stream, or null.
+tkwDevice* vxP_frame_device(VurDexter* vx);
+
+// The open save stream, or null (also when a script ended it).
+VxStream* vxP_frame_save_stream(VurDexter* vx);
+
+// The widget's option table (Tk_ConfigureInfo and Tk_ConfigureValue).
+const Tk_ConfigSpec* vxP_frame_config_specs();
+
+#endif  // VX_TK_WIDGET_P_H
