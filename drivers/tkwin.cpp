@@ -491,6 +491,8 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   int saved = dev->draw_window;
   if (dev->draw_pixmap) dev->draw_window = 0;
   begin_page(pls, dev);
+  // The page script may have destroyed the window.
+  if (stopped(dev)) return;
   vxbuf_replay();
   XFlush(xd);
   if (dev->draw_pixmap) {

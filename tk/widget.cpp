@@ -75,6 +75,8 @@ static void first_plot(VurDexter* vx) {
   vxinit();
   vxbop();
   vx->plotted = 1;
+  // The page script may have destroyed the window.
+  if (!vx->tk_window) return;
   vx->width = vx->last_width = Tk_Width(vx->tk_window);
   vx->height = vx->last_height = Tk_Height(vx->tk_window);
 }
@@ -385,11 +387,15 @@ int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   // The default size request, unless the script asked for a size.
   bool sized = size_given(argc - 2, argv + 2);
 
+  // The first page runs the -bopcmd script, which may destroy the window.
+  Tcl_Preserve(vx);
+  Tcl_Obj* path = Tcl_NewStringObj(Tk_PathName(tkwin), -1);
   Tk_MakeWindowExist(tkwin);
   first_plot(vx);
-  if (!sized) Tk_GeometryRequest(tkwin, 200, 200);
+  if (!sized && vx->tk_window) Tk_GeometryRequest(tkwin, 200, 200);
+  Tcl_Release(vx);
 
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(Tk_PathName(tkwin), -1));
+  Tcl_SetObjResult(interp, path);
   return TCL_OK;
 }
 

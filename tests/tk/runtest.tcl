@@ -1,0 +1,20 @@
+# Runs one tcltest file in wish and exits with 1 when a test failed or the
+# file did not run to its end, 0 otherwise.
+package require tcltest 2
+
+# cleanupTests resets the counters; the hook sees them first.
+set ::vxtest_failed 0
+namespace eval ::tcltest {
+    proc cleanupTestsHook {} {
+        variable numTests
+        incr ::vxtest_failed $numTests(Failed)
+    }
+}
+
+set file [lindex $argv 0]
+set argv [lrange $argv 1 end]
+if {[catch {source $file} msg]} {
+    puts stderr "$file: $::errorInfo"
+    exit 2
+}
+exit [expr {$::vxtest_failed > 0}]

@@ -1,0 +1,77 @@
+# Helpers shared by the Tk test files: widgets of a known size, screenshots
+# read back as photo images, and a child wish for loading tests.
+package require tcltest 2
+namespace import ::tcltest::*
+package require Vurdexter
+
+testConstraint import [expr {[auto_execok import] ne ""}]
+testConstraint ghostscript [expr {[auto_execok gs] ne ""}]
+# The display depth the colour checks assume.
+testConstraint truecolor [expr {[winfo depth .] >= 24}]
+
+# A plotting widget of the given size, packed and drawn. Extra words are
+# options of vxframe.
+proc plot_widget {path width height args} {
+    vxframe $path -width $width -height $height {*}$args
+    pack $path
+    update
+    return $path
+}
+
+# Destroys the windows a test made.
+proc cleanup_widgets {} {
+    foreach w [winfo children .] {destroy $w}
+    update
+}
+
+# A world window that is the device range itself: world (x, y) is device
+# (x, y), so lines land on known pixels.
+proc device_window {w} {
+    $w cmd vxvpor 0 1 0 1
+    $w cmd vxwind 0 32767 0 24575
+}
+
+# The window's picture as a photo image. A copy is kept beside the tests
+# (shots/NAME.png) to be looked at.
+proc shot {w {name shot}} {
+    update
+    set dir [file join [temporaryDirectory] shots]
+    file mkdir $dir
+    set file [file join $dir $name.png]
+    exec import -window [winfo id $w] png:$file
+    return [image create photo -file $file]
+}
+
+# The colour of a pixel as {r g b}.
+proc pixel {img x y} {
+    return [$img get $x $y]
+}
+
+# Pixels of a row or column that are not the background colour.
+proc painted_rows {img x bg} {
+    set rows {}
+    for {set y 0} {$y < [image height $img]} {incr y} {
+        if {[$img get $x $y] ne $bg} {lappend rows $y}
+    }
+    return $rows
+}
+proc painted_columns {img y bg} {
+    set cols {}
+    for {set x 0} {$x < [image width $img]} {incr x} {
+        if {[$img get $x $y] ne $bg} {lappend cols $x}
+    }
+    return $cols
+}
+
+# Runs a script in a fresh wish and returns what it wrote on standard output
+# and standard error together. env holds extra environment settings.
+proc run_wish {script {env {}}} {
+    set file [makeFile $script child.tcl]
+    set saved [array get ::env]
+    array set ::env $env
+    set code [catch {exec [info nameofexecutable] $file 2>@1} out]
+    array unset ::env
+    array set ::env $saved
+    removeFile child.tcl
+    return $out
+}
