@@ -9,6 +9,7 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
+#include "draw/fill.h"
 #include "draw/line.h"
 #include "tcl/cmdtable_p.h"
 
@@ -29,6 +30,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxend", "vxend ", VX_ARGS_FIXED, "", vx_op<vxend>},
     {"vxend1", "vxend1 ", VX_ARGS_FIXED, "", vx_op<vxend1>},
     {"vxeop", "vxeop ", VX_ARGS_FIXED, "", vx_op<vxeop>},
+    {"vxfill", "vxfill n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxfill>},
     {"vxflush", "vxflush ", VX_ARGS_FIXED, "", vx_op<vxflush>},
     {"vxgchr", "vxgchr ?def ht?", VX_ARGS_OR_NONE, "o%f o%f", vx_op<vxgchr>},
     {"vxgcol0", "vxgcol0 ?icol0 r g b?", VX_ARGS_OR_NONE, "i o%d o%d o%d", vx_op<vxgcol0>},
