@@ -17,7 +17,7 @@
 // their row before the library is called.
 constexpr VxCmdRow vxP_cmd_table[] = {
     // name        usage                                     words  codes  operation
-    {"loopback", "loopback cmd ?options?", VX_ARGS_ANY, "", {}, nullptr, vxP_loopback_cmd},
+    {"loopback", "loopback cmd ?options?", VX_ARGS_OWN, "", {}, nullptr, vxP_loopback_cmd},
     {"vxadv", "vxadv page", VX_ARGS_ANY, "i", vx_op<vxadv>},
     {"vxbop", "vxbop ", VX_ARGS_FIXED, "", vx_op<vxbop>},
     {"vxcol0", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
@@ -140,9 +140,11 @@ constexpr bool starts_with(const char* text, const char* prefix) {
 
 constexpr bool row_ok(const VxCmdRow& row) {
   if (!starts_with(row.usage, row.name)) return false;
-  if (row.proc) return row.op.call == nullptr;
+  // (Pointers are not compared with null here: with the sanitizers on that
+  // is not a constant expression.)
+  if (row.words == VX_ARGS_OWN) return true;
   VxCodeList codes = vx_parse_codes(row.codes);
-  if (codes.n < 0 || !row.op.call || !same_text(codes.kind, row.op.kinds)) return false;
+  if (codes.n < 0 || !same_text(codes.kind, row.op.kinds)) return false;
   if (usage_words(row.usage) != codes.n) return false;
   int counts = 0, matrices = 0, outputs = 0;
   for (int k = 0; k < codes.n; k++) {

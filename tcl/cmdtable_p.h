@@ -183,6 +183,7 @@ template <auto Op> constexpr VxOpRef vx_op = {VxOp<Op>::call, VxOp<Op>::kinds};
 
 // How many words after the name a generated command accepts.
 enum VxWords {
+  VX_ARGS_OWN,      // a hand-written command (proc) that checks its words itself
   VX_ARGS_FIXED,    // one word per code
   VX_ARGS_OR_NONE,  // none (the values go to the result) or one per code
   VX_ARGS_ANY,      // any number: missing words take their defaults, extra
@@ -194,9 +195,9 @@ struct VxCmdRow {
   const char* usage;       // quoted by the syntax and "wrong # args" messages
   VxWords words;
   const char* codes;       // one argument code per word, space-separated
-  VxOpRef op;              // the library operation; empty for hand-written rows
+  VxOpRef op;              // the library operation; empty for VX_ARGS_OWN rows
   const char* defaults = nullptr;  // words standing in for missing ones; "0" when absent
-  Tcl_CmdProc* proc = nullptr;     // a hand-written command instead of op
+  Tcl_CmdProc* proc = nullptr;     // the command of a VX_ARGS_OWN row
 };
 
 extern const VxCmdRow vxP_cmd_table[];

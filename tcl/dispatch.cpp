@@ -264,7 +264,7 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
 }
 
 static int run_row(const VxCmdRow& row, Tcl_Interp* interp, int argc, const char** argv) {
-  if (row.proc) return row.proc(nullptr, interp, argc, argv);
+  if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
   return run_generated(row, interp, argc, argv);
 }
 
