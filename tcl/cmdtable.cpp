@@ -6,6 +6,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/files.h"
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
@@ -30,6 +31,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxend", "vxend ", VX_ARGS_FIXED, "", vx_op<vxend>},
     {"vxend1", "vxend1 ", VX_ARGS_FIXED, "", vx_op<vxend1>},
     {"vxeop", "vxeop ", VX_ARGS_FIXED, "", vx_op<vxeop>},
+    {"vxfamadv", "vxfamadv ", VX_ARGS_FIXED, "", vx_op<vxfamadv>},
     {"vxfill", "vxfill n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxfill>},
     {"vxflush", "vxflush ", VX_ARGS_FIXED, "", vx_op<vxflush>},
     {"vxgchr", "vxgchr ?def ht?", VX_ARGS_OR_NONE, "o%f o%f", vx_op<vxgchr>},
@@ -42,6 +44,8 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgdiplt", "vxgdiplt ?xmin ymin xmax ymax?", VX_ARGS_OR_NONE, "o%f o%f o%f o%f",
      vx_op<vxgdiplt>},
     {"vxgesc", "vxgesc ?esc?", VX_ARGS_OR_NONE, "o%c", vx_op<vxgesc>},
+    {"vxgfam", "vxgfam ?fam num bmax?", VX_ARGS_OR_NONE, "o%d o%d o%d", vx_op<vxgfam>},
+    {"vxgfnam", "vxgfnam ?fnam?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfnam>},
     {"vxglevel", "vxglevel ?level?", VX_ARGS_OR_NONE, "o%d", vx_op<vxglevel>},
     {"vxgpage", "vxgpage ?xp yp xleng yleng xoff yoff?", VX_ARGS_OR_NONE,
      "o%f o%f o%d o%d o%d o%d", vx_op<vxgpage>},
@@ -83,6 +87,8 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsdiplt", "vxsdiplt xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplt>},
     {"vxsdiplz", "vxsdiplz xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplz>},
     {"vxsesc", "vxsesc esc", VX_ARGS_FIXED, "c", vx_op<vxsesc>},
+    {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
+    {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
     {"vxsmaj", "vxsmaj def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmaj>},
     {"vxsmin", "vxsmin def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmin>},
     {"vxsori", "vxsori ori", VX_ARGS_FIXED, "i", vx_op<vxsori>},
