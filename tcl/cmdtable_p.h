@@ -123,42 +123,21 @@ using VxCaller = void (*)(const VxArg* args);
 // The parameter types a plotting operation may have, each with its kind
 // letter and the union member it is read from.
 template <typename T> struct VxParam;
-template <> struct VxParam<int> {
-  static constexpr char kind = 'i';
-  static int get(const VxArg& a) { return a.i; }
-};
-template <> struct VxParam<float> {
-  static constexpr char kind = 'r';
-  static float get(const VxArg& a) { return a.r; }
-};
-template <> struct VxParam<const char*> {
-  static constexpr char kind = 's';
-  static const char* get(const VxArg& a) { return a.s; }
-};
-template <> struct VxParam<char> {
-  static constexpr char kind = 'c';
-  static char get(const VxArg& a) { return a.c; }
-};
-template <> struct VxParam<const float*> {
-  static constexpr char kind = 'F';
-  static const float* get(const VxArg& a) { return a.fdata; }
-};
-template <> struct VxParam<const int*> {
-  static constexpr char kind = 'I';
-  static const int* get(const VxArg& a) { return a.idata; }
-};
-template <> struct VxParam<float*> {
-  static constexpr char kind = 'f';
-  static float* get(const VxArg& a) { return a.out_r; }
-};
-template <> struct VxParam<int*> {
-  static constexpr char kind = 'd';
-  static int* get(const VxArg& a) { return a.out_i; }
-};
-template <> struct VxParam<char*> {
-  static constexpr char kind = 't';
-  static char* get(const VxArg& a) { return a.out_text; }
-};
+#define VX_PARAM(Type, letter, member)                       \
+  template <> struct VxParam<Type> {                         \
+    static constexpr char kind = letter;                     \
+    static Type get(const VxArg& a) { return a.member; }     \
+  };
+VX_PARAM(int, 'i', i)
+VX_PARAM(float, 'r', r)
+VX_PARAM(const char*, 's', s)
+VX_PARAM(char, 'c', c)
+VX_PARAM(const float*, 'F', fdata)
+VX_PARAM(const int*, 'I', idata)
+VX_PARAM(float*, 'f', out_r)
+VX_PARAM(int*, 'd', out_i)
+VX_PARAM(char*, 't', out_text)
+#undef VX_PARAM
 
 // The caller of one library operation and the kinds of its parameters.
 template <auto Op> struct VxOp;
