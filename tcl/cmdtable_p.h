@@ -46,13 +46,20 @@ struct VxCodeInfo {
 };
 
 constexpr VxCodeInfo vx_code_info[] = {
-    {"i", VX_CODE_INT, 'i'},          {"i#", VX_CODE_COUNT, 'i'},
-    {"r", VX_CODE_REAL, 'r'},         {"s", VX_CODE_STRING, 's'},
-    {"c", VX_CODE_CHAR, 'c'},         {"F", VX_CODE_FLOATS, 'F'},
-    {"I", VX_CODE_INTS, 'I'},         {"I?", VX_CODE_INTS_OR_NONE, 'I'},
-    {"I-1", VX_CODE_INTS_LESS_ONE, 'I'}, {"o%f", VX_CODE_OUT_REAL, 'f'},
-    {"io%f", VX_CODE_INOUT_REAL, 'f'}, {"o%d", VX_CODE_OUT_INT, 'd'},
-    {"o%c", VX_CODE_OUT_CHAR, 't'},   {"ot", VX_CODE_OUT_TEXT, 't'},
+    {"i", VX_CODE_INT, 'i'},
+    {"i#", VX_CODE_COUNT, 'i'},
+    {"r", VX_CODE_REAL, 'r'},
+    {"s", VX_CODE_STRING, 's'},
+    {"c", VX_CODE_CHAR, 'c'},
+    {"F", VX_CODE_FLOATS, 'F'},
+    {"I", VX_CODE_INTS, 'I'},
+    {"I?", VX_CODE_INTS_OR_NONE, 'I'},
+    {"I-1", VX_CODE_INTS_LESS_ONE, 'I'},
+    {"o%f", VX_CODE_OUT_REAL, 'f'},
+    {"io%f", VX_CODE_INOUT_REAL, 'f'},
+    {"o%d", VX_CODE_OUT_INT, 'd'},
+    {"o%c", VX_CODE_OUT_CHAR, 't'},
+    {"ot", VX_CODE_OUT_TEXT, 't'},
 };
 
 constexpr bool vx_is_matrix(VxCode c) {
