@@ -73,88 +73,67 @@ void zigzag(std::vector<short>& x, std::vector<short>& y, int n, int phase) {
   }
 }
 
-void report(benchmark::State& state, PsFile& ps, long start_bytes, long segments) {
+// Times draw, which writes `per_pass` segments each time it runs.
+template <typename Draw>
+void run(benchmark::State& state, long per_pass, Draw draw) {
+  PsFile ps;
+  long start = ps.bytes(), segments = 0;
+  for (auto _ : state) {
+    draw();
+    segments += per_pass;
+    ps.restart_if_large(state);
+  }
   state.SetItemsProcessed(segments);
   state.counters["bytes_per_segment"] =
-      static_cast<double>(ps.bytes() - start_bytes) / static_cast<double>(segments);
+      static_cast<double>(ps.bytes() - start) / static_cast<double>(segments);
 }
 
 // Connected polylines of 256 points straight into the driver.
 void BM_ConnectedDriver(benchmark::State& state) {
-  PsFile ps;
   std::vector<short> x, y;
   zigzag(x, y, VX_MAX_POINTS, 1);
-  long start = ps.bytes(), segments = 0;
-  for (auto _ : state) {
-    vxsc->dispatch->polyline(vxsc, x.data(), y.data(), VX_MAX_POINTS);
-    segments += VX_MAX_POINTS - 1;
-    ps.restart_if_large(state);
-  }
-  report(state, ps, start, segments);
+  run(state, VX_MAX_POINTS - 1,
+      [&] { vxsc->dispatch->polyline(vxsc, x.data(), y.data(), VX_MAX_POINTS); });
 }
 BENCHMARK(BM_ConnectedDriver);
 
 // The same through the driver interface (page status, transforms, recording).
 void BM_ConnectedInterface(benchmark::State& state) {
-  PsFile ps;
   std::vector<short> x, y;
   zigzag(x, y, VX_MAX_POINTS, 2);
-  long start = ps.bytes(), segments = 0;
-  for (auto _ : state) {
-    vxP_driver_polyline(x.data(), y.data(), VX_MAX_POINTS);
-    segments += VX_MAX_POINTS - 1;
-    ps.restart_if_large(state);
-  }
-  report(state, ps, start, segments);
+  run(state, VX_MAX_POINTS - 1, [&] { vxP_driver_polyline(x.data(), y.data(), VX_MAX_POINTS); });
 }
 BENCHMARK(BM_ConnectedInterface);
 
 // Connected segments handed over one at a time, as a caller drawing a line
 // piece by piece does.
 void BM_ConnectedOneByOne(benchmark::State& state) {
-  PsFile ps;
   std::vector<short> x, y;
   zigzag(x, y, VX_MAX_POINTS, 3);
-  long start = ps.bytes(), segments = 0;
-  for (auto _ : state) {
+  run(state, VX_MAX_POINTS - 1, [&] {
     for (int i = 0; i + 1 < VX_MAX_POINTS; i++) vxP_driver_line(&x[i], &y[i]);
-    segments += VX_MAX_POINTS - 1;
-    ps.restart_if_large(state);
-  }
-  report(state, ps, start, segments);
+  });
 }
 BENCHMARK(BM_ConnectedOneByOne);
 
 // Separate segments: each starts a new path.
 void BM_SeparateSegments(benchmark::State& state) {
-  PsFile ps;
   std::vector<short> x, y;
   zigzag(x, y, VX_MAX_POINTS, 4);
-  long start = ps.bytes(), segments = 0;
-  for (auto _ : state) {
+  run(state, VX_MAX_POINTS / 2, [&] {
     for (int i = 0; i + 1 < VX_MAX_POINTS; i += 2) vxP_driver_line(&x[i], &y[i]);
-    segments += VX_MAX_POINTS / 2;
-    ps.restart_if_large(state);
-  }
-  report(state, ps, start, segments);
+  });
 }
 BENCHMARK(BM_SeparateSegments);
 
 // World-coordinate polylines through vxline (conversion and clipping too).
 void BM_ConnectedVxline(benchmark::State& state) {
-  PsFile ps;
   std::vector<float> x(VX_MAX_POINTS), y(VX_MAX_POINTS);
   for (int i = 0; i < VX_MAX_POINTS; i++) {
     x[i] = static_cast<float>(i) / VX_MAX_POINTS;
     y[i] = i % 2 ? 0.9f : 0.1f + 0.001f * (i % 50);
   }
-  long start = ps.bytes(), segments = 0;
-  for (auto _ : state) {
-    vxline(VX_MAX_POINTS, x.data(), y.data());
-    segments += VX_MAX_POINTS - 1;
-    ps.restart_if_large(state);
-  }
-  report(state, ps, start, segments);
+  run(state, VX_MAX_POINTS - 1, [&] { vxline(VX_MAX_POINTS, x.data(), y.data()); });
 }
 BENCHMARK(BM_ConnectedVxline);
 

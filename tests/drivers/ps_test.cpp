@@ -22,22 +22,12 @@
 #include "draw/line.h"
 #include "support/child.h"
 #include "support/recorder.h"
+#include "support/textfile.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -781,9 +771,7 @@ TEST_F(PsTest, PipeOutputKeepsThePlaceholder) {
   EXPECT_EQ(text.substr(text.size() - 26), "%%Pages: 1\n@end\nstill open");
   // Ghostscript reads to the end and stops at the trailing text, so check
   // the document without it.
-  FILE* f = fopen(file.c_str(), "wb");
-  fwrite(text.data(), 1, text.size() - 10, f);
-  fclose(f);
+  ASSERT_TRUE(write_file(file, text.substr(0, text.size() - 10)));
 }
 
 TEST_F(PsTest, FullDiskIsReportedOnceAndTheStreamEndsCleanly) {

@@ -10,27 +10,12 @@
 
 #include "core/libsearch.h"
 #include "data/pdf.h"
+#include "support/textfile.h"
 #include "tcl/pdf_channel.h"
 
 bool vx_test_init_tcl_stubs(Tcl_Interp* interp);
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = getc(f)) != EOF) text += static_cast<char>(c);
-    fclose(f);
-  }
-  return text;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
 
 // One interpreter for the whole program, as in the package.
 class TclChannels : public testing::Test {
@@ -103,7 +88,7 @@ TEST_F(TclChannels, BinaryModeKeepsEveryByte) {
 
 TEST_F(TclChannels, PushedBackByteIsReadNext) {
   std::string path = dir_ + "/abc";
-  write_file(path, "abc");
+  ASSERT_TRUE(write_file(path, "abc"));
   PdfStream* s = pdf_open_channel(path.c_str(), "rb");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(pdf_getc(s), 'a');
@@ -118,7 +103,7 @@ TEST_F(TclChannels, PushedBackByteIsReadNext) {
 
 TEST_F(TclChannels, TextModeTranslatesLineEnds) {
   std::string path = dir_ + "/text";
-  write_file(path, "ab\r\ncd\n");
+  ASSERT_TRUE(write_file(path, "ab\r\ncd\n"));
   PdfStream* text = pdf_open_channel(path.c_str(), "r");
   PdfStream* binary = pdf_open_channel(path.c_str(), "rb");
   ASSERT_NE(text, nullptr);
@@ -135,7 +120,7 @@ TEST_F(TclChannels, TextModeTranslatesLineEnds) {
 }
 
 TEST_F(TclChannels, LibraryFilesOpenAsChannels) {
-  write_file(dir_ + "/probe.fnt", "font data\n");
+  ASSERT_TRUE(write_file(dir_ + "/probe.fnt", "font data\n"));
   setenv("VURDEX_LIB", dir_.c_str(), 1);
   PdfStream* s = vxP_open_library_file("probe.fnt");
   unsetenv("VURDEX_LIB");
