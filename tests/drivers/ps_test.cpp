@@ -510,6 +510,22 @@ TEST_F(PsTest, FamilyMembersByAdvanceAndBySize) {
   }
 }
 
+TEST_F(PsTest, AdvanceAskedForBeforeInitLeavesAnEmptyFirstMember) {
+  std::string base = dir_ + "/early.ps";
+  vxsfam(1, 1, -1);
+  vxfamadv();
+  start("ps", base);
+  EXPECT_EQ(opened_, "Opened " + base + ".1\nOpened " + base + ".2\n");
+  // The resolution is the device's: the aspect factor was not yet known.
+  EXPECT_FLOAT_EQ(vxsc->xpmm, 14.0625f);
+  EXPECT_FLOAT_EQ(vxsc->ypmm, 14.0625f);
+  seg(0, 0, 10, 10);
+  finish();
+  for (const char* m : {".1", ".2"}) checked_.push_back(base + m);
+  EXPECT_EQ(count(read_file(base + ".1"), "%%Page: "), 0);
+  EXPECT_EQ(count(read_file(base + ".2"), "%%Page: 1 1\n"), 1);
+}
+
 // ---- Driver options ----
 
 TEST_F(PsTest, ColourAndTextOptions) {
