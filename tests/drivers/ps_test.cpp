@@ -763,31 +763,34 @@ TEST_F(PsTest, StandardOutputStaysOpenAndKeepsWhatCameBefore) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(PsTest, PipeOutputKeepsThePlaceholder) {
+TEST_F(PsTest, PipedStandardOutputKeepsThePlaceholder) {
+  // Standard output is a pipe to another process, which can't seek back.
   std::string file = path("piped.ps");
   ChildResult r = run_in_child([&] {
-    std::string cmd = "cat > '" + file + "'";
-    FILE* pipe = popen(cmd.c_str(), "w");
+    FILE* pipe = popen(("cat > '" + file + "'").c_str(), "w");
+    fflush(stdout);
+    dup2(fileno(pipe), 1);
     vxsdev("ps");
-    vxP_set_output_file(pipe);
-    vxsc->output_is_stdout = 1;  // owned by the caller: flushed, not closed
+    vxsfnam("-");
     vxinit();
     short x[2] = {0, 3599}, y[2] = {0, 0};
     vxP_driver_line(x, y);
     vxend();
-    fputs("still open", pipe);
-    printf("%d", pclose(pipe));
+    fputs("%%EOF\n", stdout);  // still open after the document
+    fflush(stdout);
+    close(1);
+    fprintf(stderr, "%d", pclose(pipe));
   });
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.out, "0");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "0");
   std::string text = read_file(file);
   std::vector<std::string> lines = lines_of(text);
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "%!PS-Adobe-2.0 EPSF-2.0");
   EXPECT_EQ(lines[1], "%%BoundingBox:         ");
-  EXPECT_EQ(text.substr(text.size() - 26), "%%Pages: 1\n@end\nstill open");
-  // Ghostscript reads to the end and stops at the trailing text, so check
-  // the document without it.
-  ASSERT_TRUE(write_file(file, text.substr(0, text.size() - 10)));
+  EXPECT_EQ(lines[2], std::string(27, '%'));
+  EXPECT_NE(text.find(" Z\n2699 0 M 2699 3599 D"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 22), "%%Pages: 1\n@end\n%%EOF\n");
 }
 
 TEST_F(PsTest, FullDiskIsReportedOnceAndTheStreamEndsCleanly) {
