@@ -5,9 +5,14 @@
 
 #include "core/vxstream.h"
 
-// Rounds to a device unit, halves away from zero. Values that are NaN or lie
-// outside the int range are clamped first, so that the conversion is always
-// defined: NaN becomes 0, the rest the nearest end of the range.
+// Device coordinates computed inside the library are kept within
+// -VX_PHYS_LIMIT..VX_PHYS_LIMIT, far beyond any device, so that the integer
+// arithmetic of the clippers can not overflow.
+constexpr int VX_PHYS_LIMIT = 1 << 29;
+
+// Rounds to a device unit, halves away from zero. Values that are not
+// numbers or lie beyond VX_PHYS_LIMIT are clamped first, so that the
+// conversion is always defined: NaN becomes 0, the rest the nearest limit.
 int vxP_round(double v);
 
 void vxP_setphy(int xmin, int xmax, int ymin, int ymax);

@@ -1,0 +1,338 @@
+// The stream table and the life of a stream: selection, creation, copying,
+// initialisation and shutdown, and the small setters and getters.
+#include "core/vxstream.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/colour.h"
+#include "core/coords.h"
+#include "core/driver.h"
+#include "core/messages.h"
+#include "core/page.h"
+#include "core/transform.h"
+#include "draw/line.h"
+
+// Stream 0 exists from process start and is never released; its record is
+// zero-filled by static initialisation (the record has no constructor).
+static VxStream stream0;
+static VxStream* streams[VX_MAX_STREAMS] = {&stream0};
+static int current_stream_number = 0;
+
+VxStream* vxsc = &stream0;
+
+VxStream* vxP_current_stream() { return vxsc; }
+
+VxStream* vxP_stream(int strm) {
+  if (strm < 0 || strm >= VX_MAX_STREAMS) return nullptr;
+  return streams[strm];
+}
+
+int vxP_current_stream_number() { return current_stream_number; }
+
+// ---- Selecting, creating and copying streams ----
+
+void vxsstrm(int strm) {
+  if (strm < 0 || strm >= VX_MAX_STREAMS) {
+    fprintf(stderr, "vxsstrm: Illegal stream number %d, must be in [0, %d]\n", strm,
+            VX_MAX_STREAMS - 1);
+    return;
+  }
+  current_stream_number = strm;
+  if (!streams[strm]) {
+    streams[strm] = static_cast<VxStream*>(calloc(1, sizeof(VxStream)));
+    if (!streams[strm]) vxexit("vxsstrm: Out of memory.");
+  }
+  vxsc = streams[strm];
+  vxsc->stream_number = strm;
+}
+
+void vxgstrm(int* strm) { *strm = current_stream_number; }
+
+void vxmkstrm(int* strm) {
+  int slot = -1;
+  for (int i = 1; i < VX_MAX_STREAMS; i++) {
+    if (!streams[i]) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) {
+    fputs("vxmkstrm: Cannot create new stream\n", stderr);
+    *strm = -1;
+  } else {
+    *strm = slot;
+    vxsstrm(slot);
+  }
+  vxP_colour_maps_ready();
+}
+
+// Replaces dst's map by a zeroed copy of src's colours (names are not copied).
+static void copy_colour_map(VxColour** dst, const VxColour* src, int n) {
+  free(*dst);
+  *dst = nullptr;
+  if (n <= 0 || !src) return;
+  *dst = static_cast<VxColour*>(calloc(static_cast<size_t>(n), sizeof(VxColour)));
+  if (!*dst) vxexit("vxcpstrm: Out of memory.");
+  for (int i = 0; i < n; i++) {
+    (*dst)[i].r = src[i].r;
+    (*dst)[i].g = src[i].g;
+    (*dst)[i].b = src[i].b;
+  }
+}
+
+void vxcpstrm(int source, int flags) {
+  VxStream* src = vxP_stream(source);
+  if (!src) {
+    fprintf(stderr, "vxcpstrm: stream %d not in use\n", source);
+    return;
+  }
+  vxsc->debug = src->debug;
+  vxsc->buffer_file = src->buffer_file;
+
+  if (src->di_flags & DI_PLOT_WINDOW)
+    vxsdiplt(src->pw_xmin, src->pw_ymin, src->pw_xmax, src->pw_ymax);
+  if (src->di_flags & DI_DEVICE_WINDOW)
+    vxsdidev(src->dev_mar, src->dev_aspect, src->dev_jx, src->dev_jy);
+  if (src->di_flags & DI_ROTATE) vxsdiori(src->ori_rot);
+
+  if (!(flags & 1)) {
+    vxP_debug("vxcpstrm", "mapping parameters: %d %d %d %d %f %f\n", src->phy_xmin,
+              src->phy_xmax, src->phy_ymin, src->phy_ymax, src->xpmm, src->ypmm);
+    vxsdimap(src->phy_xmin, src->phy_xmax, src->phy_ymin, src->phy_ymax, src->xpmm,
+             src->ypmm);
+  }
+
+  vxsc->current_colour.r = src->current_colour.r;
+  vxsc->current_colour.g = src->current_colour.g;
+  vxsc->current_colour.b = src->current_colour.b;
+
+  vxsc->icol0 = src->icol0;
+  vxsc->ncol0 = src->ncol0;
+  copy_colour_map(&vxsc->cmap0, src->cmap0, src->ncol0);
+  vxsc->icol1 = src->icol1;
+  vxsc->ncol1 = src->ncol1;
+  copy_colour_map(&vxsc->cmap1, src->cmap1, src->ncol1);
+
+  if (vxsc->level == 0) vxinit();
+}
+
+// ---- Initialisation and shutdown ----
+
+static void end_driver() {
+  vxP_driver_eop();
+  vxP_driver_tidy();
+  vxsc->level = 0;
+}
+
+void vxinit() {
+  vxP_build_device_table();
+  // An initialised stream is ended first: its page and driver, not the
+  // record, so that it starts again on the same stream with its settings.
+  if (vxsc->level != 0) end_driver();
+  vxsc->stream_number = current_stream_number;
+
+  if (!vxsc->device_ready) {
+    vxsc->device_ready = 1;
+    vxSelectDev();
+    vxsc->dispatch = vxP_device(vxsc->device_number - 1);
+  }
+
+  vxP_colour_maps_ready();
+  vxP_driver_init();
+  vxP_driver_bop();
+  vxsc->level = 1;
+
+  // Character aspect factor.
+  float lx = vxsc->phy_xlen / vxsc->xpmm;
+  float ly = vxsc->phy_ylen / vxsc->ypmm;
+  if (vxsc->dev_aspect > 0)
+    vxsc->char_aspect = std::sqrt((lx / ly) / vxsc->dev_aspect);
+  else if (vxsc->free_aspect && std::fabs(std::cos(vxsc->ori_rot * M_PI / 2)) <= 0.00001)
+    vxsc->char_aspect = std::sqrt((lx / ly) / (ly / lx));
+  else
+    vxsc->char_aspect = 1.0f;
+
+  // Fonts: font 1 and the pending font set are set up here.
+  vxsc->font = 1;
+
+  vxP_set_default_sizes();
+  if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
+  if (vxsc->ydigmax == 0) vxsc->ydigmax = 4;
+  if (vxsc->zdigmax == 0) vxsc->zdigmax = 3;
+
+  vxgra();
+  vxcol0(1);
+  vxstyl(0, nullptr, nullptr);
+  int inc = 0, del = 2000;
+  vxpat(1, &inc, &del);
+
+  vxsc->clp_xmin = vxsc->phy_xmin;
+  vxsc->clp_xmax = vxsc->phy_xmax;
+  vxsc->clp_ymin = vxsc->phy_ymin;
+  vxsc->clp_ymax = vxsc->phy_ymax;
+
+  vxsc->device_aspect = (vxsc->phy_xlen / vxsc->xpmm) / (vxsc->phy_ylen / vxsc->ypmm);
+  vxP_calc_di();
+
+  vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+}
+
+static void free_and_null(char** p) {
+  free(*p);
+  *p = nullptr;
+}
+
+// Releases everything the record owns. The option copies that nothing reads
+// are owned too, so they are released with the rest.
+static void release_owned(VxStream* s) {
+  free(s->cmap0);
+  s->cmap0 = nullptr;
+  free(s->cmap1);
+  s->cmap1 = nullptr;
+  free_and_null(&s->window_name);
+  free_and_null(&s->geometry);
+  if (s->driver_data) {
+    if (s->driver_data_free)
+      s->driver_data_free(s->driver_data);
+    else
+      free(s->driver_data);
+  }
+  s->driver_data = nullptr;
+  s->driver_data_free = nullptr;
+  free_and_null(&s->base_name);
+  free_and_null(&s->file_name);
+  char** copies[] = {&s->server_name, &s->server_host, &s->server_port, &s->user,
+                     &s->server_program, &s->tcl_cmd, &s->auto_path, &s->tk_file};
+  for (char** c : copies) free_and_null(c);
+}
+
+void vxend1() {
+  if (vxsc->level > 0) end_driver();
+  release_owned(vxsc);
+  if (current_stream_number > 0) {
+    free(streams[current_stream_number]);
+    streams[current_stream_number] = nullptr;
+    vxsstrm(0);
+  } else {
+    memset(&stream0, 0, sizeof stream0);
+  }
+}
+
+void vxend() {
+  for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
+    if (streams[i]) {
+      vxsstrm(i);
+      vxend1();
+    }
+  }
+  // Fonts: the loaded font set is released here.
+  vxsstrm(0);
+}
+
+// ---- Small setters and getters ----
+
+void vxglevel(int* level) { *level = vxsc->level; }
+
+void vxsdev(const char* devnam) {
+  if (vxsc->level > 0) {
+    vxwarn("vxsdev: Must be called before vxinit.");
+    return;
+  }
+  if (!devnam) return;
+  strncpy(vxsc->device_name, devnam, sizeof vxsc->device_name - 1);
+  vxsc->device_name[sizeof vxsc->device_name - 1] = '\0';
+}
+
+void vxgdev(char* devnam) { strcpy(devnam, vxsc->device_name); }
+
+void vxspause(int paus) { vxsc->no_pause = !paus; }
+
+void vxsesc(char esc) {
+  static const char accepted[] = "!#$%&*@^~";
+  if (esc == '\0' || !strchr(accepted, esc)) {
+    vxwarn("vxsesc: Invalid escape character, ignoring.");
+    return;
+  }
+  vxsc->text_escape = esc;
+}
+
+void vxgesc(char* esc) {
+  if (vxsc->text_escape == '\0') vxsc->text_escape = '#';
+  *esc = vxsc->text_escape;
+}
+
+void vxgver(char* ver) { strcpy(ver, VX_VERSION); }
+
+void vxprec(int setp, int prec) {
+  vxsc->prec_fixed = setp;
+  vxsc->prec = prec;
+}
+
+void vxgprec(int* setp, int* prec) {
+  *setp = vxsc->prec_fixed;
+  *prec = vxsc->prec;
+}
+
+void vxsxax(int digmax, int digits) {
+  vxsc->xdigmax = digmax;
+  vxsc->xdigits = digits;
+}
+void vxsyax(int digmax, int digits) {
+  vxsc->ydigmax = digmax;
+  vxsc->ydigits = digits;
+}
+void vxszax(int digmax, int digits) {
+  vxsc->zdigmax = digmax;
+  vxsc->zdigits = digits;
+}
+void vxgxax(int* digmax, int* digits) {
+  *digmax = vxsc->xdigmax;
+  *digits = vxsc->xdigits;
+}
+void vxgyax(int* digmax, int* digits) {
+  *digmax = vxsc->ydigmax;
+  *digits = vxsc->ydigits;
+}
+void vxgzax(int* digmax, int* digits) {
+  *digmax = vxsc->zdigmax;
+  *digits = vxsc->zdigits;
+}
+
+void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff) {
+  if (xp != 0) vxsc->page_xdpi = xp;
+  if (yp != 0) vxsc->page_ydpi = yp;
+  if (xleng != 0) vxsc->page_xlen = xleng;
+  if (yleng != 0) vxsc->page_ylen = yleng;
+  if (xoff != 0) vxsc->page_xoff = xoff;
+  if (yoff != 0) vxsc->page_yoff = yoff;
+  vxsc->page_set = 1;
+}
+
+void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff) {
+  *xp = vxsc->page_xdpi;
+  *yp = vxsc->page_ydpi;
+  *xleng = vxsc->page_xlen;
+  *yleng = vxsc->page_ylen;
+  *xoff = vxsc->page_xoff;
+  *yoff = vxsc->page_yoff;
+}
+
+void vxwid(int width) {
+  if (width == vxsc->width || width < 0) return;
+  vxsc->width = width;
+  if (vxsc->level > 0 && !vxsc->width_locked) vxP_driver_state(STATE_PEN_WIDTH);
+}
+
+void vxP_set_window_id(int id) { vxsc->window_id = id; }
+void vxP_set_output_file(FILE* file) { vxsc->output_file = file; }
+
+void vxP_set_compression(int compression) {
+  if (vxsc->level <= 0) vxsc->compression = compression;
+}
+
+void vxP_set_abort_buffers(int* flag, char* message) {
+  if (flag) vxsc->abort_flag = flag;
+  if (message) vxsc->abort_message = message;
+}

@@ -1,0 +1,224 @@
+#include "data/plotbuf.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/driver.h"
+#include "core/messages.h"
+#include "core/vxstream.h"
+
+// The last command handled by a replay, kept for diagnostics.
+static int last_code = 0;
+
+// Records of the buffer are in host order: it never leaves the process.
+template <typename T>
+static void put(const T& value) {
+  fwrite(&value, sizeof value, 1, vxsc->buffer_file);
+}
+
+static void put_byte(int value) { fputc(value & 0xff, vxsc->buffer_file); }
+
+static void put_shorts(const short* v, int n) {
+  fwrite(v, sizeof(short), static_cast<size_t>(n), vxsc->buffer_file);
+}
+
+[[nodiscard]] static bool get_bytes(void* out, size_t size) {
+  return fread(out, 1, size, vxsc->buffer_file) == size;
+}
+
+[[nodiscard]] static bool get_byte(int* value) {
+  int c = fgetc(vxsc->buffer_file);
+  if (c == EOF) return false;
+  *value = c;
+  return true;
+}
+
+// Reads a point count and its two arrays; counts outside 0..256 are refused
+// so that a damaged buffer can not overrun the arrays.
+[[nodiscard]] static bool get_points(short* x, short* y, int* n) {
+  if (!get_bytes(n, sizeof *n) || *n < 0 || *n > VX_MAX_POINTS) return false;
+  size_t bytes = sizeof(short) * static_cast<size_t>(*n);
+  return get_bytes(x, bytes) && get_bytes(y, bytes);
+}
+
+// ---- Recording ----
+
+void vxbuf_init() {
+  vxsc->buffer_replaying = 0;
+  if (vxsc->buffer_file) vxsc->buffer_recording = 0;
+}
+
+void vxbuf_bop() {
+  if (vxsc->buffer_file) fclose(vxsc->buffer_file);
+  // tmpfile creates and opens an unnamed file in one step.
+  vxsc->buffer_file = tmpfile();
+  if (!vxsc->buffer_file) vxexit("vxbuf_init: Error opening plot data storage file.");
+  put_byte(CMD_BOP);
+  vxbuf_state(STATE_COLOR0);
+  vxbuf_state(STATE_PEN_WIDTH);
+}
+
+void vxbuf_eop() {}
+
+void vxbuf_tidy() {
+  if (vxsc->buffer_file) fclose(vxsc->buffer_file);
+  vxsc->buffer_file = nullptr;
+}
+
+void vxbuf_line(const short* x, const short* y) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_LINE);
+  short v[4] = {x[0], x[1], y[0], y[1]};
+  put_shorts(v, 4);
+}
+
+void vxbuf_polyline(const short* x, const short* y, int n) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_POLYLINE);
+  put(n);
+  put_shorts(x, n);
+  put_shorts(y, n);
+}
+
+void vxbuf_state(int op) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_STATE);
+  put_byte(op);
+  switch (op) {
+    case STATE_PEN_WIDTH:
+      put_byte(vxsc->width);
+      break;
+    case STATE_COLOR0:
+      put_byte(vxsc->icol0);
+      if (vxsc->icol0 == 128) {
+        put_byte(vxsc->current_colour.r);
+        put_byte(vxsc->current_colour.g);
+        put_byte(vxsc->current_colour.b);
+      }
+      break;
+    case STATE_COLOR1:
+      put_byte(vxsc->icol1);
+      break;
+    case STATE_FILL_PATTERN:
+      put_byte(vxsc->patt);
+      break;
+    default:
+      break;
+  }
+}
+
+void vxbuf_esc(int op, void* arg) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_ESCAPE);
+  put_byte(op);
+  if (op == ESC_FILL) {
+    put(vxsc->esc_npts);
+    put_shorts(vxsc->esc_x, vxsc->esc_npts);
+    put_shorts(vxsc->esc_y, vxsc->esc_npts);
+  } else if (op == ESC_SET_WINDOW && arg) {
+    put(*static_cast<VxWindowRecord*>(arg));
+  }
+}
+
+// ---- Replay ----
+
+void vxbuf_replay() {
+  if (!vxsc->buffer_file) return;
+  rewind(vxsc->buffer_file);
+  int saved = vxsc->buffer_recording;
+  vxsc->buffer_recording = 0;
+  vxsc->buffer_replaying = 1;
+  int c;
+  while ((c = fgetc(vxsc->buffer_file)) != EOF) vxbuf_control(c);
+  vxsc->buffer_replaying = 0;
+  vxsc->buffer_recording = saved;
+  // Recording goes on at the end of the page.
+  fseek(vxsc->buffer_file, 0, SEEK_END);
+}
+
+static void replay_state() {
+  int op;
+  if (!get_byte(&op) || op < STATE_PEN_WIDTH || op > STATE_FILL_PATTERN) return;
+  int value;
+  if (!get_byte(&value)) return;
+  switch (op) {
+    case STATE_PEN_WIDTH:
+      vxsc->width = value;
+      break;
+    case STATE_COLOR0:
+      if (value == 128) {
+        int r, g, b;
+        if (!get_byte(&r) || !get_byte(&g) || !get_byte(&b)) return;
+        vxsc->current_colour.r = static_cast<unsigned char>(r);
+        vxsc->current_colour.g = static_cast<unsigned char>(g);
+        vxsc->current_colour.b = static_cast<unsigned char>(b);
+      } else {
+        if (value > 15) {
+          vxwarn("rdbuf_state: Color map 0 entry hosed");
+          value = 1;
+        }
+        if (vxsc->cmap0 && value < vxsc->ncol0) {
+          vxsc->current_colour.r = vxsc->cmap0[value].r;
+          vxsc->current_colour.g = vxsc->cmap0[value].g;
+          vxsc->current_colour.b = vxsc->cmap0[value].b;
+        }
+      }
+      vxsc->icol0 = value;
+      break;
+    case STATE_COLOR1:
+      vxsc->icol1 = value;
+      if (vxsc->cmap1 && value < vxsc->ncol1) {
+        vxsc->current_colour.r = vxsc->cmap1[value].r;
+        vxsc->current_colour.g = vxsc->cmap1[value].g;
+        vxsc->current_colour.b = vxsc->cmap1[value].b;
+      }
+      break;
+    case STATE_FILL_PATTERN:
+      vxsc->patt = static_cast<signed char>(value);
+      break;
+  }
+  vxP_driver_state(op);
+}
+
+static void replay_escape() {
+  int op;
+  if (!get_byte(&op)) return;
+  if (op == ESC_FILL) {
+    short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+    int n;
+    if (get_points(x, y, &n)) vxP_driver_fill(x, y, n);
+  } else if (op == ESC_SET_WINDOW) {
+    VxWindowRecord w;
+    if (get_bytes(&w, sizeof w)) vxP_window_notify(&w);
+  }
+}
+
+void vxbuf_control(int code) {
+  last_code = code;
+  switch (code) {
+    case CMD_BOP:
+      vxsc->window_count = 0;
+      break;
+    case CMD_LINE: {
+      short v[4];
+      if (!get_bytes(v, sizeof v)) return;
+      short x[2] = {v[0], v[1]}, y[2] = {v[2], v[3]};
+      vxP_driver_line(x, y);
+      break;
+    }
+    case CMD_POLYLINE: {
+      short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+      int n;
+      if (get_points(x, y, &n)) vxP_driver_polyline(x, y, n);
+      break;
+    }
+    case CMD_STATE:
+      replay_state();
+      break;
+    case CMD_ESCAPE:
+      replay_escape();
+      break;
+    default:  // CMD_INIT, CMD_EOP and unknown codes
+      break;
+  }
+}

@@ -1,0 +1,31 @@
+// The plot buffer: every driver-interface call of the current page,
+// recorded in a temporary file so that the page can be drawn again.
+#ifndef VX_DATA_PLOTBUF_H
+#define VX_DATA_PLOTBUF_H
+
+// Command codes of the plot buffer and the metafile.
+enum {
+  CMD_INIT = 1,
+  CMD_CLOSE = 2,
+  CMD_EOP = 5,
+  CMD_BOP = 6,
+  CMD_LINE = 9,
+  CMD_LINETO = 10,
+  CMD_ESCAPE = 11,
+  CMD_POLYLINE = 13,
+  CMD_STATE = 15,
+  CMD_BOP_FIRST = 16,
+};
+
+void vxbuf_init();
+void vxbuf_bop();
+void vxbuf_eop();
+void vxbuf_tidy();
+void vxbuf_line(const short* x, const short* y);
+void vxbuf_polyline(const short* x, const short* y, int n);
+void vxbuf_state(int op);
+void vxbuf_esc(int op, void* arg);
+void vxbuf_replay();
+void vxbuf_control(int code);
+
+#endif  // VX_DATA_PLOTBUF_H
