@@ -163,13 +163,17 @@ void vxP_label_format(float value, int scale, int prec, char* text, int log, int
   float p = pow10f(prec);
   float t = value * p;
   if (std::isfinite(t)) value = std::floor(t + 0.5f) / p;
-  // A fixed-point text that does not fit is written with an exponent.
+  // A label too long for the buffer loses decimals; one that does not fit
+  // even without them is written with an exponent.
   char wide[2 * VX_LABEL_SIZE + 64];
-  int len = std::snprintf(wide, sizeof wide, "%.*f", prec, static_cast<double>(value));
-  if (len >= 0 && len <= room)
-    std::memcpy(text, wide, len + 1);
-  else
-    std::snprintf(text, VX_LABEL_SIZE, "%.*e", std::min(prec, 6), static_cast<double>(value));
+  for (int p10 = prec; p10 >= 0; p10--) {
+    int len = std::snprintf(wide, sizeof wide, "%.*f", p10, static_cast<double>(value));
+    if (len >= 0 && len <= room) {
+      std::memcpy(text, wide, len + 1);
+      return;
+    }
+  }
+  std::snprintf(text, VX_LABEL_SIZE, "%.*e", std::min(prec, 6), static_cast<double>(value));
 }
 
 // ---- Ticks ----

@@ -17,11 +17,11 @@ static void capture_escape(VxStream* pls, int op, void* arg) {
 }
 
 void capture_text(std::vector<DrawnText>* out) {
-  if (vxsc->dispatch != &wrapped) {
+  captured = out;
+  if (out && vxsc->dispatch && vxsc->dispatch != &wrapped) {
     wrapped = *vxsc->dispatch;
     inner_escape = wrapped.escape;
     wrapped.escape = capture_escape;
     vxsc->dispatch = &wrapped;
   }
-  captured = out;
 }

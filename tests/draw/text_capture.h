@@ -15,6 +15,7 @@ struct DrawnText {
 
 // Wraps the current stream's driver (chosen, not yet initialised) so that
 // every ESC_DRAW_TEXT it gets is appended to out; the driver still sees it.
+// Null stops the capture.
 void capture_text(std::vector<DrawnText>* out);
 
 #endif  // VX_TESTS_DRAW_TEXT_CAPTURE_H
