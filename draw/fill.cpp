@@ -47,71 +47,87 @@ void vxfill(int n, const float* x, const float* y) {
 
 namespace {
 
-// The clipped polygon under construction; points beyond its capacity are
-// dropped and reported once.
-struct PolygonBuffer {
-  short x[VX_MAX_POINTS];
-  short y[VX_MAX_POINTS];
-  int n = 0;
-  bool overflow = false;
-
-  void append(int px, int py) {
-    if (n >= VX_MAX_POINTS) {
-      overflow = true;
-      return;
-    }
-    x[n] = static_cast<short>(px);
-    y[n] = static_cast<short>(py);
-    n++;
-  }
+struct Point {
+  int x, y;
 };
 
-bool inside(int x, int y, int xmin, int xmax, int ymin, int ymax) {
-  bool in_x = xmin <= xmax ? (x >= xmin && x <= xmax) : (x >= xmax && x <= xmin);
-  bool in_y = ymin <= ymax ? (y >= ymin && y <= ymax) : (y >= ymax && y <= ymin);
-  return in_x && in_y;
-}
+int nearest(double v) { return v >= 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5); }
 
-// The corner shared by the two sides that an edge from (x1, y1) to (x2, y2)
-// runs between, tested in a fixed order; false when there is none.
-bool shared_corner(int x1, int y1, int x2, int y2, int xmin, int xmax, int ymin, int ymax,
-                   int* cx, int* cy) {
-  const int corners[4][2] = {{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}};
-  for (const auto& c : corners) {
-    if ((x1 == c[0] && y2 == c[1]) || (x2 == c[0] && y1 == c[1])) {
-      *cx = c[0];
-      *cy = c[1];
-      return true;
+// One Sutherland-Hodgman pass against the side where coordinate axis of a
+// point compared with bound keeps the point (keep_above: >= bound).
+void clip_side(const std::vector<Point>& in, std::vector<Point>& out, bool x_axis, int bound,
+               bool keep_above) {
+  out.clear();
+  size_t n = in.size();
+  auto coord = [&](const Point& p) { return x_axis ? p.x : p.y; };
+  auto inside = [&](const Point& p) { return keep_above ? coord(p) >= bound : coord(p) <= bound; };
+  for (size_t i = 0; i < n; i++) {
+    const Point& a = in[i];
+    const Point& b = in[(i + 1) % n];
+    bool ina = inside(a), inb = inside(b);
+    if (ina != inb) {
+      double t = static_cast<double>(bound - coord(a)) / (coord(b) - coord(a));
+      Point c;
+      if (x_axis)
+        c = {bound, a.y + nearest(t * (b.y - a.y))};
+      else
+        c = {a.x + nearest(t * (b.x - a.x)), bound};
+      out.push_back(c);
     }
+    if (inb) out.push_back(b);
   }
-  return false;
 }
 
 }  // namespace
 
+// A polygon wholly inside the rectangle is handed on unchanged. Any other is
+// clipped against the four sides in turn, which keeps the rectangle's corners
+// wherever the polygon's outline runs around them outside the rectangle,
+// and fills the whole rectangle when the polygon covers it.
 void vxP_clip_polygon(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
                       int ymax, VxRunCallback draw) {
-  PolygonBuffer out;
-  int cx, cy;
-  for (int i = 0; i < n - 1; i++) {
-    int x1 = x[i], y1 = y[i], x2 = x[i + 1], y2 = y[i + 1];
-    if (!(inside(x1, y1, xmin, xmax, ymin, ymax) && inside(x2, y2, xmin, xmax, ymin, ymax)) &&
-        vxP_clip_segment(&x1, &y1, &x2, &y2, xmin, xmax, ymin, ymax))
-      continue;
-    if (out.n > 0 && x1 == out.x[out.n - 1] && y1 == out.y[out.n - 1]) {
-      out.append(x2, y2);
-      continue;
+  if (n < 3) return;
+  int xlo = std::min(xmin, xmax), xhi = std::max(xmin, xmax);
+  int ylo = std::min(ymin, ymax), yhi = std::max(ymin, ymax);
+  short out_x[VX_MAX_POINTS], out_y[VX_MAX_POINTS];
+
+  bool all_inside = n <= VX_MAX_POINTS;
+  for (int i = 0; i < n && all_inside; i++)
+    all_inside = x[i] >= xlo && x[i] <= xhi && y[i] >= ylo && y[i] <= yhi;
+  if (all_inside) {
+    for (int i = 0; i < n; i++) {
+      out_x[i] = static_cast<short>(x[i]);
+      out_y[i] = static_cast<short>(y[i]);
     }
-    out.append(x1, y1);
-    if (shared_corner(x1, y1, x2, y2, xmin, xmax, ymin, ymax, &cx, &cy)) out.append(cx, cy);
-    out.append(x2, y2);
+    if (draw) draw(out_x, out_y, n);
+    return;
   }
-  if (out.n >= 2 &&
-      shared_corner(out.x[0], out.y[0], out.x[out.n - 1], out.y[out.n - 1], xmin, xmax, ymin,
-                    ymax, &cx, &cy))
-    out.append(cx, cy);
-  if (out.overflow) vxwarn("vxfill: too many points in polygon");
-  if (out.n >= 3 && draw) draw(out.x, out.y, out.n);
+
+  std::vector<Point> a, b;
+  a.reserve(static_cast<size_t>(n) + 8);
+  b.reserve(static_cast<size_t>(n) + 8);
+  for (int i = 0; i < n; i++) a.push_back({x[i], y[i]});
+  // The closing point repeats the first; the passes close the outline.
+  if (a.size() > 1 && a.front().x == a.back().x && a.front().y == a.back().y) a.pop_back();
+  clip_side(a, b, true, xlo, true);
+  clip_side(b, a, true, xhi, false);
+  clip_side(a, b, false, ylo, true);
+  clip_side(b, a, false, yhi, false);
+
+  int m = 0;
+  bool overflow = false;
+  for (const Point& p : a) {
+    if (m > 0 && out_x[m - 1] == p.x && out_y[m - 1] == p.y) continue;
+    if (m == VX_MAX_POINTS) {
+      overflow = true;
+      break;
+    }
+    out_x[m] = static_cast<short>(p.x);
+    out_y[m] = static_cast<short>(p.y);
+    m++;
+  }
+  if (overflow) vxwarn("vxfill: too many points in polygon");
+  if (m >= 3 && draw) draw(out_x, out_y, m);
 }
 
 // ---- Clipping a 3-D polygon to a plane ----

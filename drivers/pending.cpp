@@ -11,9 +11,3 @@ static void names_only(VxDispatchTable* pdt, const char* menu, const char* name,
 void vxP_dispatch_init_vxmeta(VxDispatchTable* pdt) {
   names_only(pdt, "Vurdex Native Meta-File", "vxmeta", 26);
 }
-void vxP_dispatch_init_ps(VxDispatchTable* pdt) {
-  names_only(pdt, "PostScript File (monochrome)", "ps", 29);
-}
-void vxP_dispatch_init_psc(VxDispatchTable* pdt) {
-  names_only(pdt, "PostScript File (color)", "psc", 30);
-}

@@ -1,0 +1,148 @@
+#include "core/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/coords.h"
+#include "core/driver.h"
+#include "core/messages.h"
+
+// Answers to the file name prompt; at most this many characters are read.
+static constexpr int PROMPT_LINE = 256;
+// Empty answers accepted before the empty name is tried.
+static constexpr int PROMPT_TRIES = 10;
+// The attempt to open that ends the process.
+static constexpr int OPEN_TRIES = 12;
+static constexpr int DEFAULT_BYTEMAX = 1000000;
+
+char* vxP_strdup(const char* text) {
+  if (!text) return nullptr;
+  char* copy = strdup(text);
+  if (!copy) vxabort("Out of memory");
+  return copy;
+}
+
+// ---- Names ----
+
+static void set_name(VxStream* pls, const char* fnam) {
+  pls->output_file = nullptr;
+  free(pls->file_name);
+  free(pls->base_name);
+  pls->file_name = vxP_strdup(fnam);
+  pls->base_name = vxP_strdup(fnam);
+}
+
+void vxsfnam(const char* fnam) { set_name(vxsc, fnam); }
+
+void vxgfnam(char* fnam) {
+  if (!fnam) {
+    vxabort("filename string must be preallocated to >=80 bytes");
+    return;
+  }
+  fnam[0] = '\0';
+  if (vxsc->file_name) {
+    strncpy(fnam, vxsc->file_name, VX_FILE_NAME_BUFFER - 1);
+    fnam[VX_FILE_NAME_BUFFER - 1] = '\0';
+  }
+}
+
+// file_name := base_name "." member, the member zero-padded to at least
+// family_digits digits.
+static void build_member_name(VxStream* pls) {
+  char format[32];
+  snprintf(format, sizeof format, "%s.%%0%1ii", "%s", pls->family_digits);
+  int digits = pls->family_digits > 0 ? pls->family_digits : 0;
+  size_t size = strlen(pls->base_name) + static_cast<size_t>(digits) + 16;
+  char* name = static_cast<char*>(malloc(size));
+  if (!name) {
+    vxabort("Out of memory");
+    return;
+  }
+  snprintf(name, size, format, pls->base_name, pls->family_member);
+  free(pls->file_name);
+  pls->file_name = name;
+}
+
+// ---- Families ----
+
+void vxsfam(int fam, int num, int bmax) {
+  if (vxsc->level > 0) vxwarn("vxsfam: Must be called before vxinit.");
+  if (fam >= 0) vxsc->family_enabled = fam;
+  if (num >= 0) vxsc->family_member = num;
+  if (bmax >= 0) vxsc->family_bytemax = bmax;
+}
+
+void vxgfam(int* fam, int* num, int* bmax) {
+  *fam = vxsc->family_enabled;
+  *num = vxsc->family_member;
+  *bmax = vxsc->family_bytemax;
+}
+
+void vxfamadv() { vxsc->family_advance = 1; }
+
+void vxP_family_init(VxStream* pls) {
+  if (!pls->family_enabled) return;
+  pls->bytes_written = 0;
+  if (pls->family_member == 0) pls->family_member = 1;
+  if (pls->family_step == 0) pls->family_step = 1;
+  if (pls->family_digits == 0) pls->family_digits = 1;
+  if (pls->family_bytemax == 0) pls->family_bytemax = DEFAULT_BYTEMAX;
+}
+
+void vxP_family_check(VxStream* pls) {
+  if (!pls->family_enabled) return;
+  if (pls->bytes_written <= pls->family_bytemax && !pls->family_advance) return;
+  // Called while a page begins: the restarted driver must not leave the page
+  // looking ended, or an empty page would be begun twice.
+  int page_status = pls->page_status;
+  vxP_driver_tidy();
+  pls->family_member += pls->family_step;
+  pls->family_advance = 0;
+  vxP_driver_init();
+  pls->page_status = page_status;
+  // The driver's init set its own resolution again.
+  vxP_set_pmm(pls->xpmm * pls->char_aspect, pls->ypmm / pls->char_aspect);
+}
+
+// ---- Opening ----
+
+// Asks for a name until one is given, PROMPT_TRIES times at most; the answer,
+// possibly empty, becomes the output name.
+static void prompt_for_name(VxStream* pls) {
+  char line[PROMPT_LINE];
+  for (int i = 0; i < PROMPT_TRIES; i++) {
+    fputs("Enter graphics output file name: ", stdout);
+    fflush(stdout);
+    if (!fgets(line, sizeof line, stdin)) line[0] = '\0';
+    size_t len = strlen(line);
+    // A line that ends at end of input or at the length limit has no
+    // newline; only a newline is dropped.
+    if (len > 0 && line[len - 1] == '\n') line[len - 1] = '\0';
+    if (line[0]) break;
+  }
+  set_name(pls, line);
+}
+
+void vxP_open_output(VxStream* pls) {
+  int attempts = 0;
+  while (!pls->output_file) {
+    if (pls->family_enabled && pls->base_name) build_member_name(pls);
+    if (!pls->file_name) prompt_for_name(pls);
+    if (pls->file_name && strcmp(pls->file_name, "-") == 0) {
+      pls->output_file = stdout;
+      pls->output_is_stdout = 1;
+      return;
+    }
+    if (pls->family_enabled && pls->base_name) build_member_name(pls);
+    if (++attempts >= OPEN_TRIES) vxexit("Too many tries.");
+    const char* name = pls->file_name ? pls->file_name : "";
+    pls->output_file = fopen(name, "wb+");
+    if (pls->output_file) {
+      pls->output_is_stdout = 0;
+      fprintf(stderr, "Opened %s\n", name);
+    } else {
+      printf("Can't open %s.\n", name);
+    }
+  }
+}

@@ -1,0 +1,34 @@
+// Output files and families of numbered output files for the file drivers.
+#ifndef VX_CORE_FILES_H
+#define VX_CORE_FILES_H
+
+#include "core/vxstream.h"
+
+// The shortest buffer vxgfnam fills.
+constexpr int VX_FILE_NAME_BUFFER = 80;
+
+// Sets the output name (also -o and -display); an open output file is
+// forgotten, not closed.
+void vxsfnam(const char* fnam);
+// Copies at most 79 characters of the name in use into fnam[80].
+void vxgfnam(char* fnam);
+// Family output: fam on/off, first member number, bytes per member; negative
+// values leave a setting unchanged.
+void vxsfam(int fam, int num, int bmax);
+void vxgfam(int* fam, int* num, int* bmax);
+// Starts the next family member at the next page.
+void vxfamadv();
+
+// For file drivers: fills in the family defaults (call first in init).
+void vxP_family_init(VxStream* pls);
+// Opens the output file, prompting on standard input for a missing name and
+// building family member names. Ends the process after too many failures.
+void vxP_open_output(VxStream* pls);
+// At the start of a page: moves to the next family member when the current
+// one is full or an advance was asked for.
+void vxP_family_check(VxStream* pls);
+
+// A malloc-ed copy of text; out of memory aborts and gives null.
+char* vxP_strdup(const char* text);
+
+#endif  // VX_CORE_FILES_H

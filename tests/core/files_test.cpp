@@ -1,0 +1,235 @@
+// Output names, family member names and opening the output file, with the
+// prompt on standard input fed through a pipe to a child process.
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/messages.h"
+#include "support/child.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = getc(f)) != EOF) text += static_cast<char>(c);
+    fclose(f);
+  }
+  return text;
+}
+
+// Runs body in a child process inside dir, with input on standard input.
+ChildResult run_child(const std::string& dir, const std::string& input,
+                      const std::function<void()>& body) {
+  return run_in_child(
+      [&] {
+        if (chdir(dir.c_str()) != 0) _exit(98);
+        body();
+      },
+      input);
+}
+
+int count(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
+  return n;
+}
+
+// Each test gets a fresh stream record and a scratch directory.
+class OutputFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::string(VX_TEST_BINARY_DIR) + "/files_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    saved_ = vxsc;
+    stream_ = VxStream{};
+    vxsc = &stream_;
+  }
+  void TearDown() override {
+    free(stream_.file_name);
+    free(stream_.base_name);
+    vxsc = saved_;
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  std::string dir_;
+  VxStream stream_;
+  VxStream* saved_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OutputFiles, NameIsCopiedAndReadBackCutAt79) {
+  FILE* keep = tmpfile();
+  stream_.output_file = keep;
+  std::string longname(100, 'n');
+  vxsfnam(longname.c_str());
+  EXPECT_EQ(stream_.output_file, nullptr);  // forgotten, not closed
+  EXPECT_NE(fputs("still open", keep), EOF);
+  fclose(keep);
+  ASSERT_NE(stream_.base_name, nullptr);
+  EXPECT_NE(stream_.base_name, stream_.file_name);
+  EXPECT_EQ(std::string(stream_.base_name), longname);
+
+  char buf[VX_FILE_NAME_BUFFER];
+  memset(buf, 'X', sizeof buf);
+  vxgfnam(buf);
+  EXPECT_EQ(std::string(buf), longname.substr(0, 79));
+
+  free(stream_.file_name);
+  stream_.file_name = nullptr;
+  vxgfnam(buf);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST_F(OutputFiles, NameWithoutBufferAborts) {
+  char message[VX_ABORT_MESSAGE_SIZE] = "";
+  int flag = 0;
+  stream_.abort_message = message;
+  stream_.abort_flag = &flag;
+  vxgfnam(nullptr);
+  EXPECT_EQ(flag, 1);
+  EXPECT_STREQ(message, "filename string must be preallocated to >=80 bytes, aborting operation\n");
+}
+
+TEST_F(OutputFiles, FamilySettingsAndDefaults) {
+  vxsfam(1, 5, 2000);
+  int fam, num, bmax;
+  vxgfam(&fam, &num, &bmax);
+  EXPECT_EQ(fam, 1);
+  EXPECT_EQ(num, 5);
+  EXPECT_EQ(bmax, 2000);
+  vxsfam(-1, -1, -1);  // negative values leave everything
+  vxgfam(&fam, &num, &bmax);
+  EXPECT_EQ(num, 5);
+
+  // Too late for the driver, but stored anyway.
+  stream_.level = 1;
+  testing::internal::CaptureStderr();
+  vxsfam(0, 7, -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n*** VURDEX WARNING ***\nvxsfam: Must be called before vxinit.\n");
+  EXPECT_EQ(stream_.family_enabled, 0);
+  EXPECT_EQ(stream_.family_member, 7);
+
+  VxStream s{};
+  vxP_family_init(&s);  // off: nothing happens
+  EXPECT_EQ(s.family_step, 0);
+  s.family_enabled = 1;
+  s.bytes_written = 99;
+  s.family_member = 3;
+  vxP_family_init(&s);
+  EXPECT_EQ(s.bytes_written, 0);
+  EXPECT_EQ(s.family_member, 3);
+  EXPECT_EQ(s.family_step, 1);
+  EXPECT_EQ(s.family_digits, 1);
+  EXPECT_EQ(s.family_bytemax, 1000000);
+
+  vxfamadv();
+  EXPECT_EQ(stream_.family_advance, 1);
+}
+
+TEST_F(OutputFiles, FamilyMemberNamesAreZeroPadded) {
+  struct Case {
+    const char* base;
+    int member, digits;
+    const char* want;
+  } cases[] = {
+      {"plot", 5, 3, "plot.005"},
+      {"out.ps", 1, 2, "out.ps.01"},
+      {"out.ps", 123, 2, "out.ps.123"},
+      {"f", 7, 1, "f.7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    stream_ = VxStream{};
+    vxsfnam((dir_ + "/" + c.base).c_str());
+    stream_.family_enabled = 1;
+    stream_.family_member = c.member;
+    stream_.family_digits = c.digits;
+    testing::internal::CaptureStderr();
+    vxP_open_output(&stream_);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(stream_.output_file, nullptr);
+    fclose(stream_.output_file);
+    std::string want = dir_ + "/" + c.want;
+    EXPECT_EQ(std::string(stream_.file_name), want);
+    EXPECT_EQ(std::string(stream_.base_name), dir_ + "/" + c.base);
+    EXPECT_EQ(err, "Opened " + want + "\n");
+    EXPECT_EQ(access(want.c_str(), F_OK), 0);
+    free(stream_.file_name);
+    free(stream_.base_name);
+  }
+  stream_ = VxStream{};
+}
+
+TEST_F(OutputFiles, OpenedFileIsTruncatedAndReadWrite) {
+  std::string path = dir_ + "/old.ps";
+  FILE* f = fopen(path.c_str(), "w");
+  fputs("old contents", f);
+  fclose(f);
+  vxsfnam(path.c_str());
+  testing::internal::CaptureStderr();
+  vxP_open_output(&stream_);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(stream_.output_file, nullptr);
+  EXPECT_EQ(stream_.output_is_stdout, 0);
+  fputs("ab\r\n", stream_.output_file);
+  rewind(stream_.output_file);
+  char back[8] = "";
+  EXPECT_EQ(fread(back, 1, 4, stream_.output_file), 4u);
+  EXPECT_EQ(std::string(back, 4), "ab\r\n");
+  fclose(stream_.output_file);
+  EXPECT_EQ(read_text(path), "ab\r\n");
+}
+
+TEST_F(OutputFiles, PromptReadsNamesFromStandardInput) {
+  ChildResult r = run_child(dir_, "\n\nchosen.ps\n", [this] {
+    vxP_open_output(&stream_);
+    printf("|%s|%d", stream_.file_name, stream_.output_file != nullptr);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "Enter graphics output file name: Enter graphics output file name: "
+                   "Enter graphics output file name: |chosen.ps|1");
+  EXPECT_EQ(r.err, "Opened chosen.ps\n");
+  EXPECT_EQ(access((dir_ + "/chosen.ps").c_str(), F_OK), 0);
+}
+
+TEST_F(OutputFiles, PromptedDashIsStandardOutput) {
+  // The last answer has no newline: every character of it is kept.
+  ChildResult r = run_child(dir_, "-", [this] {
+    vxP_open_output(&stream_);
+    printf("|%d|%d", stream_.output_file == stdout, stream_.output_is_stdout);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "Enter graphics output file name: |1|1");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(OutputFiles, EndOfInputGivesUpAfterTwelveAttempts) {
+  ChildResult r = run_child(dir_, "", [this] { vxP_open_output(&stream_); });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(count(r.out, "Enter graphics output file name: "), 10);
+  EXPECT_EQ(count(r.out, "Can't open .\n"), 11);
+  EXPECT_EQ(r.err, "\n*** VURDEX ERROR ***\nToo many tries.\nProgram aborted\n");
+}
+
+TEST_F(OutputFiles, UnwritableNameIsNeverReportedOpened) {
+  std::string bad = dir_ + "/no/such/dir/out.ps";
+  vxsfnam(bad.c_str());
+  ChildResult r = run_child(dir_, "ignored.ps\n", [this] { vxP_open_output(&stream_); });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(count(r.out, "Can't open " + bad + ".\n"), 11);
+  EXPECT_EQ(count(r.out, "Enter graphics"), 0);  // the name is kept, no prompt
+  EXPECT_EQ(r.err.find("Opened"), std::string::npos);
+  EXPECT_NE(r.err.find("Too many tries."), std::string::npos);
+  EXPECT_NE(access((dir_ + "/ignored.ps").c_str(), F_OK), 0);
+}

@@ -1,0 +1,156 @@
+// The plot buffer: what is recorded and what a replay sends again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/colour.h"
+#include "core/driver.h"
+#include "core/page.h"
+#include "core/transform.h"
+#include "core/vxstream.h"
+#include "data/plotbuf.h"
+#include "draw/fill.h"
+#include "draw/line.h"
+#include "support/recorder.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class PlotBufferTest : public testing::Test {
+ protected:
+  Recorder rec;
+  void SetUp() override {
+    reset_streams();
+    rec.config.xmax = 1000;
+    rec.config.ymax = 1000;
+    rec.config.xpmm = 10;
+    rec.config.ypmm = 10;
+    rec.config.recording = 1;
+    rec.config.solid_fill = 1;
+  }
+  void TearDown() override { reset_streams(); }
+  void start() {
+    use_recorder(&rec);
+    vxinit();
+    vxadv(0);
+    vxvpor(0, 1, 0, 1);
+    vxwind(0, 1000, 0, 1000);
+  }
+  // Calls that a replay repeats, as text, for comparison.
+  std::vector<std::string> replayed() {
+    rec.clear();
+    vxreplot();
+    std::vector<std::string> out;
+    for (const auto& c : rec.calls) {
+      std::string s = std::to_string(c.op) + ":" + std::to_string(c.code) + ":" + points(c.x, c.y);
+      if (c.op == RecordedCall::State)
+        s += ":" + std::to_string(c.colour.r) + "," + std::to_string(c.colour.g) + "," +
+             std::to_string(c.colour.b);
+      out.push_back(s);
+    }
+    return out;
+  }
+};
+
+TEST_F(PlotBufferTest, ReplayTwiceGivesTheSameCalls) {
+  start();
+  float x[3] = {100, 200, 300}, y[3] = {100, 300, 100};
+  vxline(3, x, y);
+  vxcol0(3);
+  vxjoin(0, 0, 500, 500);
+  vxfill(3, x, y);
+  auto first = replayed();
+  auto second = replayed();
+  EXPECT_EQ(first, second);
+  // The page start records the pen colour and width of that moment (the
+  // background colour: vxinit selects entry 1 after the first page begins).
+  ASSERT_GE(first.size(), 6u);
+  EXPECT_EQ(first[0], "6:2::0,0,0");
+  EXPECT_EQ(first[1], "6:1::0,0,0");
+  EXPECT_NE(std::find(first.begin(), first.end(), "2:0:100,100 200,300 300,100"), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), "1:0:0,0 500,500"), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), "7:9:100,100 200,300 300,100 100,100"),
+            first.end());
+}
+
+TEST_F(PlotBufferTest, ReplayShowsOnlyTheCurrentPage) {
+  start();
+  vxjoin(0, 0, 100, 100);
+  vxadv(0);  // ends the drawn page and begins a new one
+  vxvpor(0, 1, 0, 1);
+  vxwind(0, 1000, 0, 1000);
+  vxjoin(200, 200, 300, 300);
+  auto calls = replayed();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:0:200,200 300,300"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:0:0,0 100,100"), 0);
+}
+
+TEST_F(PlotBufferTest, DirectColourReplaysExactlyAndHighIndexReplaysAsEntryOne) {
+  start();
+  vxrgb1(12, 34, 56);
+  vxjoin(0, 0, 1, 1);
+  vxscmap0n(20);
+  vxscol0(17, 9, 9, 9);
+  vxcol0(17);
+  CaptureStderr();
+  auto calls = replayed();
+  std::string err = GetCapturedStderr();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "6:2::12,34,56"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "6:2::255,0,0"), calls.end());
+  EXPECT_EQ(err, "\n*** VURDEX WARNING ***\nrdbuf_state: Color map 0 entry hosed\n");
+  EXPECT_EQ(vxsc->icol0, 1);
+}
+
+TEST_F(PlotBufferTest, MapChangesAndOtherEscapesAreNotReplayed) {
+  start();
+  vxscol0(2, 1, 1, 1);          // STATE_CMAP0
+  vxP_driver_esc(ESC_FLUSH, nullptr);
+  auto calls = replayed();
+  for (const auto& c : calls) {
+    EXPECT_EQ(c.find("6:5"), std::string::npos) << c;
+    EXPECT_EQ(c.find("7:11"), std::string::npos) << c;
+  }
+}
+
+TEST_F(PlotBufferTest, ReplayRestoresTheWindowRing) {
+  start();
+  vxvpor(0.5f, 1, 0.5f, 1);
+  vxwind(10, 20, 10, 20);
+  vxsc->window_count = 0;
+  replayed();
+  EXPECT_EQ(vxsc->window_count, 2);
+  EXPECT_FLOAT_EQ(vxsc->windows[1].dxmin, 0.5f);
+}
+
+TEST_F(PlotBufferTest, ReplotWithoutBufferWarns) {
+  rec.config.recording = 0;
+  start();
+  CaptureStderr();
+  vxreplot();
+  EXPECT_EQ(GetCapturedStderr(),
+            "\n*** VURDEX WARNING ***\nvxreplot: plot buffer not available\n");
+}
+
+TEST_F(PlotBufferTest, ReplayIntoAnotherStreamThroughTheDeviceMap) {
+  start();
+  vxjoin(100, 100, 900, 900);
+  int dst;
+  vxmkstrm(&dst);
+  Recorder out;
+  out.config.xmax = 500;
+  out.config.ymax = 500;
+  out.config.xpmm = 5;
+  out.config.ypmm = 5;
+  use_recorder(&out);
+  vxcpstrm(0, 0);
+  out.clear();
+  vxreplot();
+  EXPECT_EQ(out.strokes(), (std::vector<std::string>{"50,50 450,450"}));
+  EXPECT_EQ(rec.strokes().size(), 1u);  // the source saw only its own drawing
+}
+
+}  // namespace
