@@ -173,16 +173,7 @@ class BoxTest : public testing::Test {
   std::vector<DrawnText> texts;
 
   void SetUp() override {
-    reset_streams();
-    setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 1);
-    rec.config.xmax = 20000;
-    rec.config.ymax = 20000;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
-    rec.config.text = 1;
-    use_recorder(&rec);
-    capture_text(&texts);
-    vxinit();
+    start_square_page(&rec, &texts, 1);
     vxadv(0);
     vxvpor(0.25f, 0.75f, 0.25f, 0.75f);
     vxwind(0, 10, 0, 1);

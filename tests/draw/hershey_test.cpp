@@ -19,6 +19,7 @@
 #include "draw/line.h"
 #include "support/child.h"
 #include "support/recorder.h"
+#include "text_capture.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -47,14 +48,7 @@ class HersheyTest : public testing::Test {
   Recorder rec;
 
   void SetUp() override {
-    reset_streams();
-    setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 1);
-    rec.config.xmax = 20000;
-    rec.config.ymax = 20000;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
-    use_recorder(&rec);
-    vxinit();
+    start_square_page(&rec, nullptr, 0);
     vxadv(0);
     vxschr(20, 1);
     rec.clear();

@@ -1,5 +1,7 @@
 #include "text_capture.h"
 
+#include <cstdlib>
+
 #include "core/vxstream.h"
 
 static std::vector<DrawnText>* captured;
@@ -24,4 +26,17 @@ void capture_text(std::vector<DrawnText>* out) {
     wrapped.escape = capture_escape;
     vxsc->dispatch = &wrapped;
   }
+}
+
+void start_square_page(Recorder* rec, std::vector<DrawnText>* texts, int driver_text) {
+  reset_streams();
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 1);
+  rec->config.xmax = 20000;
+  rec->config.ymax = 20000;
+  rec->config.xpmm = 10;
+  rec->config.ypmm = 10;
+  rec->config.text = driver_text;
+  use_recorder(rec);
+  capture_text(texts);
+  vxinit();
 }
