@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,7 +26,8 @@ const char FONT_LETTERS[] = "nris";
 const char GREEK_LETTERS[] = "ABGDEZYHIKLMNCOPRSTUFXQWabgdezyhiklmncoprstufxqw";
 constexpr int GREEK_CODE = 128;
 
-// The font set shared by all streams.
+// The font set shared by all streams. Plain pointers keep the record free
+// of constructors and destructors, so nothing runs for it outside calls.
 struct FontSet {
   int loaded;      // the tables hold a set
   int loaded_set;  // 0 standard, 1 extended
@@ -33,10 +35,17 @@ struct FontSet {
   int nchars;      // lookup entries per font
   int nindex;      // index entries: the highest Hershey number
   int npairs;      // byte pairs in the stroke buffer
-  std::unique_ptr<short[]> lookup;         // nfonts x nchars Hershey numbers
-  std::unique_ptr<short[]> index;          // 1-based pair positions
-  std::unique_ptr<signed char[]> strokes;  // 2 x npairs bytes
+  short* lookup;         // owned, nfonts x nchars Hershey numbers
+  short* index;          // owned, 1-based pair positions
+  signed char* strokes;  // owned, 2 x npairs bytes
 };
+
+void release(FontSet* set) {
+  delete[] set->lookup;
+  delete[] set->index;
+  delete[] set->strokes;
+  *set = FontSet{};
+}
 
 FontSet fonts;
 int pending_set = 1;  // the set the next vxinit loads
@@ -63,8 +72,8 @@ int lookup_in_font(int font, int code) {
 [[noreturn]] void bad_font_file() { vxexit("Unable to open or allocate memory for font file"); }
 
 template <typename T>
-std::unique_ptr<T[]> allocate(int n) {
-  std::unique_ptr<T[]> p(new (std::nothrow) T[n > 0 ? n : 1]);
+T* allocate(int n) {
+  T* p = new (std::nothrow) T[n > 0 ? n : 1];
   if (!p) vxexit("vxfntld: Out of memory while allocating font buffer.");
   return p;
 }
@@ -90,15 +99,15 @@ std::unique_ptr<T[]> allocate(int n) {
   set->nchars = header & 255;
   int nlookup = set->nfonts * set->nchars;
   set->lookup = allocate<short>(nlookup);
-  if (!read_shorts(pdf, set->lookup.get(), nlookup)) return false;
+  if (!read_shorts(pdf, set->lookup, nlookup)) return false;
   if (!read_count(pdf, &set->nindex) || set->nindex < 0) return false;
   set->index = allocate<short>(set->nindex);
-  if (!read_shorts(pdf, set->index.get(), set->nindex)) return false;
+  if (!read_shorts(pdf, set->index, set->nindex)) return false;
   if (!read_count(pdf, &set->npairs) || set->npairs < 0) return false;
   set->strokes = allocate<signed char>(2 * set->npairs);
   int nbytes = 2 * set->npairs;
   return nbytes == 0 ||
-         pdf_rdx(reinterpret_cast<unsigned char*>(set->strokes.get()), nbytes, pdf) == nbytes;
+         pdf_rdx(reinterpret_cast<unsigned char*>(set->strokes), nbytes, pdf) == nbytes;
 }
 
 // Every lookup entry must name an index entry or none, and every index
@@ -108,7 +117,7 @@ std::unique_ptr<T[]> allocate(int n) {
   for (int i = 0; i < set.nfonts * set.nchars; i++)
     if (set.lookup[i] < 0 || set.lookup[i] > set.nindex) return false;
   // next_end[p]: the first end marker at or after pair p, or -1.
-  std::unique_ptr<int[]> next_end = allocate<int>(set.npairs + 1);
+  std::unique_ptr<int[]> next_end(allocate<int>(set.npairs + 1));
   next_end[set.npairs] = -1;
   for (int p = set.npairs - 1; p >= 0; p--)
     next_end[p] = is_end(&set.strokes[2 * p]) ? p : next_end[p + 1];
@@ -127,12 +136,7 @@ std::unique_ptr<T[]> allocate(int n) {
 // ---- Font sets ----
 
 void vxP_hershey_free() {
-  if (!fonts.loaded) return;
-  fonts.lookup.reset();
-  fonts.index.reset();
-  fonts.strokes.reset();
-  fonts.nfonts = fonts.nchars = fonts.nindex = fonts.npairs = 0;
-  fonts.loaded = 0;
+  if (fonts.loaded) release(&fonts);
 }
 
 void vxfntld(int set) {
@@ -144,8 +148,11 @@ void vxfntld(int set) {
   FontSet read{};
   bool ok = read_font_file(pdf, &read);
   pdf_close_stream(pdf);
-  if (!ok || !tables_consistent(read)) bad_font_file();
-  fonts = std::move(read);
+  if (!ok || !tables_consistent(read)) {
+    release(&read);
+    bad_font_file();
+  }
+  fonts = read;
   fonts.loaded = 1;
   fonts.loaded_set = set;
 }
