@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 
 // Stream 0 exists from process start and is never released; its record is
@@ -154,8 +155,7 @@ void vxinit() {
   else
     vxsc->char_aspect = 1.0f;
 
-  // Fonts: font 1 and the pending font set are set up here.
-  vxsc->font = 1;
+  vxP_hershey_init_stream();
 
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
@@ -231,7 +231,7 @@ void vxend() {
       vxend1();
     }
   }
-  // Fonts: the loaded font set is released here.
+  vxP_hershey_free();
   vxsstrm(0);
 }
 
