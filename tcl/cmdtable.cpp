@@ -10,7 +10,10 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
+#include "draw/annotate.h"
+#include "draw/axes.h"
 #include "draw/fill.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 #include "tcl/cmdtable_p.h"
 
@@ -20,7 +23,11 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     // name        usage                                     words  codes  operation
     {"loopback", "loopback cmd ?options?", VX_ARGS_OWN, "", {}, nullptr, vxP_loopback_cmd},
     {"vxadv", "vxadv page", VX_ARGS_ANY, "i", vx_op<vxadv>},
+    {"vxaxes", "vxaxes x0 y0 xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED,
+     "r r s r i s r i", vx_op<vxaxes>},
     {"vxbop", "vxbop ", VX_ARGS_FIXED, "", vx_op<vxbop>},
+    {"vxbox", "vxbox xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED, "s r i s r i",
+     vx_op<vxbox>},
     {"vxcol0", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol1", "vxcol1 col1", VX_ARGS_FIXED, "r", vx_op<vxcol1>},
@@ -30,10 +37,16 @@ constexpr VxCmdRow vxP_cmd_table[] = {
      vx_op<vxdip2dc>, "0 0 1 1"},
     {"vxend", "vxend ", VX_ARGS_FIXED, "", vx_op<vxend>},
     {"vxend1", "vxend1 ", VX_ARGS_FIXED, "", vx_op<vxend1>},
+    {"vxenv", "vxenv xmin xmax ymin ymax just axis", VX_ARGS_FIXED, "r r r r i i",
+     vx_op<vxenv>},
     {"vxeop", "vxeop ", VX_ARGS_FIXED, "", vx_op<vxeop>},
+    {"vxerrx", "vxerrx n xmin xmax y", VX_ARGS_FIXED, "i# F F F", vx_op<vxerrx>},
+    {"vxerry", "vxerry n x ymin ymax", VX_ARGS_FIXED, "i# F F F", vx_op<vxerry>},
     {"vxfamadv", "vxfamadv ", VX_ARGS_FIXED, "", vx_op<vxfamadv>},
     {"vxfill", "vxfill n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxfill>},
     {"vxflush", "vxflush ", VX_ARGS_FIXED, "", vx_op<vxflush>},
+    {"vxfont", "vxfont ifont", VX_ARGS_FIXED, "i", vx_op<vxfont>},
+    {"vxfontld", "vxfontld fnt", VX_ARGS_FIXED, "i", vx_op<vxfontld>},
     {"vxgchr", "vxgchr ?def ht?", VX_ARGS_OR_NONE, "o%f o%f", vx_op<vxgchr>},
     {"vxgcol0", "vxgcol0 ?icol0 r g b?", VX_ARGS_OR_NONE, "i o%d o%d o%d", vx_op<vxgcol0>},
     {"vxgcolbg", "vxgcolbg ?r g b?", VX_ARGS_OR_NONE, "o%d o%d o%d", vx_op<vxgcolbg>},
@@ -60,12 +73,16 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxhls", "vxhls h l s", VX_ARGS_FIXED, "r r r", vx_op<vxhls>},
     {"vxinit", "vxinit ", VX_ARGS_FIXED, "", vx_op<vxinit>},
     {"vxjoin", "vxjoin x1 y1 x2 y2", VX_ARGS_FIXED, "r r r r", vx_op<vxjoin>},
+    {"vxlab", "vxlab xlabel ylabel tlabel", VX_ARGS_FIXED, "s s s", vx_op<vxlab>},
     {"vxline", "vxline n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxline>},
     {"vxlsty", "vxlsty lin", VX_ARGS_FIXED, "i", vx_op<vxlsty>},
     {"vxmkstrm", "vxmkstrm ?strm?", VX_ARGS_OR_NONE, "o%d", vx_op<vxmkstrm>},
+    {"vxmtex", "vxmtex side disp pos just text", VX_ARGS_FIXED, "s r r r s", vx_op<vxmtex>},
     {"vxpat", "vxpat nlin inc del", VX_ARGS_FIXED, "i# I I", vx_op<vxpat>},
+    {"vxpoin", "vxpoin n x y code", VX_ARGS_FIXED, "i# F F i", vx_op<vxpoin>},
     {"vxprec", "vxprec setp prec", VX_ARGS_FIXED, "i i", vx_op<vxprec>},
     {"vxpsty", "vxpsty patt", VX_ARGS_FIXED, "i", vx_op<vxpsty>},
+    {"vxptex", "vxptex x y dx dy just text", VX_ARGS_FIXED, "r r r r r s", vx_op<vxptex>},
     {"vxreplot", "vxreplot ", VX_ARGS_FIXED, "", vx_op<vxreplot>},
     {"vxrgb", "vxrgb r g b", VX_ARGS_FIXED, "r r r", vx_op<vxrgb>},
     {"vxrgb1", "vxrgb1 r g b", VX_ARGS_FIXED, "i i i", vx_op<vxrgb1>},
@@ -102,6 +119,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsvpa", "vxsvpa xmin xmax ymin ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsvpa>},
     {"vxsxax", "vxsxax digmax digits", VX_ARGS_FIXED, "i i", vx_op<vxsxax>},
     {"vxsyax", "vxsyax digmax digits", VX_ARGS_ANY, "i i", vx_op<vxsyax>},
+    {"vxsym", "vxsym n x y code", VX_ARGS_FIXED, "i# F F i", vx_op<vxsym>},
     {"vxszax", "vxszax digmax digits", VX_ARGS_FIXED, "i i", vx_op<vxszax>},
     {"vxtext", "vxtext ", VX_ARGS_FIXED, "", vx_op<vxtext>},
     {"vxvasp", "vxvasp aspect", VX_ARGS_FIXED, "r", vx_op<vxvasp>},
