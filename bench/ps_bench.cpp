@@ -37,6 +37,7 @@ struct PsFile {
   }
   void start() {
     vxsdev("psc");
+    setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
     vxsfnam(name.c_str());
     // Keeps the "Opened ..." line off the report.
     fflush(stderr);

@@ -137,6 +137,24 @@ def rotated(strokes, quarter_turns):
 DOT = [[(0, 1), (-1, 0), (0, -1), (1, 0), (0, 1), (0, 0)]]
 
 
+def filled(outline):
+    """A closed outline and the horizontal strokes one unit apart that fill
+    it, so that a filled marker has the size of its open twin."""
+    out = [outline]
+    ys = [y for _, y in outline]
+    for y in range(min(ys) + 1, max(ys)):
+        xs = []
+        for (x0, y0), (x1, y1) in zip(outline, outline[1:]):
+            if (y0 <= y < y1) or (y1 <= y < y0):
+                xs.append(x0 + (y - y0) * (x1 - x0) / float(y1 - y0))
+        xs.sort()
+        for a, b in zip(xs[0::2], xs[1::2]):
+            a, b = int(round(a)), int(round(b))
+            if b > a:
+                out.append([(a, y), (b, y)])
+    return out
+
+
 def markers(mk, symbolic):
     """The 32 point markers.  mk and symbolic are the glyph lists of
     markers.jhf and symbolic.jhf, read without the text shift so that their
@@ -145,10 +163,7 @@ def markers(mk, symbolic):
         return mk[i][1].strokes
 
     circle, square, triangle, diamond = m(33), m(34), m(35), m(36)
-    hatched_diamond = [[(0, 10), (6, 0), (0, -10), (-6, 0), (0, 10)]]
-    for x in range(-5, 6):
-        h = int(round(10 * (1 - abs(x) / 6.0)))
-        hatched_diamond.append([(x, h), (x, -h)])
+    ftriangle = filled(triangle[0])
     table = [
         ("dot", -2, 2, DOT),
         ("plus", -7, 7, m(39)),
@@ -159,18 +174,18 @@ def markers(mk, symbolic):
         ("triangle", -7, 7, triangle),
         ("diamond", -6, 6, diamond),
         ("star", -8, 8, m(37)),
-        ("filled circle", -4, 4, m(42)),
-        ("filled square", -4, 4, m(43)),
-        ("filled triangle", -5, 5, m(44)),
-        ("filled triangle down", -5, 5, m(46)),
-        ("filled triangle left", -6, 6, m(45)),
-        ("filled triangle right", -6, 6, m(47)),
+        ("filled circle", -7, 7, filled(circle[0])),
+        ("filled square", -6, 6, filled(square[0])),
+        ("filled triangle", -7, 7, ftriangle),
+        ("filled triangle down", -7, 7, [[(x, -y) for x, y in s] for s in ftriangle]),
+        ("filled triangle left", -7, 7, rotated(ftriangle, 1)),
+        ("filled triangle right", -7, 7, rotated(ftriangle, 3)),
         ("open plus", -6, 6, m(38)),
         ("triangle down", -7, 7, [[(x, -y) for x, y in s] for s in triangle]),
         ("triangle left", -7, 7, rotated(triangle, 1)),
         ("triangle right", -7, 7, rotated(triangle, 3)),
-        ("filled diamond", -6, 6, hatched_diamond),
-        ("filled star", -6, 6, symbolic[94][1].strokes),
+        ("filled diamond", -6, 6, filled(diamond[0])),
+        ("filled star", -8, 8, filled(m(37)[0]) if len(m(37)) == 1 else symbolic[94][1].strokes),
         ("circle with dot", -7, 7, circle + DOT),
         ("circle with plus", -7, 7, circle + [[(0, 7), (0, -7)], [(-7, 0), (7, 0)]]),
         ("circle with cross", -7, 7, circle + [[(-5, 5), (5, -5)], [(-5, -5), (5, 5)]]),
