@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 
 // Stream 0 exists from process start and is never released; its record is
@@ -154,8 +155,7 @@ void vxinit() {
   else
     vxsc->char_aspect = 1.0f;
 
-  // Fonts: font 1 and the pending font set are set up here.
-  vxsc->font = 1;
+  vxP_hershey_init_stream();
 
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
@@ -179,6 +179,17 @@ void vxinit() {
   vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
 }
 
+void vxP_release_driver_data(VxStream* s) {
+  if (s->driver_data) {
+    if (s->driver_data_free)
+      s->driver_data_free(s->driver_data);
+    else
+      free(s->driver_data);
+  }
+  s->driver_data = nullptr;
+  s->driver_data_free = nullptr;
+}
+
 static void free_and_null(char** p) {
   free(*p);
   *p = nullptr;
@@ -193,14 +204,7 @@ static void release_owned(VxStream* s) {
   s->cmap1 = nullptr;
   free_and_null(&s->window_name);
   free_and_null(&s->geometry);
-  if (s->driver_data) {
-    if (s->driver_data_free)
-      s->driver_data_free(s->driver_data);
-    else
-      free(s->driver_data);
-  }
-  s->driver_data = nullptr;
-  s->driver_data_free = nullptr;
+  vxP_release_driver_data(s);
   free_and_null(&s->base_name);
   free_and_null(&s->file_name);
   char** copies[] = {&s->server_name, &s->server_host, &s->server_port, &s->user,
@@ -227,7 +231,7 @@ void vxend() {
       vxend1();
     }
   }
-  // Fonts: the loaded font set is released here.
+  vxP_hershey_free();
   vxsstrm(0);
 }
 
