@@ -2,6 +2,14 @@
 # file did not run to its end, 0 otherwise.
 package require tcltest 2
 
+# tcltest reads its options from argv on first use: the file is not one.
+set file [lindex $argv 0]
+set argv [lrange $argv 1 end]
+
+# cleanupTests exits a non-interactive wish (with status 0); this runner
+# exits itself, with the outcome.
+tcltest::testConstraint interactive 1
+
 # cleanupTests resets the counters; the hook sees them first.
 set ::vxtest_failed 0
 namespace eval ::tcltest {
@@ -11,8 +19,6 @@ namespace eval ::tcltest {
     }
 }
 
-set file [lindex $argv 0]
-set argv [lrange $argv 1 end]
 if {[catch {source $file} msg]} {
     puts stderr "$file: $::errorInfo"
     exit 2
