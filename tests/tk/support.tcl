@@ -63,6 +63,21 @@ proc painted_columns {img y bg} {
     return $cols
 }
 
+# Numbers of a list (or of a list of lists) rounded to a few decimals, for
+# results that pass through single-precision arithmetic.
+proc approx {values {digits 3}} {
+    set out {}
+    foreach v $values {
+        if {[llength $v] > 1} {
+            lappend out [approx $v $digits]
+        } else {
+            # -0.000 is 0.000
+            lappend out [format %.${digits}f [expr {abs($v) < 0.5 * 10.0**-$digits ? 0 : $v}]]
+        }
+    }
+    return $out
+}
+
 # Runs a script in a fresh wish and returns what it wrote on standard output
 # and standard error together. env holds extra environment settings.
 proc run_wish {script {env {}}} {
