@@ -85,7 +85,11 @@ proc run_wish {script {env {}}} {
     set saved [array get ::env]
     array set ::env $env
     set code [catch {exec [info nameofexecutable] $file 2>@1} out]
-    array unset ::env
+    # Key by key: unsetting the whole array would cut it off the
+    # process environment.
+    foreach name [array names ::env] {
+        if {![dict exists $saved $name]} {unset ::env($name)}
+    }
     array set ::env $saved
     removeFile child.tcl
     return $out
