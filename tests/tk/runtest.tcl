@@ -6,6 +6,11 @@ package require tcltest 2
 set file [lindex $argv 0]
 set argv [lrange $argv 1 end]
 
+# Each file has its own scratch directory: files run in parallel.
+set tmp [file join [pwd] scratch [file rootname [file tail $file]]]
+file mkdir $tmp
+tcltest::configure -tmpdir $tmp
+
 # cleanupTests exits a non-interactive wish (with status 0); this runner
 # exits itself, with the outcome.
 tcltest::testConstraint interactive 1
