@@ -77,8 +77,10 @@ static void first_plot(VurDexter* vx) {
   vx->plotted = 1;
   // The page script may have destroyed the window.
   if (!vx->tk_window) return;
-  vx->width = vx->last_width = Tk_Width(vx->tk_window);
-  vx->height = vx->last_height = Tk_Height(vx->tk_window);
+  // The options keep the size asked for: a window not yet shown is 1 x 1,
+  // which a later configure would otherwise request.
+  vx->last_width = Tk_Width(vx->tk_window);
+  vx->last_height = Tk_Height(vx->tk_window);
 }
 
 // A new stream for the widget, current, with the device opened on it.
