@@ -310,6 +310,7 @@ bool Parser::finish() {
 
 bool Parser::run(VxMetaSummary* summary) {
   if (size_ > 0x7fffffffu) return fail("file of %zu bytes is too large", size_);
+  if (size_ == 0) return truncated("header");
   if (!read_header()) return false;
   for (;;) {
     rec_ = VxMetaRecord{};

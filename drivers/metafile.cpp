@@ -284,15 +284,18 @@ static void write_page_info(VxStream* pls, MetaDriverState* st, long prev) {
   write_state(pls, st, STATE_COLOR0);
 }
 
+// The family check comes before the previous page header is patched: when
+// it starts a new member, the last page of the member just closed keeps 0 as
+// its next page instead of an offset that member never reaches.
 static void vxD_bop_vxm(VxStream* pls) {
   MetaDriverState* st = state_of(pls);
   long prev = st->page_header_offset;
   st->last_x = st->last_y = VXMETA_UNDEFINED;
-  if (st->can_seek) update_prev_pagehdr(pls, st);
 
   pls->bytes_written = pls->pdf_stream->position;
   vxP_family_check(pls);
   st = state_of(pls);  // a new family member has a new driver state
+  if (st->can_seek) update_prev_pagehdr(pls, st);
 
   pls->page_number++;
   write_page_info(pls, st, prev);
