@@ -220,4 +220,21 @@ TEST_F(PlotBufferTest, TemporaryFileHasNoNameAndOnlyItsOwnerCanOpenIt) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+TEST_F(PlotBufferTest, DamagedPointCountStopsTheReplay) {
+  start();
+  vxjoin(10, 20, 30, 40);
+  // A polyline record claiming more points than any record holds.
+  const unsigned char code = CMD_POLYLINE;
+  const int count = 100000;
+  fwrite(&code, 1, 1, vxsc->buffer_file);
+  fwrite(&count, sizeof count, 1, vxsc->buffer_file);
+  vxjoin(50, 60, 70, 80);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"10,20 30,40"}));
+  // Recording goes on after the replay.
+  vxjoin(1, 2, 3, 4);
+  EXPECT_EQ(rec.strokes().back(), "1,2 3,4");
+}
+
 }  // namespace
