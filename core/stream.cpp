@@ -184,6 +184,17 @@ static void free_and_null(char** p) {
   *p = nullptr;
 }
 
+void vxP_free_driver_data(VxStream* s) {
+  if (s->driver_data) {
+    if (s->driver_data_free)
+      s->driver_data_free(s->driver_data);
+    else
+      free(s->driver_data);
+  }
+  s->driver_data = nullptr;
+  s->driver_data_free = nullptr;
+}
+
 // Releases everything the record owns. The option copies that nothing reads
 // are owned too, so they are released with the rest.
 static void release_owned(VxStream* s) {
@@ -193,14 +204,7 @@ static void release_owned(VxStream* s) {
   s->cmap1 = nullptr;
   free_and_null(&s->window_name);
   free_and_null(&s->geometry);
-  if (s->driver_data) {
-    if (s->driver_data_free)
-      s->driver_data_free(s->driver_data);
-    else
-      free(s->driver_data);
-  }
-  s->driver_data = nullptr;
-  s->driver_data_free = nullptr;
+  vxP_free_driver_data(s);
   free_and_null(&s->base_name);
   free_and_null(&s->file_name);
   char** copies[] = {&s->server_name, &s->server_host, &s->server_port, &s->user,

@@ -344,6 +344,10 @@ void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
 void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
 void vxwid(int width);
 
+// Releases the driver's private record (through driver_data_free when one
+// is set) and clears both fields.
+void vxP_free_driver_data(VxStream* s);
+
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
 void vxP_set_output_file(FILE* file);

@@ -181,24 +181,18 @@ bool Parser::read_tag(const char* tag) {
 
 bool Parser::read_header() {
   if (!read_tag(VXMETA_MAGIC) || !read_tag(VXMETA_VERSION)) return false;
-  // Shorts are read as the signed 16-bit values the writer gave.
-  struct ShortField {
-    const char* tag;
-    int* value;
-  };
-  const ShortField fields[] = {{"pages", &header_.pages}, {"xmin", &header_.xmin},
-                               {"xmax", &header_.xmax},   {"ymin", &header_.ymin},
-                               {"ymax", &header_.ymax}};
-  for (const ShortField& f : fields) {
+  // Shorts are read as the signed 16-bit values the writer gave; the page
+  // count as the unsigned value it is.
+  int* shorts[5] = {&header_.pages, &header_.xmin, &header_.xmax, &header_.ymin, &header_.ymax};
+  for (int i = 0; i < 5; i++) {
     int v = 0;
-    if (!read_tag(f.tag) || !read_short(&v, "header")) return false;
-    *f.value = f.value == &header_.pages ? v : static_cast<int16_t>(v);
+    if (!read_tag(VXMETA_SHORT_TAGS[i]) || !read_short(&v, "header")) return false;
+    *shorts[i] = i == 0 ? v : static_cast<int16_t>(v);
   }
-  float* res[] = {&header_.pxlx, &header_.pxly};
-  const char* res_tags[] = {"pxlx", "pxly"};
+  float* floats[2] = {&header_.pxlx, &header_.pxly};
   for (int i = 0; i < 2; i++) {
-    if (!read_tag(res_tags[i])) return false;
-    if (pdf_rd_ieeef(&in_, res[i]) != PDF_OK) return truncated("header");
+    if (!read_tag(VXMETA_FLOAT_TAGS[i])) return false;
+    if (pdf_rd_ieeef(&in_, floats[i]) != PDF_OK) return truncated("header");
   }
   if (!read_tag("")) return false;
   if (header_.xmin >= header_.xmax || header_.ymin >= header_.ymax)

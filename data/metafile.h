@@ -19,10 +19,14 @@
 
 constexpr const char* VXMETA_MAGIC = "VURDEX";
 constexpr const char* VXMETA_VERSION = "1993c";
-constexpr int VXMETA_HEADER_SIZE = 68;
-constexpr long VXMETA_INDEX_OFFSET = 13;  // where the "pages" tag line begins
-// Page header: code, page number (short), previous and next offsets (longs).
-constexpr int VXMETA_PAGE_HEADER_SIZE = 11;
+// The header's tag lines after those two: each followed by its value, five
+// shorts and then two floats; an empty line ends the header.
+constexpr const char* VXMETA_SHORT_TAGS[5] = {"pages", "xmin", "xmax", "ymin", "ymax"};
+constexpr const char* VXMETA_FLOAT_TAGS[2] = {"pxlx", "pxly"};
+// The header takes 68 bytes; its "pages" tag line begins at this offset.
+constexpr long VXMETA_INDEX_OFFSET = 13;
+// A page header: code, page number (short), the offsets of the previous and
+// the next page header (longs, 0 for none); 11 bytes.
 constexpr int VXMETA_NEXT_FIELD = 7;  // the next-page offset within a page header
 // Device geometry of the vxmeta device.
 constexpr int VXMETA_XMAX = 32767;

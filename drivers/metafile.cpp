@@ -110,6 +110,20 @@ static void seek_to(VxStream* pls, MetaDriverState* st, long offset, const char*
 
 // ---- State records ----
 
+// A colour map: its count (a byte for map 0, a short for map 1) and its
+// colours. A map larger than the count can say is cut to what it counts,
+// so that the record stays readable.
+static void write_map(VxStream* pls, MetaDriverState* st, const VxColour* map, int ncol,
+                      int most) {
+  int n = map ? ncol : 0;
+  if (n > most) n = most;
+  if (most == VXMETA_MAX_CMAP0)
+    put_byte(pls, st, n);
+  else
+    put_short(pls, st, n);
+  put_colours(pls, st, map, n);
+}
+
 static void write_state(VxStream* pls, MetaDriverState* st, int op) {
   put_byte(pls, st, CMD_STATE);
   put_byte(pls, st, op);
@@ -131,22 +145,12 @@ static void write_state(VxStream* pls, MetaDriverState* st, int op) {
     case STATE_FILL_PATTERN:
       put_byte(pls, st, pls->patt);
       break;
-    case STATE_CMAP0: {
-      // The count is a byte: a larger map is cut to what the record can
-      // hold rather than written with a count that does not match.
-      int n = pls->cmap0 ? pls->ncol0 : 0;
-      if (n > VXMETA_MAX_CMAP0) n = VXMETA_MAX_CMAP0;
-      put_byte(pls, st, n);
-      put_colours(pls, st, pls->cmap0, n);
+    case STATE_CMAP0:
+      write_map(pls, st, pls->cmap0, pls->ncol0, VXMETA_MAX_CMAP0);
       break;
-    }
-    case STATE_CMAP1: {
-      int n = pls->cmap1 ? pls->ncol1 : 0;
-      if (n > VXMETA_MAX_CMAP1) n = VXMETA_MAX_CMAP1;
-      put_short(pls, st, n);
-      put_colours(pls, st, pls->cmap1, n);
+    case STATE_CMAP1:
+      write_map(pls, st, pls->cmap1, pls->ncol1, VXMETA_MAX_CMAP1);
       break;
-    }
     default:
       break;
   }
@@ -158,20 +162,16 @@ static void write_file_header(VxStream* pls, MetaDriverState* st) {
   put_line(pls, st, VXMETA_MAGIC);
   put_line(pls, st, VXMETA_VERSION);
   if (st->can_seek) st->index_offset = position(pls, st, "WriteFileHeader: fgetpos call failed");
-  put_line(pls, st, "pages");
-  put_short(pls, st, 0);
-  put_line(pls, st, "xmin");
-  put_short(pls, st, st->dev_xmin);
-  put_line(pls, st, "xmax");
-  put_short(pls, st, st->dev_xmax);
-  put_line(pls, st, "ymin");
-  put_short(pls, st, st->dev_ymin);
-  put_line(pls, st, "ymax");
-  put_short(pls, st, st->dev_ymax);
-  put_line(pls, st, "pxlx");
-  put_float(pls, st, st->res_x);
-  put_line(pls, st, "pxly");
-  put_float(pls, st, st->res_y);
+  const int shorts[5] = {0, st->dev_xmin, st->dev_xmax, st->dev_ymin, st->dev_ymax};
+  for (int i = 0; i < 5; i++) {
+    put_line(pls, st, VXMETA_SHORT_TAGS[i]);
+    put_short(pls, st, shorts[i]);
+  }
+  const float floats[2] = {st->res_x, st->res_y};
+  for (int i = 0; i < 2; i++) {
+    put_line(pls, st, VXMETA_FLOAT_TAGS[i]);
+    put_float(pls, st, floats[i]);
+  }
   put_line(pls, st, "");
 }
 
@@ -186,13 +186,7 @@ static void vxD_init_vxm(VxStream* pls) {
   vxP_open_output(pls);
 
   pls->pdf_stream = pdf_attach_file(pls->output_file);
-  if (pls->driver_data) {
-    if (pls->driver_data_free)
-      pls->driver_data_free(pls->driver_data);
-    else
-      free(pls->driver_data);
-  }
-  pls->driver_data_free = nullptr;
+  vxP_free_driver_data(pls);
   auto* st = static_cast<MetaDriverState*>(calloc(1, sizeof(MetaDriverState)));
   pls->driver_data = st;
   if (!st || !pls->pdf_stream) vxexit("vxD_init_vxm: Out of memory.");
@@ -264,7 +258,7 @@ static void update_prev_pagehdr(VxStream* pls, MetaDriverState* st) {
 static void update_index(VxStream* pls, MetaDriverState* st, long p) {
   if (st->index_offset < 1) return;
   seek_to(pls, st, st->index_offset, "UpdateIndex (vxmeta): fsetpos to index_offset (%d) failed");
-  put_line(pls, st, "pages");
+  put_line(pls, st, VXMETA_SHORT_TAGS[0]);
   put_short(pls, st, pls->page_number);
   seek_to(pls, st, p, "UpdateIndex (vxmeta): fsetpos to cp_offset (%d) failed");
 }

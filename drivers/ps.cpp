@@ -299,13 +299,7 @@ static void init_common(VxStream* pls) {
   vxP_family_init(pls);
   vxP_open_output(pls);
 
-  if (pls->driver_data) {
-    if (pls->driver_data_free)
-      pls->driver_data_free(pls->driver_data);
-    else
-      free(pls->driver_data);
-  }
-  pls->driver_data_free = nullptr;
+  vxP_free_driver_data(pls);
   auto* st = static_cast<PsDriverState*>(calloc(1, sizeof(PsDriverState)));
   pls->driver_data = st;
   if (!st) vxexit("ps_init: Out of memory.");
