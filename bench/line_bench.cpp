@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "core/page.h"
@@ -25,6 +26,7 @@ void setup() {
   static bool done = false;
   if (done) return;
   done = true;
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   vxsdev("null");
   vxinit();
   vxadv(0);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,7 @@ VxDispatchTable bench_table = {
 };
 
 void start(int record) {
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   vxend();
   recording = record;
   vxsc->device_ready = 1;
@@ -96,6 +98,7 @@ void BM_ReplayMillionPoints(benchmark::State& state) {
 BENCHMARK(BM_Draw)
     ->ArgsProduct({{0, 1}, {100000, 1000000}})
     ->ArgNames({"recording", "points"})
+    ->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplayMillionPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

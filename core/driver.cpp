@@ -11,6 +11,7 @@
 #include "core/transform.h"
 #include "data/plotbuf.h"
 #include "draw/fill.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 
 // Scratch arrays for transformed primitives; callers never pass more than
@@ -159,7 +160,7 @@ void vxP_driver_fill(short* x, short* y, int n) {
 void vxP_driver_text(int base, float just, const float* xform, int x, int y, int refx,
                      int refy, const char* string) {
   if (!vxsc->drv_text) {
-    // Text engine: strings are stroked with the Hershey fonts here.
+    vxP_hershey_string(base, xform, refx, refy, string);
     return;
   }
   VxTextRecord text = {base, just, xform, x, y, refx, refy, string};

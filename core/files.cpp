@@ -101,8 +101,10 @@ void vxP_family_check(VxStream* pls) {
   pls->family_advance = 0;
   vxP_driver_init();
   pls->page_status = page_status;
-  // The driver's init set its own resolution again.
-  vxP_set_pmm(pls->xpmm * pls->char_aspect, pls->ypmm / pls->char_aspect);
+  // The driver's init set its own resolution again. The first page of a
+  // stream begins before vxinit has computed the aspect factor.
+  float aspect = pls->char_aspect > 0 ? pls->char_aspect : 1.0f;
+  vxP_set_pmm(pls->xpmm * aspect, pls->ypmm / aspect);
 }
 
 // ---- Opening ----

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 
 // Stream 0 exists from process start and is never released; its record is
@@ -154,8 +155,7 @@ void vxinit() {
   else
     vxsc->char_aspect = 1.0f;
 
-  // Fonts: font 1 and the pending font set are set up here.
-  vxsc->font = 1;
+  vxP_hershey_init_stream();
 
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
@@ -179,12 +179,7 @@ void vxinit() {
   vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
 }
 
-static void free_and_null(char** p) {
-  free(*p);
-  *p = nullptr;
-}
-
-void vxP_free_driver_data(VxStream* s) {
+void vxP_release_driver_data(VxStream* s) {
   if (s->driver_data) {
     if (s->driver_data_free)
       s->driver_data_free(s->driver_data);
@@ -193,6 +188,11 @@ void vxP_free_driver_data(VxStream* s) {
   }
   s->driver_data = nullptr;
   s->driver_data_free = nullptr;
+}
+
+static void free_and_null(char** p) {
+  free(*p);
+  *p = nullptr;
 }
 
 // Releases everything the record owns. The option copies that nothing reads
@@ -204,7 +204,7 @@ static void release_owned(VxStream* s) {
   s->cmap1 = nullptr;
   free_and_null(&s->window_name);
   free_and_null(&s->geometry);
-  vxP_free_driver_data(s);
+  vxP_release_driver_data(s);
   free_and_null(&s->base_name);
   free_and_null(&s->file_name);
   char** copies[] = {&s->server_name, &s->server_host, &s->server_port, &s->user,
@@ -231,7 +231,7 @@ void vxend() {
       vxend1();
     }
   }
-  // Fonts: the loaded font set is released here.
+  vxP_hershey_free();
   vxsstrm(0);
 }
 

@@ -344,14 +344,13 @@ void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
 void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
 void vxwid(int width);
 
-// Releases the driver's private record (through driver_data_free when one
-// is set) and clears both fields.
-void vxP_free_driver_data(VxStream* s);
-
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
 void vxP_set_output_file(FILE* file);
 void vxP_set_compression(int compression);
 void vxP_set_abort_buffers(int* flag, char* message);
+// Releases the driver's private record of a stream (with driver_data_free
+// when the driver set one) and clears both fields.
+void vxP_release_driver_data(VxStream* s);
 
 #endif  // VX_CORE_VXSTREAM_H

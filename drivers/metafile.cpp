@@ -186,7 +186,7 @@ static void vxD_init_vxm(VxStream* pls) {
   vxP_open_output(pls);
 
   pls->pdf_stream = pdf_attach_file(pls->output_file);
-  vxP_free_driver_data(pls);
+  vxP_release_driver_data(pls);
   auto* st = static_cast<MetaDriverState*>(calloc(1, sizeof(MetaDriverState)));
   pls->driver_data = st;
   if (!st || !pls->pdf_stream) vxexit("vxD_init_vxm: Out of memory.");
@@ -303,8 +303,7 @@ static void vxD_tidy_vxm(VxStream* pls) {
   pdf_close_stream(pls->pdf_stream);
   pls->pdf_stream = nullptr;
   pls->output_file = nullptr;
-  free(st);
-  pls->driver_data = nullptr;
+  vxP_release_driver_data(pls);
 }
 
 // ---- States and escapes ----

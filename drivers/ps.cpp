@@ -299,7 +299,7 @@ static void init_common(VxStream* pls) {
   vxP_family_init(pls);
   vxP_open_output(pls);
 
-  vxP_free_driver_data(pls);
+  vxP_release_driver_data(pls);
   auto* st = static_cast<PsDriverState*>(calloc(1, sizeof(PsDriverState)));
   pls->driver_data = st;
   if (!st) vxexit("ps_init: Out of memory.");
@@ -475,10 +475,13 @@ static void vxD_tidy_ps(VxStream* pls) {
   // back keeps the placeholder.
   errno = 0;
   if (!st->write_failed && fflush(file) != 0) write_failed(pls, st, errno);
-  if (!st->write_failed && st->doc_start >= 0 && fseek(file, st->doc_start, SEEK_SET) == 0) {
+  long end = st->write_failed || st->doc_start < 0 ? -1 : ftell(file);
+  if (end >= 0 && fseek(file, st->doc_start, SEEK_SET) == 0) {
     put_str(pls, st, "%!PS-Adobe-2.0 EPSF-2.0\n");
     put_fmt(pls, st, "%%%%BoundingBox: %d %d %d %d\n", xmin, ymin, xmax, ymax);
     flush_out(pls, st);
+    // A file that stays open (standard output) goes on after the document.
+    fseek(file, end, SEEK_SET);
   }
   errno = 0;
   if (pls->output_is_stdout || file == stdout) {
@@ -626,7 +629,10 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   const double size = 5.0 * PS_FONT_SCALE * ft;  // in page units
   double m0 = args->xform[0], m1 = args->xform[1], m2 = args->xform[2], m3 = args->xform[3];
 
-  double ofs = (2.0 - pls->ori_rot) * 90.0;
+  // The orientation turns the plot clockwise onto the device by ori_rot
+  // quarter turns, and the device is turned a quarter turn counter-clockwise
+  // onto the page. theta is the text angle on the device minus 180 degrees.
+  double ofs = (2.0 + pls->ori_rot) * 90.0;
   // acos is only defined on -1..1; rounding may leave m0 just outside.
   double theta = acos(fmin(1.0, fmax(-1.0, m0))) * 180.0 / M_PI;
   theta = (m2 > 0 ? theta : 360.0 - theta) - ofs;
@@ -648,12 +654,11 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   const int option = ps_text_option;
   put_fmt(pls, st, " %d %d M\n", ax, ay);
 
-  double r = 0;
   if (option == 1) {
     put_fmt(pls, st, "gsave %.3f R\n", theta - 90.0);
   } else {
-    ofs += fmod(ofs, 180.0) == 0 ? 90.0 : -90.0;
-    r = ofs * M_PI / 180.0;
+    // The font matrix is the text transform turned onto the page.
+    double r = (1.0 - pls->ori_rot) * 90.0 * M_PI / 180.0;
     double n0 = m0 * cos(r) + m1 * sin(r), n1 = -m0 * sin(r) + m1 * cos(r);
     double n2 = m2 * cos(r) + m3 * sin(r), n3 = -m2 * sin(r) + m3 * cos(r);
     bool swap_shear = m0 == 0 && m2 == 1, swap_diag = m1 == 0 && m3 == 1;
@@ -683,8 +688,11 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   put_str(pls, st, measure.c_str());
   put_str(pls, st, ") SW\n");
 
-  // The string in segments, each up to the next escape sequence.
+  // The string in segments, each up to the next escape sequence. Raising
+  // and lowering add up: with text=1 through the current point, with text=2
+  // through the shift of the font matrix along the glyphs' up direction.
   std::string text;
+  double level = 0;
   for (size_t i = 0; s[i];) {
     const char* seg_font = font;
     double m = 0;
@@ -731,8 +739,9 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
         put_str(pls, st, ") stringwidth rmoveto\n");
       }
     } else {
+      level += m;
       put_fmt(pls, st, "/%s [%.3f %.3f %.3f %.3f %.3f %.3f] SF\n", seg_font, size * m0,
-              size * m2, size * m1, size * m3, -fabs(m) * sin(r), fabs(m) * cos(r));
+              size * m2, size * m1, size * m3, level * m1, level * m3);
       put_str(pls, st, "(");
       put_str(pls, st, text.c_str());
       put_str(pls, st, ") show\n");

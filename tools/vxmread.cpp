@@ -13,6 +13,7 @@
 
 #include "core/driver.h"
 #include "core/files.h"
+#include "core/libsearch.h"
 #include "core/vxstream.h"
 #include "data/metafile.h"
 
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     // happens; the flag turns it into the exit status.
     int aborted = 0;
     vxP_set_abort_buffers(&aborted, nullptr);
+    // vxinit loads the fonts, found in the source tree unless VURDEX_LIB
+    // says otherwise; the replay itself draws no text.
+    vxP_set_library_dir(VX_SOURCE_LIBRARY_DIR);
     vxsdev(argv[3]);
     vxsfnam(argv[4]);
     bool ok = vxmeta_replay(data.data(), data.size(), &error);

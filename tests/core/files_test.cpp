@@ -13,18 +13,9 @@
 
 #include "core/messages.h"
 #include "support/child.h"
+#include "support/textfile.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = getc(f)) != EOF) text += static_cast<char>(c);
-    fclose(f);
-  }
-  return text;
-}
 
 // Runs body in a child process inside dir, with input on standard input.
 ChildResult run_child(const std::string& dir, const std::string& input,
@@ -188,7 +179,7 @@ TEST_F(OutputFiles, OpenedFileIsTruncatedAndReadWrite) {
   EXPECT_EQ(fread(back, 1, 4, stream_.output_file), 4u);
   EXPECT_EQ(std::string(back, 4), "ab\r\n");
   fclose(stream_.output_file);
-  EXPECT_EQ(read_text(path), "ab\r\n");
+  EXPECT_EQ(read_file(path), "ab\r\n");
 }
 
 TEST_F(OutputFiles, PromptReadsNamesFromStandardInput) {

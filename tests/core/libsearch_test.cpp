@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data/pdf.h"
 
@@ -53,14 +54,30 @@ class LibrarySearch : public ::testing::Test {
     system(("rm -rf '" + root_ + "' && mkdir -p '" + root_ + "/empty' '" + root_ +
             "/home/lib' '" + root_ + "/home/bin' '" + root_ + "/pkg' '" + root_ + "/bin'")
                .c_str());
-    for (const char* var : {"VURDEX_LIB", "VURDEX_HOME", "VURDEX_BIN"}) unsetenv(var);
+    for (const char* var : {"VURDEX_LIB", "VURDEX_HOME", "VURDEX_BIN"}) {
+      const char* value = getenv(var);
+      saved_env_.push_back(value ? value : "");
+      saved_set_.push_back(value != nullptr);
+      unsetenv(var);
+    }
     vxP_set_library_dir(nullptr);
   }
+  // The variables are given back: later tests find the fonts through them.
   void TearDown() override {
-    for (const char* var : {"VURDEX_LIB", "VURDEX_HOME", "VURDEX_BIN"}) unsetenv(var);
+    int i = 0;
+    for (const char* var : {"VURDEX_LIB", "VURDEX_HOME", "VURDEX_BIN"}) {
+      if (saved_set_[i])
+        setenv(var, saved_env_[i].c_str(), 1);
+      else
+        unsetenv(var);
+      i++;
+    }
     vxP_set_library_dir(nullptr);
     system(("rm -rf '" + root_ + "'").c_str());
   }
+  std::vector<std::string> saved_env_;
+  std::vector<bool> saved_set_;
+
   void write_file(const std::string& rel, const char* text, int mode = 0644) {
     std::string path = root_ + "/" + rel;
     FILE* f = fopen(path.c_str(), "w");

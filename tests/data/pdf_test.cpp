@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/textfile.h"
+
 namespace {
 
 std::string temp_path(const char* name) {
@@ -21,13 +23,8 @@ std::string temp_path(const char* name) {
 }
 
 std::vector<unsigned char> file_bytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  int c;
-  while ((c = getc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-  fclose(f);
-  return bytes;
+  std::string bytes = read_file(path);
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 uint32_t host_bits(float f) {

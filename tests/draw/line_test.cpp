@@ -152,7 +152,9 @@ TEST_F(LineTest, ClippedSegmentsAgreeWithExactGeometry) {
         EXPECT_LE(dist, 1.0) << x1 << "," << y1 << " " << x2 << "," << y2;
       }
     }
-    if (!visible) EXPECT_EQ(hidden, 1) << x1 << "," << y1 << " " << x2 << "," << y2;
+    if (!visible) {
+      EXPECT_EQ(hidden, 1) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
   }
 }
 

@@ -15,6 +15,8 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "data/metafile.h"
+#include "draw/annotate.h"
+#include "draw/axes.h"
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/recorder.h"
@@ -25,7 +27,7 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
-// Two pages: a frame, solid fills in three colours, hatched fills, sine
+// Two pages: axes and labels in stroked text, a frame, solid fills in three colours, hatched fills, sine
 // curves in colours set directly and in several widths, a fan of segments.
 void draw_pages() {
   for (int page = 0; page < 2; page++) {
@@ -33,6 +35,8 @@ void draw_pages() {
     vxvpor(0.1f, 0.9f, 0.1f, 0.9f);
     vxwind(0.0f, 10.0f, -1.5f, 1.5f);
     vxcol0(1);
+    vxbox("bcnst", 0, 0, "bcnstv", 0, 0);
+    vxlab("time", "amplitude", page == 0 ? "Solid #gp" : "Hatched #ga#u2");
     const float bx[] = {0, 10, 10, 0, 0}, by[] = {-1.5f, -1.5f, 1.5f, 1.5f, -1.5f};
     vxline(5, bx, by);
     for (int i = 0; i < 3; i++) {
@@ -184,6 +188,7 @@ class MetafileReplay : public testing::Test {
   std::string replayed = dir.file("replayed.ps");
   std::string tool = std::string(VX_TEST_BINARY_DIR) + "/tools/vxmread";
   void SetUp() override {
+    setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 1);  // the fonts
     plot("vxmeta", meta);
     plot("psc", direct);
   }

@@ -1,0 +1,464 @@
+// The Hershey text engine: loading the font set, fetching glyphs, decoding
+// the text markup and stroking or measuring strings and symbols.
+#include "draw/hershey.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/coords.h"
+#include "core/libsearch.h"
+#include "core/messages.h"
+#include "core/vxstream.h"
+#include "data/pdf.h"
+#include "draw/line.h"
+
+namespace {
+
+constexpr int PEN_UP_X = 64;  // (64, 0): lift the pen
+constexpr int END_Y = 64;     // (64, 64): end of the record
+
+const char* const FONT_FILES[2] = {"vxstnd5.fnt", "vxxtnd5.fnt"};
+const char FONT_LETTERS[] = "nris";
+const char GREEK_LETTERS[] = "ABGDEZYHIKLMNCOPRSTUFXQWabgdezyhiklmncoprstufxqw";
+constexpr int GREEK_CODE = 128;
+
+// The font set shared by all streams. Plain pointers keep the record free
+// of constructors and destructors, so nothing runs for it outside calls.
+struct FontSet {
+  int loaded;      // the tables hold a set
+  int loaded_set;  // 0 standard, 1 extended
+  int nfonts;      // fonts in the set
+  int nchars;      // lookup entries per font
+  int nindex;      // index entries: the highest Hershey number
+  int npairs;      // byte pairs in the stroke buffer
+  short* lookup;         // owned, nfonts x nchars Hershey numbers
+  short* index;          // owned, 1-based pair positions
+  signed char* strokes;  // owned, 2 x npairs bytes
+};
+
+void release(FontSet* set) {
+  delete[] set->lookup;
+  delete[] set->index;
+  delete[] set->strokes;
+  *set = FontSet{};
+}
+
+FontSet fonts;
+int pending_set = 1;  // the set the next vxinit loads
+
+signed char glyph_buffer[2 * HERSHEY_GLYPH_PAIRS];
+short symbol_list[HERSHEY_MAX_SYMBOLS];
+
+// Points of one stroke while a glyph is walked.
+constexpr int STROKE_POINTS = 250;
+int stroke_x[STROKE_POINTS];
+int stroke_y[STROKE_POINTS];
+
+bool is_end(const signed char* pair) { return pair[0] == PEN_UP_X && pair[1] == END_Y; }
+bool is_pen_up(const signed char* pair) { return pair[0] == PEN_UP_X && pair[1] == 0; }
+
+int lookup_in_font(int font, int code) {
+  if (!fonts.loaded || font < 1 || font > fonts.nfonts || code < 0 || code >= fonts.nchars)
+    return 0;
+  return fonts.lookup[(font - 1) * fonts.nchars + code];
+}
+
+// ---- Reading a font file ----
+
+[[noreturn]] void bad_font_file() { vxexit("Unable to open or allocate memory for font file"); }
+
+template <typename T>
+T* allocate(int n) {
+  T* p = new (std::nothrow) T[n > 0 ? n : 1];
+  if (!p) vxexit("vxfntld: Out of memory while allocating font buffer.");
+  return p;
+}
+
+[[nodiscard]] bool read_count(PdfStream* pdf, int* value) {
+  uint16_t v;
+  if (pdf_rd_short(pdf, &v) != PDF_OK) return false;
+  *value = static_cast<int16_t>(v);
+  return true;
+}
+
+[[nodiscard]] bool read_shorts(PdfStream* pdf, short* values, int n) {
+  if (n == 0) return true;
+  static_assert(sizeof(short) == sizeof(uint16_t), "16-bit shorts");
+  return pdf_rd_shorts(pdf, reinterpret_cast<uint16_t*>(values), n) == PDF_OK;
+}
+
+// Reads the tables of a font file into set. False when the file is short.
+[[nodiscard]] bool read_font_file(PdfStream* pdf, FontSet* set) {
+  int header;
+  if (!read_count(pdf, &header) || header < 0) return false;
+  set->nfonts = header / 256;
+  set->nchars = header & 255;
+  int nlookup = set->nfonts * set->nchars;
+  set->lookup = allocate<short>(nlookup);
+  if (!read_shorts(pdf, set->lookup, nlookup)) return false;
+  if (!read_count(pdf, &set->nindex) || set->nindex < 0) return false;
+  set->index = allocate<short>(set->nindex);
+  if (!read_shorts(pdf, set->index, set->nindex)) return false;
+  if (!read_count(pdf, &set->npairs) || set->npairs < 0) return false;
+  set->strokes = allocate<signed char>(2 * set->npairs);
+  int nbytes = 2 * set->npairs;
+  return nbytes == 0 ||
+         pdf_rdx(reinterpret_cast<unsigned char*>(set->strokes), nbytes, pdf) == nbytes;
+}
+
+// Every lookup entry must name an index entry or none, and every index
+// entry must start a record that holds its bounds and ends inside the
+// stroke buffer, so that no later fetch reads outside the tables.
+[[nodiscard]] bool tables_consistent(const FontSet& set) {
+  for (int i = 0; i < set.nfonts * set.nchars; i++)
+    if (set.lookup[i] < 0 || set.lookup[i] > set.nindex) return false;
+  // next_end[p]: the first end marker at or after pair p, or -1.
+  std::unique_ptr<int[]> next_end(allocate<int>(set.npairs + 1));
+  next_end[set.npairs] = -1;
+  for (int p = set.npairs - 1; p >= 0; p--)
+    next_end[p] = is_end(&set.strokes[2 * p]) ? p : next_end[p + 1];
+  for (int h = 0; h < set.nindex; h++) {
+    int p = set.index[h];
+    if (p == 0) continue;
+    if (p < 0 || p > set.npairs) return false;
+    int end = next_end[p - 1];
+    if (end < 0 || end - (p - 1) < 2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Font sets ----
+
+void vxP_hershey_free() {
+  if (fonts.loaded) release(&fonts);
+}
+
+void vxfntld(int set) {
+  set = set != 0;
+  if (fonts.loaded && fonts.loaded_set == set) return;
+  vxP_hershey_free();
+  PdfStream* pdf = vxP_open_library_file(FONT_FILES[set]);
+  if (!pdf) bad_font_file();
+  FontSet read{};
+  bool ok = read_font_file(pdf, &read);
+  pdf_close_stream(pdf);
+  if (!ok || !tables_consistent(read)) {
+    release(&read);
+    bad_font_file();
+  }
+  fonts = read;
+  fonts.loaded = 1;
+  fonts.loaded_set = set;
+}
+
+void vxfontld(int set) {
+  if (vxsc->level <= 0) {
+    pending_set = set != 0;
+    return;
+  }
+  vxfntld(set);
+}
+
+void vxP_hershey_init_stream() {
+  vxsc->font = 1;
+  vxfntld(pending_set);
+}
+
+void vxfont(int font) {
+  if (vxsc->level <= 0) {
+    vxabort("vxfont: Please call vxinit first");
+    return;
+  }
+  if (font < 1 || font > 4) {
+    vxabort("vxfont: Invalid font");
+    return;
+  }
+  vxsc->font = font;
+}
+
+int vxP_hershey_font_count() { return fonts.loaded ? fonts.nfonts : 0; }
+
+int vxP_hershey_lookup(int code) {
+  int font = vxsc->font > fonts.nfonts ? 1 : vxsc->font;
+  return lookup_in_font(font, code);
+}
+
+// ---- Glyphs ----
+
+int vxP_hershey_glyph(int h, const signed char** data) {
+  if (!fonts.loaded || h - 1 < 0 || h - 1 >= fonts.nindex) return 0;
+  int p = fonts.index[h - 1];
+  if (p == 0) return 0;
+  const signed char* src = &fonts.strokes[2 * (p - 1)];
+  int avail = fonts.npairs - (p - 1);
+  int n = 0;
+  bool ended = false;
+  while (n < HERSHEY_GLYPH_PAIRS && n < avail) {
+    glyph_buffer[2 * n] = src[2 * n];
+    glyph_buffer[2 * n + 1] = src[2 * n + 1];
+    n++;
+    if (is_end(&src[2 * (n - 1)])) {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended) {
+    glyph_buffer[2 * (n - 1)] = PEN_UP_X;
+    glyph_buffer[2 * (n - 1) + 1] = END_Y;
+  }
+  *data = glyph_buffer;
+  return 1;
+}
+
+namespace {
+
+void flush_stroke(int n) {
+  if (n > 0) vxP_polyline_phys(stroke_x, stroke_y, n);
+}
+
+// Walks the vertices of a glyph record from pair 2, sending each stroke as
+// one device polyline; map turns a vertex into a device point.
+template <typename Map>
+void stroke_glyph(const signed char* glyph, Map map) {
+  int n = 0;
+  bool start = true;
+  for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2) {
+    if (is_pen_up(pair)) {
+      flush_stroke(n);
+      n = 0;
+      start = true;
+      continue;
+    }
+    int px, py;
+    map(pair[0], pair[1], &px, &py);
+    if (start) {
+      flush_stroke(n);
+      n = 0;
+      vxP_moveto_phys(px, py);
+      start = false;
+    }
+    if (n < STROKE_POINTS) {
+      stroke_x[n] = px;
+      stroke_y[n] = py;
+      n++;
+    }
+  }
+  flush_stroke(n);
+}
+
+// Glyphs are stroked solid whatever the line style; the style itself is
+// left as it was.
+class SolidLines {
+ public:
+  SolidLines() : saved_(vxsc->nms) { vxsc->nms = 0; }
+  ~SolidLines() { vxsc->nms = saved_; }
+  SolidLines(const SolidLines&) = delete;
+  SolidLines& operator=(const SolidLines&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+void vxP_hershey_symbol(int h, int x, int y) {
+  float scale = vxsc->sym_ht * 0.05f;
+  float xs = scale * vxsc->xpmm;
+  float ys = scale * vxsc->ypmm;
+  const signed char* glyph;
+  if (!vxP_hershey_glyph(h, &glyph)) {
+    vxP_moveto_phys(x, y);
+    return;
+  }
+  SolidLines solid;
+  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+    *px = x + vxP_round(cx * xs);
+    *py = y + vxP_round(cy * ys);
+  });
+  vxP_moveto_phys(x, y);
+}
+
+// ---- Decoding ----
+
+void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
+  char esc = vxsc->text_escape ? vxsc->text_escape : '#';
+  int font = vxsc->font > fonts.nfonts ? 1 : vxsc->font;
+  int n = 0;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
+  auto emit = [&](int value) { symbol_list[n++] = static_cast<short>(value); };
+  while (*s && n < HERSHEY_MAX_SYMBOLS) {
+    int c = *s++;
+    if (c >= 128) c = ' ';
+    if (c != static_cast<unsigned char>(esc) || !*s) {
+      emit(lookup_in_font(font, c));
+      continue;
+    }
+    int d = *s++;
+    if (d == static_cast<unsigned char>(esc)) {
+      emit(lookup_in_font(font, d));
+    } else if (d == 'u' || d == 'U') {
+      emit(HERSHEY_RAISE);
+    } else if (d == 'd' || d == 'D') {
+      emit(HERSHEY_LOWER);
+    } else if (d == 'b' || d == 'B') {
+      emit(HERSHEY_BACKSPACE);
+    } else if (d == '+') {
+      emit(HERSHEY_OVERLINE);
+    } else if (d == '-') {
+      emit(HERSHEY_UNDERLINE);
+    } else if (d == '(') {
+      // A glyph by number; numbers past the 16-bit range name no glyph
+      // rather than wrapping round into the control codes.
+      long number = 0;
+      while (*s >= '0' && *s <= '9') {
+        if (number <= INT16_MAX) number = number * 10 + (*s - '0');
+        s++;
+      }
+      if (*s == ')') s++;
+      emit(number <= INT16_MAX ? static_cast<int>(number) : 0);
+    } else if (d == 'f' || d == 'F') {
+      int letter = *s ? *s++ : 0;
+      if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
+      const char* at = letter ? std::strchr(FONT_LETTERS, letter) : nullptr;
+      font = at ? static_cast<int>(at - FONT_LETTERS) + 1 : 1;
+      if (font > fonts.nfonts) font = 1;
+    } else if (d == 'g' || d == 'G') {
+      int letter = *s ? *s++ : 0;
+      const char* at = letter ? std::strchr(GREEK_LETTERS, letter) : nullptr;
+      int k = at ? static_cast<int>(at - GREEK_LETTERS) : -1;
+      emit(lookup_in_font(font, GREEK_CODE + k));
+    }
+    // Any other letter names no sequence: both bytes are dropped.
+  }
+  *symbols = symbol_list;
+  *count = n;
+}
+
+// ---- Drawing and measuring ----
+
+namespace {
+
+// The drawing state of one string.
+struct TextState {
+  const float* xform;
+  int base;
+  int refx, refy;
+  float xscale, yscale;  // device units per millimetre
+  float scale0, scale;   // millimetres per font unit
+  int level;
+  float xorg, yorg;      // millimetres from the reference point
+  int width;             // advance of the last glyph, font units
+  bool overline, underline;
+};
+
+float level_scale(float scale0, int level) {
+  return scale0 * std::pow(0.75f, static_cast<float>(std::abs(level)));
+}
+
+void to_device(const TextState& t, float x, float y, int* px, int* py) {
+  const float* m = t.xform;
+  *px = t.refx + vxP_round(t.xscale * (m[0] * x + m[1] * y));
+  *py = t.refy + vxP_round(t.yscale * (m[2] * x + m[3] * y));
+}
+
+void text_line(const TextState& t, float x1, float x2, float y) {
+  int px, py;
+  to_device(t, x1, y, &px, &py);
+  vxP_moveto_phys(px, py);
+  to_device(t, x2, y, &px, &py);
+  vxP_lineto_phys(px, py);
+}
+
+// Draws one glyph at the string origin and moves the origin past it.
+void hershey_char(const signed char* glyph, TextState* t) {
+  int left = glyph[2];
+  t->width = glyph[3] - glyph[2];
+  int ybase = t->base ? glyph[0] : 0;
+  int ydisp = t->base ? 0 : glyph[0];
+  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+    float x = (cx - left) * t->scale + t->xorg;
+    float y = (cy - ybase) * t->scale + t->yorg;
+    to_device(*t, x, y, px, py);
+  });
+  float xend = t->xorg + t->scale * t->width;
+  if (t->overline) text_line(*t, t->xorg, xend, t->yorg + t->scale * (ydisp + 30));
+  if (t->underline) text_line(*t, t->xorg, xend, t->yorg + t->scale * (ydisp - 5));
+  t->xorg = xend;
+}
+
+}  // namespace
+
+void vxP_hershey_string(int base, const float* xform, int refx, int refy,
+                        const char* text) {
+  TextState t{};
+  t.xform = xform;
+  t.base = base;
+  t.refx = refx;
+  t.refy = refy;
+  t.xscale = vxsc->xpmm;
+  t.yscale = vxsc->ypmm;
+  t.scale0 = t.scale = vxsc->chr_ht * 0.05f;
+  SolidLines solid;
+  const short* symbols;
+  int n;
+  vxP_hershey_decode(text, &symbols, &n);
+  for (int i = 0; i < n; i++) {
+    int code = symbols[i];
+    const signed char* glyph;
+    switch (code) {
+      case HERSHEY_RAISE:
+        t.level++;
+        t.yorg += 16.0f * t.scale;
+        t.scale = level_scale(t.scale0, t.level);
+        break;
+      case HERSHEY_LOWER:
+        t.level--;
+        t.scale = level_scale(t.scale0, t.level);
+        t.yorg -= 16.0f * t.scale;
+        break;
+      case HERSHEY_BACKSPACE:
+        t.xorg -= t.width * t.scale;
+        break;
+      case HERSHEY_OVERLINE:
+        t.overline = !t.overline;
+        break;
+      case HERSHEY_UNDERLINE:
+        t.underline = !t.underline;
+        break;
+      default:
+        if (code > 0 && vxP_hershey_glyph(code, &glyph)) hershey_char(glyph, &t);
+        break;
+    }
+  }
+}
+
+float vxP_hershey_length(const char* text) {
+  float scale0 = vxsc->chr_ht * 0.05f;
+  float scale = scale0;
+  float length = 0.0f;
+  int level = 0;
+  int width = 0;
+  const short* symbols;
+  int n;
+  vxP_hershey_decode(text, &symbols, &n);
+  for (int i = 0; i < n; i++) {
+    int code = symbols[i];
+    const signed char* glyph;
+    if (code == HERSHEY_RAISE || code == HERSHEY_LOWER) {
+      level += code == HERSHEY_RAISE ? 1 : -1;
+      scale = level_scale(scale0, level);
+    } else if (code == HERSHEY_BACKSPACE) {
+      length -= width * scale;
+    } else if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
+      width = glyph[3] - glyph[2];
+      length += width * scale;
+    }
+  }
+  return length;
+}

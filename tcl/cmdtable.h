@@ -1,0 +1,19 @@
+// The plotting commands reached through a widget's `cmd` sub-command: one
+// static table of commands and the dispatcher that runs them on the current
+// stream.
+#ifndef VX_TCL_CMDTABLE_H
+#define VX_TCL_CMDTABLE_H
+
+#include <tcl.h>
+
+// Runs the plotting command argv[0] with its words on the current stream.
+// cmdlist names the caller's own commands; they are listed before the
+// table's names when argc is 0 and in the message for an unknown name.
+// A library abort during the command makes it fail with the abort text.
+int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, int argc, const char** argv);
+
+// Appends every command name of the table to the result, sorted by byte
+// value, each after one space.
+void VxListCommands(Tcl_Interp* interp);
+
+#endif  // VX_TCL_CMDTABLE_H

@@ -1,0 +1,77 @@
+// A Tcl shell for the binding's tests: the real interpreter with `matrix` and
+// `vxcmd`, which runs a plotting command on the current stream the way a
+// widget's cmd sub-command does. It runs one script and exits with 1 when the
+// script fails or one of its tcltest tests failed.
+#include <cstdio>
+#include <cstdlib>
+
+#include <tcl.h>
+
+#include "tcl/cmdtable.h"
+#include "tcl/matrix.h"
+
+int vxtest_init_stubs(Tcl_Interp* interp);
+
+// The widget lists its own colour-map commands before the table's.
+static const char* const widget_commands =
+    "vxgcmap0 vxgcmap1 vxscmap0 vxscmap1 vxscol0 vxscol1";
+
+static int vxcmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return VxCmdDispatch(widget_commands, interp, argc - 1, argv + 1);
+}
+
+// tcltest resets its counters in cleanupTests; the hook sees them first.
+static const char* const bootstrap = R"tcl(
+set ::vxtest_failed 0
+namespace eval ::tcltest {
+    proc cleanupTestsHook {} {
+        variable numTests
+        incr ::vxtest_failed $numTests(Failed)
+    }
+}
+)tcl";
+
+static int failed_tests(Tcl_Interp* interp) {
+  int failed = 0, pending = 0;
+  Tcl_Obj* v = Tcl_GetVar2Ex(interp, "::vxtest_failed", nullptr, TCL_GLOBAL_ONLY);
+  if (v) Tcl_GetIntFromObj(nullptr, v, &failed);
+  v = Tcl_GetVar2Ex(interp, "::tcltest::numTests", "Failed", TCL_GLOBAL_ONLY);
+  if (v) Tcl_GetIntFromObj(nullptr, v, &pending);
+  return failed + pending;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s script ?arg ...?\n", argv[0]);
+    return 2;
+  }
+  Tcl_FindExecutable(argv[0]);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
+      VxMatrixSetup(interp) != TCL_OK) {
+    fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
+    return 2;
+  }
+  Tcl_CreateCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+
+  Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
+  for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
+  Tcl_SetVar2Ex(interp, "argv", nullptr, args, TCL_GLOBAL_ONLY);
+  Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(argc - 2), TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp, "argv0", argv[1], TCL_GLOBAL_ONLY);
+  Tcl_Eval(interp, bootstrap);
+
+  int status = 0;
+  if (Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+    const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+    fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(interp));
+    status = 1;
+  } else if (failed_tests(interp) > 0) {
+    status = 1;
+  }
+  // Deleting the interpreter unsets the matrices' variables and deletes
+  // their commands, which runs their whole release path once more.
+  Tcl_DeleteInterp(interp);
+  Tcl_Finalize();
+  return status;
+}
