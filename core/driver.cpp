@@ -123,12 +123,6 @@ void vxP_driver_polyline(short* x, short* y, int n) {
 
 void vxP_driver_fill(short* x, short* y, int n) {
   vxsc->page_status = PAGE_DIRTY;
-  if (recording()) {
-    vxsc->esc_npts = n;
-    vxsc->esc_x = x;
-    vxsc->esc_y = y;
-    vxbuf_esc(ESC_FILL, nullptr);
-  }
 
   if (vxsc->patt == 0 && !vxsc->drv_solid_fill) {
     static int warned = 0;
@@ -139,6 +133,16 @@ void vxP_driver_fill(short* x, short* y, int n) {
     vxpsty(8);
   }
   if (vxsc->drv_pattern_fill) vxsc->patt = -abs(vxsc->patt);
+
+  // A hatch drawn here reaches the plot buffer as its lines; recording the
+  // fill as well would draw every hatch line twice on a replay, and a replay
+  // into another device would hatch again in the wrong device units.
+  if (recording() && vxsc->patt <= 0) {
+    vxsc->esc_npts = n;
+    vxsc->esc_x = x;
+    vxsc->esc_y = y;
+    vxbuf_esc(ESC_FILL, nullptr);
+  }
 
   if (vxsc->patt > 0) {
     vxP_fill_soft(x, y, n);

@@ -221,7 +221,8 @@ struct VxStream {
   char* tk_file;
   int bufmax;
 
-  FILE* buffer_file;  // the plot buffer's temporary file
+  FILE* buffer_file;   // the plot buffer's temporary file
+  void* buffer_block;  // malloc-ed stdio buffer of buffer_file, owned; may be null
 
   // Driver-interface transforms.
   int di_flags;

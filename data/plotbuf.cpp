@@ -1,6 +1,9 @@
 #include "data/plotbuf.h"
 
+#include <stdio_ext.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/driver.h"
@@ -9,36 +12,62 @@
 
 // The last command handled by a replay, kept for diagnostics.
 static int last_code = 0;
+// Set when a replay meets a record that can't be right; the replay stops.
+static bool replay_damaged = false;
+
+// Records are collected in a large stdio buffer of the file's own, so that
+// a page that fits in it costs no write to the file until it is replayed
+// (rewinding writes it out) and a page that doesn't is written in large
+// blocks. The buffer belongs to the FILE, so a stream that shares the file
+// (vxcpstrm) replays the same bytes.
+static constexpr size_t BUFFER_BLOCK = 1 << 20;
 
 // Records of the buffer are in host order: it never leaves the process.
 template <typename T>
 static void put(const T& value) {
-  fwrite(&value, sizeof value, 1, vxsc->buffer_file);
+  fwrite_unlocked(&value, sizeof value, 1, vxsc->buffer_file);
 }
 
-static void put_byte(int value) { fputc(value & 0xff, vxsc->buffer_file); }
+static void put_byte(int value) { putc_unlocked(value & 0xff, vxsc->buffer_file); }
 
 static void put_shorts(const short* v, int n) {
-  fwrite(v, sizeof(short), static_cast<size_t>(n), vxsc->buffer_file);
+  fwrite_unlocked(v, sizeof(short), static_cast<size_t>(n), vxsc->buffer_file);
 }
 
 [[nodiscard]] static bool get_bytes(void* out, size_t size) {
-  return fread(out, 1, size, vxsc->buffer_file) == size;
+  return fread_unlocked(out, 1, size, vxsc->buffer_file) == size;
 }
 
 [[nodiscard]] static bool get_byte(int* value) {
-  int c = fgetc(vxsc->buffer_file);
+  int c = getc_unlocked(vxsc->buffer_file);
   if (c == EOF) return false;
   *value = c;
   return true;
 }
 
-// Reads a point count and its two arrays; counts outside 0..256 are refused
-// so that a damaged buffer can not overrun the arrays.
+// Reads a point count and its two arrays. Every record holds at most 256
+// points; a count outside 0..256 means the buffer is damaged, and the replay
+// stops rather than read past the arrays or take points for commands.
 [[nodiscard]] static bool get_points(short* x, short* y, int* n) {
-  if (!get_bytes(n, sizeof *n) || *n < 0 || *n > VX_MAX_POINTS) return false;
+  if (!get_bytes(n, sizeof *n)) return false;
+  if (*n < 0 || *n > VX_MAX_POINTS) {
+    replay_damaged = true;
+    return false;
+  }
   size_t bytes = sizeof(short) * static_cast<size_t>(*n);
   return get_bytes(x, bytes) && get_bytes(y, bytes);
+}
+
+// Closes the page's file. What is still buffered is dropped, not written:
+// nothing reads the file again.
+static void close_buffer() {
+  if (vxsc->buffer_file) {
+    __fpurge(vxsc->buffer_file);
+    fclose(vxsc->buffer_file);
+  }
+  free(vxsc->buffer_block);
+  vxsc->buffer_file = nullptr;
+  vxsc->buffer_block = nullptr;
 }
 
 // ---- Recording ----
@@ -49,10 +78,20 @@ void vxbuf_init() {
 }
 
 void vxbuf_bop() {
-  if (vxsc->buffer_file) fclose(vxsc->buffer_file);
-  // tmpfile creates and opens an unnamed file in one step.
+  close_buffer();
+  // tmpfile creates and opens an unnamed file in one step: no name exists
+  // that another process could take over, and the file goes with the
+  // process.
   vxsc->buffer_file = tmpfile();
   if (!vxsc->buffer_file) vxexit("vxbuf_init: Error opening plot data storage file.");
+  // Without the large buffer the file is still written, in small blocks.
+  vxsc->buffer_block = malloc(BUFFER_BLOCK);
+  if (vxsc->buffer_block &&
+      setvbuf(vxsc->buffer_file, static_cast<char*>(vxsc->buffer_block), _IOFBF,
+              BUFFER_BLOCK) != 0) {
+    free(vxsc->buffer_block);
+    vxsc->buffer_block = nullptr;
+  }
   put_byte(CMD_BOP);
   vxbuf_state(STATE_COLOR0);
   vxbuf_state(STATE_PEN_WIDTH);
@@ -60,10 +99,7 @@ void vxbuf_bop() {
 
 void vxbuf_eop() {}
 
-void vxbuf_tidy() {
-  if (vxsc->buffer_file) fclose(vxsc->buffer_file);
-  vxsc->buffer_file = nullptr;
-}
+void vxbuf_tidy() { close_buffer(); }
 
 void vxbuf_line(const short* x, const short* y) {
   if (!vxsc->buffer_file) return;
@@ -109,13 +145,17 @@ void vxbuf_state(int op) {
 
 void vxbuf_esc(int op, void* arg) {
   if (!vxsc->buffer_file) return;
+  // A window escape carries its record; without one there is nothing to
+  // replay, and a record of it without its data would make the replay take
+  // the next records for the window.
+  if (op == ESC_SET_WINDOW && !arg) return;
   put_byte(CMD_ESCAPE);
   put_byte(op);
   if (op == ESC_FILL) {
     put(vxsc->esc_npts);
     put_shorts(vxsc->esc_x, vxsc->esc_npts);
     put_shorts(vxsc->esc_y, vxsc->esc_npts);
-  } else if (op == ESC_SET_WINDOW && arg) {
+  } else if (op == ESC_SET_WINDOW) {
     put(*static_cast<VxWindowRecord*>(arg));
   }
 }
@@ -128,8 +168,9 @@ void vxbuf_replay() {
   int saved = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
+  replay_damaged = false;
   int c;
-  while ((c = fgetc(vxsc->buffer_file)) != EOF) vxbuf_control(c);
+  while (!replay_damaged && (c = getc_unlocked(vxsc->buffer_file)) != EOF) vxbuf_control(c);
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
   // Recording goes on at the end of the page.

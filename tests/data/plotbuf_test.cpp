@@ -1,5 +1,6 @@
 // The plot buffer: what is recorded and what a replay sends again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -151,6 +152,89 @@ TEST_F(PlotBufferTest, ReplayIntoAnotherStreamThroughTheDeviceMap) {
   vxreplot();
   EXPECT_EQ(out.strokes(), (std::vector<std::string>{"50,50 450,450"}));
   EXPECT_EQ(rec.strokes().size(), 1u);  // the source saw only its own drawing
+}
+
+TEST_F(PlotBufferTest, ZoomSetAfterRecordingReachesTheDriverAndLeavesTheBuffer) {
+  start();
+  vxjoin(300, 400, 500, 600);
+  vxjoin(100, 100, 500, 500);
+  // The middle half of the device fills the device: x' = 2x - 500.
+  vxsdiplz(0.25f, 0.25f, 0.75f, 0.75f);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"100,300 500,700", "0,0 500,500"}));
+  vxsdiplt(0, 0, 1, 1);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"300,400 500,600", "100,100 500,500"}));
+}
+
+TEST_F(PlotBufferTest, QuarterTurnSetAfterRecordingTurnsTheReplay) {
+  start();
+  vxjoin(100, 500, 900, 500);
+  vxsdiori(1);
+  rec.clear();
+  vxreplot();
+  auto lines = rec.of(RecordedCall::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  // A horizontal segment comes out vertical, as long as it was.
+  EXPECT_LE(std::abs(lines[0].x[0] - lines[0].x[1]), 1);
+  EXPECT_NEAR(std::abs(lines[0].y[1] - lines[0].y[0]), 800, 2);
+  vxsdiori(0);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"100,500 900,500"}));
+}
+
+TEST_F(PlotBufferTest, HatchedFillReplaysItsLinesOnce) {
+  rec.config.solid_fill = 1;
+  start();
+  vxpsty(1);
+  float x[4] = {100, 600, 600, 100}, y[4] = {100, 100, 600, 600};
+  vxfill(4, x, y);
+  std::vector<std::string> drawn = rec.strokes();
+  ASSERT_GT(drawn.size(), 5u);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), drawn);
+  EXPECT_EQ(rec.count(RecordedCall::Escape), 0u);
+}
+
+TEST_F(PlotBufferTest, WindowEscapeWithoutARecordDoesNotEatTheNextRecords) {
+  start();
+  vxP_driver_esc(ESC_SET_WINDOW, nullptr);
+  vxjoin(10, 20, 30, 40);
+  vxjoin(50, 60, 70, 80);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"10,20 30,40", "50,60 70,80"}));
+}
+
+TEST_F(PlotBufferTest, TemporaryFileHasNoNameAndOnlyItsOwnerCanOpenIt) {
+  start();
+  ASSERT_NE(vxsc->buffer_file, nullptr);
+  struct stat st;
+  ASSERT_EQ(fstat(fileno(vxsc->buffer_file), &st), 0);
+  EXPECT_EQ(st.st_nlink, 0u);  // no name in any directory for another process to find
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(PlotBufferTest, DamagedPointCountStopsTheReplay) {
+  start();
+  vxjoin(10, 20, 30, 40);
+  // A polyline record claiming more points than any record holds.
+  const unsigned char code = CMD_POLYLINE;
+  const int count = 100000;
+  fwrite(&code, 1, 1, vxsc->buffer_file);
+  fwrite(&count, sizeof count, 1, vxsc->buffer_file);
+  vxjoin(50, 60, 70, 80);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"10,20 30,40"}));
+  // Recording goes on after the replay.
+  vxjoin(1, 2, 3, 4);
+  EXPECT_EQ(rec.strokes().back(), "1,2 3,4");
 }
 
 }  // namespace
