@@ -10,7 +10,7 @@ if [ "$1" = "-screen" ]; then screen=$2; shift 2; fi
 command -v Xvfb >/dev/null 2>&1 || { echo "$0: Xvfb not found" >&2; exit 2; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vxxvfb.XXXXXX") || exit 2
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$tmp/display" \
+env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$tmp/display" \
     >"$tmp/log" 2>&1 &
 server=$!
 stop() {
