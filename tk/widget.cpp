@@ -112,8 +112,12 @@ VxStream* vxP_frame_stream(VurDexter* vx) {
 
 VxStream* vxP_frame_save_stream(VurDexter* vx) {
   if (vx->save_stream_id <= 0) return nullptr;
+  // A slot emptied by a script may hold another widget's stream by now.
   VxStream* s = vxP_stream(vx->save_stream_id);
-  if (!s) vx->save_stream_id = 0;
+  if (!s || s->widget) {
+    vx->save_stream_id = 0;
+    return nullptr;
+  }
   return s;
 }
 
