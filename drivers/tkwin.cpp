@@ -172,11 +172,7 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
 void vxD_open_tkw(VxStream* pls) {
   if (pls->driver_data) {
     vxwarn("vxD_open_tkw: device pointer is already set");
-    if (pls->driver_data_free)
-      pls->driver_data_free(pls->driver_data);
-    else
-      free(pls->driver_data);
-    pls->driver_data = nullptr;
+    vxP_release_driver_data(pls);
   }
   tkwDevice* dev = static_cast<tkwDevice*>(calloc(1, sizeof(tkwDevice)));
   if (!dev) vxexit("vxD_init_tkw: Out of memory.");
