@@ -525,10 +525,13 @@ void VXFrameRefresh(ClientData data) {
         Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, Tk_Width(tkwin),
                            Tk_Height(tkwin), vx->borderWidth, vx->relief);
       int w = Tk_Width(tkwin), h = Tk_Height(tkwin);
-      if (vx->refresh_flags & NEED_REPLAY) {
+      bool resized = w != vx->last_width || h != vx->last_height;
+      // A resize replays the page too; a replay at the old size would draw
+      // at the old scale.
+      if ((vx->refresh_flags & NEED_REPLAY) && !resized) {
         vx->refresh_flags &= ~NEED_REPLAY;
         vxP_send_escape(ESC_REDRAW, nullptr);
-      } else if (w == vx->last_width && h == vx->last_height) {
+      } else if (!resized) {
         // XOR feedback on the screen is not in the pixmap: the whole window
         // is cleared and shown again, and the feedback drawn anew below.
         if (vx->crosshairs_shown || vx->band_shown) {
@@ -539,6 +542,7 @@ void VXFrameRefresh(ClientData data) {
         }
         reset_damage(vx);
       } else {
+        vx->refresh_flags &= ~NEED_REPLAY;
         vx->damage.width = static_cast<unsigned>(w);
         vx->damage.height = static_cast<unsigned>(h);
         vxP_send_escape(ESC_RESIZE, &vx->damage);
