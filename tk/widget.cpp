@@ -521,9 +521,6 @@ void VXFrameRefresh(ClientData data) {
       vx->refresh_flags &= ~SIZE_CHANGED;
       schedule_refresh(vx, 0);
     } else if (vxP_frame_stream(vx)) {
-      if (vx->background && vx->relief != TK_RELIEF_FLAT)
-        Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, Tk_Width(tkwin),
-                           Tk_Height(tkwin), vx->borderWidth, vx->relief);
       int w = Tk_Width(tkwin), h = Tk_Height(tkwin);
       bool resized = w != vx->last_width || h != vx->last_height;
       // A resize replays the page too; a replay at the old size would draw
@@ -549,6 +546,11 @@ void VXFrameRefresh(ClientData data) {
         vx->last_width = w;
         vx->last_height = h;
       }
+      // The border goes over the page, which a copy or replay has just
+      // drawn over the whole window.
+      if (vx->tk_window && vx->background && vx->relief != TK_RELIEF_FLAT)
+        Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, w, h,
+                           vx->borderWidth, vx->relief);
       if (vx->tk_window) {
         if (vx->crosshairs_shown) draw_crosshairs(vx);
         if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
