@@ -22,20 +22,10 @@ class TransformTest : public testing::Test {
   // A 4:3 device of 800 x 600 units at 10 units per millimetre.
   void SetUp() override {
     reset_streams();
-    rec.config.xmax = 800;
-    rec.config.ymax = 600;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
+    set_device(&rec, 800, 600, 10);
   }
   void TearDown() override { reset_streams(); }
-  void start() {
-    use_recorder(&rec);
-    vxinit();
-    vxadv(0);
-    vxvpor(0, 1, 0, 1);
-    vxwind(0, 800, 0, 600);
-    rec.clear();
-  }
+  void start() { start_world(&rec, 0, 1, 0, 1, 0, 800, 0, 600); }
 };
 
 TEST_F(TransformTest, PlotWindowOfUnitBoxSwitchesItOff) {

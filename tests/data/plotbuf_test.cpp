@@ -26,21 +26,12 @@ class PlotBufferTest : public testing::Test {
   Recorder rec;
   void SetUp() override {
     reset_streams();
-    rec.config.xmax = 1000;
-    rec.config.ymax = 1000;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
+    set_device(&rec, 1000, 1000, 10);
     rec.config.recording = 1;
     rec.config.solid_fill = 1;
   }
   void TearDown() override { reset_streams(); }
-  void start() {
-    use_recorder(&rec);
-    vxinit();
-    vxadv(0);
-    vxvpor(0, 1, 0, 1);
-    vxwind(0, 1000, 0, 1000);
-  }
+  void start() { start_world(&rec, 0, 1, 0, 1, 0, 1000, 0, 1000); }
   // Calls that a replay repeats, as text, for comparison.
   std::vector<std::string> replayed() {
     rec.clear();

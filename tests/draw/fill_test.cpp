@@ -38,16 +38,9 @@ class FillTest : public testing::Test {
   void TearDown() override { reset_streams(); }
   // A 1000 x 1000 device at 10 units per mm, world = device over 100..900.
   void start(int solid_fill) {
-    rec.config.xmax = 1000;
-    rec.config.ymax = 1000;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
+    set_device(&rec, 1000, 1000, 10);
     rec.config.solid_fill = solid_fill;
-    use_recorder(&rec);
-    vxinit();
-    vxadv(0);
-    vxvpor(0.1f, 0.9f, 0.1f, 0.9f);
-    vxwind(100, 900, 100, 900);
+    start_world(&rec, 0.1f, 0.9f, 0.1f, 0.9f, 100, 900, 100, 900);
     vxpsty(0);
     rec.clear();
   }

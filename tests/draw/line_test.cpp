@@ -27,16 +27,8 @@ class LineTest : public testing::Test {
 
   void SetUp() override {
     reset_streams();
-    rec.config.xmax = 1000;
-    rec.config.ymax = 1000;
-    rec.config.xpmm = 10;
-    rec.config.ypmm = 10;
-    use_recorder(&rec);
-    vxinit();
-    vxadv(0);
-    vxvpor(0.1f, 0.9f, 0.1f, 0.9f);
-    vxwind(100, 900, 100, 900);
-    rec.clear();
+    set_device(&rec, 1000, 1000, 10);
+    start_world(&rec, 0.1f, 0.9f, 0.1f, 0.9f, 100, 900, 100, 900);
   }
   void TearDown() override { reset_streams(); }
 

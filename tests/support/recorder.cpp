@@ -5,6 +5,7 @@
 
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/page.h"
 
 // Streams and their recorders; a stream's driver finds its recorder here.
 static std::map<const VxStream*, Recorder*>& recorders() {
@@ -92,6 +93,23 @@ void use_recorder(Recorder* recorder) {
 
 // Recorders of finished tests are gone: forget them before the streams are
 // ended, so that the final calls are not recorded.
+void set_device(Recorder* recorder, int xmax, int ymax, float pmm) {
+  recorder->config.xmax = xmax;
+  recorder->config.ymax = ymax;
+  recorder->config.xpmm = pmm;
+  recorder->config.ypmm = pmm;
+}
+
+void start_world(Recorder* recorder, float vxmin, float vxmax, float vymin, float vymax,
+                 float wxmin, float wxmax, float wymin, float wymax) {
+  use_recorder(recorder);
+  vxinit();
+  vxadv(0);
+  vxvpor(vxmin, vxmax, vymin, vymax);
+  vxwind(wxmin, wxmax, wymin, wymax);
+  recorder->clear();
+}
+
 void reset_streams() {
   recorders().clear();
   vxend();

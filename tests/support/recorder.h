@@ -46,6 +46,16 @@ struct Recorder {
 // Makes the recorder the device of the current stream for its next vxinit.
 void use_recorder(Recorder* recorder);
 
+// Sets the recorder up as a device of 0..xmax by 0..ymax units at pmm units
+// per millimetre in both directions.
+void set_device(Recorder* recorder, int xmax, int ymax, float pmm);
+
+// Starts the recorder on the current stream and goes to a first subpage
+// with a viewport (relative to the subpage) and a world window; the calls
+// of the set-up are then forgotten.
+void start_world(Recorder* recorder, float vxmin, float vxmax, float vymin, float vymax,
+                 float wxmin, float wxmax, float wymin, float wymax);
+
 // Ends every stream so that each test starts from fresh defaults.
 void reset_streams();
 
