@@ -36,6 +36,16 @@ static inline int nearest(double v) {
   return v >= 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5);
 }
 
+// Mirrors one axis about lo: the coordinates, and the range, which becomes
+// [2 lo - hi, lo].
+static inline void mirror(int* a1, int* a2, int* lo, int* hi) {
+  *a1 = 2 * *lo - *a1;
+  *a2 = 2 * *lo - *a2;
+  int old_lo = *lo;
+  *lo = 2 * *lo - *hi;
+  *hi = old_lo;
+}
+
 int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int xmax,
                      int ymin, int ymax) {
   int x1 = *p_x1, y1 = *p_y1, x2 = *p_x2, y2 = *p_y2;
@@ -45,22 +55,8 @@ int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int x
 
   // Mirror so that both coordinates increase from point 1 to point 2.
   bool flip_x = x2 < x1, flip_y = y2 < y1;
-  if (flip_x) {
-    x1 = 2 * xmin - x1;
-    x2 = 2 * xmin - x2;
-    xmax = 2 * xmin - xmax;
-    int t = xmin;
-    xmin = xmax;
-    xmax = t;
-  }
-  if (flip_y) {
-    y1 = 2 * ymin - y1;
-    y2 = 2 * ymin - y2;
-    ymax = 2 * ymin - ymax;
-    int t = ymin;
-    ymin = ymax;
-    ymax = t;
-  }
+  if (flip_x) mirror(&x1, &x2, &xmin, &xmax);
+  if (flip_y) mirror(&y1, &y2, &ymin, &ymax);
 
   int dx = x2 - x1, dy = y2 - y1;
   double slope = 0, inverse = 0;
