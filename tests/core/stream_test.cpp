@@ -85,11 +85,7 @@ TEST_F(StreamTest, EndingStreamThreeFreesItAndEndingStreamZeroResetsIt) {
 
 TEST_F(StreamTest, InitOnAnInitialisedStreamEndsTheOldDriverFirst) {
   Recorder rec;
-  use_recorder(&rec);
-  vxinit();
-  vxadv(0);
-  vxvpor(0, 1, 0, 1);
-  vxwind(0, 1, 0, 1);
+  start_world(&rec, 0, 1, 0, 1, 0, 1, 0, 1);
   vxjoin(0.1f, 0.1f, 0.9f, 0.9f);
   rec.clear();
   // The driver stays chosen: a second vxinit ends the page, tidies and
@@ -369,11 +365,7 @@ TEST_F(StreamTest, AbortIntoTheInstalledBufferLeavesTheStreamUnchanged) {
 TEST_F(StreamTest, ExitEndsEveryStreamAndTheProcess) {
   ChildResult r = run_in_child([] {
     Recorder rec;
-    use_recorder(&rec);
-    vxinit();
-    vxadv(0);
-    vxvpor(0, 1, 0, 1);
-    vxwind(0, 1, 0, 1);
+    start_world(&rec, 0, 1, 0, 1, 0, 1, 0, 1);
     vxjoin(0, 0, 1, 1);
     vxsstrm(2);
     vxsdev("null");
