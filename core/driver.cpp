@@ -30,20 +30,25 @@ void vxP_driver_init() {
   if (recording()) vxbuf_init();
 }
 
-void vxP_driver_eop() {
-  if (vxsc->page_status != PAGE_DIRTY) return;
+bool vxP_driver_eop() {
+  if (vxsc->page_status != PAGE_DIRTY) return true;
   vxsc->page_status = PAGE_ENDED;
   if (recording()) vxbuf_eop();
+  VxStreamRef ref = vxP_current_ref();
   vxsc->dispatch->eop(vxsc);
+  return vxP_stream_alive(ref);
 }
 
-void vxP_driver_bop() {
+bool vxP_driver_bop() {
   vxP_set_default_sizes();
-  if (vxsc->page_status == PAGE_CLEAN) return;
+  if (vxsc->page_status == PAGE_CLEAN) return true;
   vxsc->page_status = PAGE_CLEAN;
   vxsc->window_count = 0;
+  VxStreamRef ref = vxP_current_ref();
   vxsc->dispatch->bop(vxsc);
+  if (!vxP_stream_alive(ref)) return false;
   if (recording()) vxbuf_bop();
+  return true;
 }
 
 void vxP_driver_tidy() {
@@ -59,12 +64,15 @@ void vxP_driver_state(int op) {
   if (recording()) vxbuf_state(op);
 }
 
-void vxP_driver_esc(int op, void* arg) {
+bool vxP_driver_esc(int op, void* arg) {
+  VxStreamRef ref = vxP_current_ref();
   vxsc->dispatch->escape(vxsc, op, arg);
+  if (!vxP_stream_alive(ref)) return false;
   if (recording()) vxbuf_esc(op, arg);
+  return true;
 }
 
-void vxP_send_escape(int op, void* arg) { vxP_driver_esc(op, arg); }
+bool vxP_send_escape(int op, void* arg) { return vxP_driver_esc(op, arg); }
 
 // ---- Transformed primitives ----
 

@@ -10,18 +10,21 @@
 #include "core/vxstream.h"
 
 void vxP_driver_init();
-void vxP_driver_eop();
-void vxP_driver_bop();
+// The end and the start of a page, and escapes, may run scripts that end or
+// replace the stream (page scripts, the page wait). They return false when
+// the stream did not survive; the caller then stops without touching it.
+[[nodiscard]] bool vxP_driver_eop();
+[[nodiscard]] bool vxP_driver_bop();
 void vxP_driver_tidy();
 void vxP_driver_state(int op);
-void vxP_driver_esc(int op, void* arg);
+bool vxP_driver_esc(int op, void* arg);
 void vxP_driver_line(short* x, short* y);
 void vxP_driver_polyline(short* x, short* y, int n);
 void vxP_driver_fill(short* x, short* y, int n);
 void vxP_driver_text(int base, float just, const float* xform, int x, int y,
                      int refx, int refy, const char* string);
 void vxP_window_notify(VxWindowRecord* record);
-void vxP_send_escape(int op, void* arg);
+bool vxP_send_escape(int op, void* arg);
 
 void vxtext();
 void vxgra();

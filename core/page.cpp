@@ -93,8 +93,8 @@ void vxadv(int page) {
     if (vxsc->cur_subpage < count) {
       vxsc->cur_subpage++;
     } else {
-      vxP_driver_eop();
-      vxP_driver_bop();
+      // A page script may have ended the stream.
+      if (!vxP_driver_eop() || !vxP_driver_bop()) return;
       vxsc->cur_subpage = 1;
     }
   } else {
@@ -110,7 +110,7 @@ void vxeop() {
     return;
   }
   vxsc->cur_subpage = vxsc->nsubx * vxsc->nsuby;
-  vxP_driver_eop();
+  static_cast<void>(vxP_driver_eop());  // nothing follows
 }
 
 void vxbop() {
@@ -118,7 +118,7 @@ void vxbop() {
     vxabort("vxbop: Please call vxinit first");
     return;
   }
-  vxP_driver_bop();
+  if (!vxP_driver_bop()) return;
   vxsc->cur_subpage = 1;
   vxP_set_subpage();
 }

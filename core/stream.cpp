@@ -32,6 +32,17 @@ VxStream* vxP_stream(int strm) {
 
 int vxP_current_stream_number() { return current_stream_number; }
 
+// Serial numbers of stream records; each record, and stream 0 each time it
+// is ended, takes the next one.
+static unsigned last_serial = 0;
+
+VxStreamRef vxP_current_ref() { return VxStreamRef{current_stream_number, vxsc, vxsc->serial}; }
+
+bool vxP_stream_alive(const VxStreamRef& ref) {
+  VxStream* s = vxP_stream(ref.number);
+  return s && s == ref.record && s->serial == ref.serial;
+}
+
 // ---- Selecting, creating and copying streams ----
 
 void vxsstrm(int strm) {
@@ -44,6 +55,7 @@ void vxsstrm(int strm) {
   if (!streams[strm]) {
     streams[strm] = static_cast<VxStream*>(calloc(1, sizeof(VxStream)));
     if (!streams[strm]) vxexit("vxsstrm: Out of memory.");
+    streams[strm]->serial = ++last_serial;
   }
   vxsc = streams[strm];
   vxsc->stream_number = strm;
@@ -121,17 +133,20 @@ void vxcpstrm(int source, int flags) {
 
 // ---- Initialisation and shutdown ----
 
-static void end_driver() {
-  vxP_driver_eop();
+// False when the page's end ended the stream (its page wait ran a script
+// that did): the record is gone.
+[[nodiscard]] static bool end_driver() {
+  if (!vxP_driver_eop()) return false;
   vxP_driver_tidy();
   vxsc->level = 0;
+  return true;
 }
 
 void vxinit() {
   vxP_build_device_table();
   // An initialised stream is ended first: its page and driver, not the
   // record, so that it starts again on the same stream with its settings.
-  if (vxsc->level != 0) end_driver();
+  if (vxsc->level != 0 && !end_driver()) return;
   vxsc->stream_number = current_stream_number;
 
   if (!vxsc->device_ready) {
@@ -142,7 +157,8 @@ void vxinit() {
 
   vxP_colour_maps_ready();
   vxP_driver_init();
-  vxP_driver_bop();
+  // The first page's script may end the stream.
+  if (!vxP_driver_bop()) return;
   vxsc->level = 1;
 
   // Character aspect factor.
@@ -213,7 +229,7 @@ static void release_owned(VxStream* s) {
 }
 
 void vxend1() {
-  if (vxsc->level > 0) end_driver();
+  if (vxsc->level > 0 && !end_driver()) return;
   release_owned(vxsc);
   if (current_stream_number > 0) {
     free(streams[current_stream_number]);
@@ -221,6 +237,7 @@ void vxend1() {
     vxsstrm(0);
   } else {
     memset(&stream0, 0, sizeof stream0);
+    stream0.serial = ++last_serial;
   }
 }
 

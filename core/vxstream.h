@@ -304,6 +304,7 @@ struct VxStream {
   int compression;
   int font;
   void* widget;  // the plotting widget owning the stream; not owned
+  unsigned serial;  // this life of the record, told from any later one in its slot
 };
 
 // ---- The stream table ----
@@ -317,6 +318,18 @@ VxStream* vxP_current_stream();
 VxStream* vxP_stream(int strm);
 // The current stream number.
 int vxP_current_stream_number();
+
+// A stream as it is at one moment. Drivers run scripts (page scripts, the
+// page wait) that may end or replace the stream; code that goes on after
+// such a call checks that its stream is still alive.
+struct VxStreamRef {
+  int number;
+  const VxStream* record;  // compared, never read through
+  unsigned serial;
+};
+VxStreamRef vxP_current_ref();
+// Whether the stream still exists as it was (neither ended nor replaced).
+bool vxP_stream_alive(const VxStreamRef& ref);
 
 void vxsstrm(int strm);
 void vxgstrm(int* strm);

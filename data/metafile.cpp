@@ -556,16 +556,18 @@ void replay_record(const VxMetaRecord& r, void* data) {
     case CMD_INIT:
       vxinit();
       break;
+    // The file devices a file is replayed on run no page scripts, so the
+    // stream outlives its pages.
     case CMD_BOP_FIRST:
       // vxinit has begun the stream's first page.
-      if (!replay->first_page) vxP_driver_bop();
+      if (!replay->first_page) static_cast<void>(vxP_driver_bop());
       replay->first_page = false;
       break;
     case CMD_BOP:
-      vxP_driver_bop();
+      static_cast<void>(vxP_driver_bop());
       break;
     case CMD_EOP:
-      vxP_driver_eop();
+      static_cast<void>(vxP_driver_eop());
       break;
     case CMD_LINE:
     case CMD_LINETO:

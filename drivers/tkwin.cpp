@@ -29,6 +29,19 @@ static VurDexter* widget_of(VxStream* pls) { return static_cast<VurDexter*>(pls-
 
 static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) != 0; }
 
+// A driver call that runs scripts (a page script, the page wait) holds the
+// record: a script may end the stream, whose release then only marks the
+// record, and the call frees it when it lets go. let_go is false when the
+// stream is gone; neither the record nor the stream may be used then.
+static void hold_device(tkwDevice* dev) { dev->holds++; }
+
+[[nodiscard]] static bool let_go(tkwDevice* dev) {
+  dev->holds--;
+  if (!dev->released) return true;
+  if (dev->holds == 0) free(dev);
+  return false;
+}
+
 // ---- Colours ----
 
 void tkwColourToX(const VxColour* colour, XColor* xcolour) {
@@ -313,7 +326,8 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
 
 // ---- Pages ----
 
-static void begin_page(VxStream* pls, tkwDevice* dev) {
+// Runs the widget's page script last: it may end the stream. False when it did.
+[[nodiscard]] static bool begin_page(VxStream* pls, tkwDevice* dev) {
   tkwDisplay* d = dev->shared;
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
   if (dev->draw_pixmap) {
@@ -324,13 +338,17 @@ static void begin_page(VxStream* pls, tkwDevice* dev) {
   }
   XFlush(d->xdisplay);
   pls->page_number++;
-  if (VurDexter* vx = widget_of(pls)) VXFrameBopHook(vx);
+  VurDexter* vx = widget_of(pls);
+  if (!vx) return true;
+  hold_device(dev);
+  VXFrameBopHook(vx);
+  return let_go(dev);
 }
 
 static void vxD_bop_tkw(VxStream* pls) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  begin_page(pls, dev);
+  static_cast<void>(begin_page(pls, dev));  // nothing follows
 }
 
 static void expose(VxStream* pls, const VxArea* area);
@@ -347,12 +365,21 @@ static void wait_for_page(VxStream* pls, tkwDevice* dev) {
   }
   int strm = pls->stream_number;
   Tcl_Interp* interp = vx->interp;
+  hold_device(dev);
   VXFrameEopHook(vx);
+  // Handlers that run meanwhile leave their results; the command that
+  // waits keeps its own.
+  Tcl_Preserve(interp);
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  // A script that ends the stream releases the record, which stops the wait.
   while (dev->wait_flags == 0 && !Tcl_InterpDeleted(interp) && Tk_GetNumMainWindows() > 0)
     Tcl_DoOneEvent(0);
+  Tcl_RestoreInterpState(interp, saved);
+  Tcl_Release(interp);
+  if (!let_go(dev)) return;
   if (Tcl_InterpDeleted(interp) || Tk_GetNumMainWindows() <= 0) dev->wait_flags |= TKW_STOP;
   dev->wait_flags &= TKW_STOP;
-  if (vxP_stream(strm) == pls) vxsstrm(strm);
+  vxsstrm(strm);
 }
 
 static void vxD_eop_tkw(VxStream* pls) {
@@ -390,7 +417,11 @@ static void vxD_tidy_tkw(VxStream* pls) {
 static void release_device(void* data) {
   tkwDevice* dev = static_cast<tkwDevice*>(data);
   disconnect(dev);
-  free(dev);
+  dev->wait_flags |= TKW_STOP;
+  if (dev->holds > 0)
+    dev->released = 1;
+  else
+    free(dev);
 }
 
 // ---- State changes ----
@@ -482,9 +513,8 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   Display* xd = dev->shared->xdisplay;
   int saved = dev->draw_window;
   if (dev->draw_pixmap) dev->draw_window = 0;
-  begin_page(pls, dev);
-  // The page script may have destroyed the window.
-  if (stopped(dev)) return;
+  // The page script may have ended the stream or destroyed the window.
+  if (!begin_page(pls, dev) || stopped(dev)) return;
   vxbuf_replay();
   XFlush(xd);
   if (dev->draw_pixmap) {

@@ -65,6 +65,8 @@ struct tkwDevice {
   int draw_window;      // draw straight into the window
   int draw_pixmap;      // draw into the pixmap
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
+  int holds;            // driver calls under way that run scripts (see hold_device)
+  int released;         // the stream let go of the record while it was held
 };
 
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.

@@ -66,6 +66,8 @@ static bool size_given(int argc, const char** argv) {
 
 // ---- Streams ----
 
+static bool owns_stream(const VurDexter* vx);
+
 // The first plot: the stream is started on the window, without pausing at
 // the end of a page.
 static void first_plot(VurDexter* vx) {
@@ -73,10 +75,11 @@ static void first_plot(VurDexter* vx) {
   vxsdev("tkwin");
   vxP_set_window_id(static_cast<int>(Tk_WindowId(vx->tk_window)));
   vxspause(0);
-  vxinit();
-  vxbop();
   vx->plotted = 1;
-  // The page script may have destroyed the window.
+  vxinit();
+  // The page script may have ended the stream or destroyed the window.
+  if (!owns_stream(vx)) return;
+  vxbop();
   if (!vx->tk_window) return;
   // The options keep the size asked for: a window not yet shown is 1 x 1,
   // which a later configure would otherwise request.
@@ -108,6 +111,9 @@ VxStream* vxP_frame_stream(VurDexter* vx) {
   }
   if (!vx->tk_window || !make_stream(vx)) return nullptr;
   first_plot(vx);
+  // The first page's script may have ended the new stream as well.
+  if (!owns_stream(vx)) return nullptr;
+  vxsstrm(vx->stream_id);
   return vx->stream;
 }
 
@@ -345,6 +351,15 @@ int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char*
 
 // ---- Creation ----
 
+// The widget command was deleted (rename to the empty name, or the
+// destruction below): its token is dead from now on, and the widget goes
+// with its command, as Tk's own widgets do.
+static void command_deleted(ClientData data) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  vx->widget_cmd = nullptr;
+  if (vx->tk_window) Tk_DestroyWindow(vx->tk_window);
+}
+
 static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 2) {
     Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " pathName ?options?\"",
@@ -362,7 +377,8 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   vx->tk_window = tkwin;
   vx->x_display = Tk_Display(tkwin);
   vx->interp = interp;
-  vx->widget_cmd = Tcl_CreateCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, nullptr);
+  vx->widget_cmd =
+      Tcl_CreateCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
   vx->cursor = None;
   vx->width = Tk_Width(tkwin);
   vx->height = Tk_Height(tkwin);
@@ -373,8 +389,8 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   int previous = vxP_current_stream_number();
   if (!make_stream(vx)) {
     vxsstrm(previous);
+    // No handler holds the record yet; deleting the command destroys the window.
     Tcl_DeleteCommandFromToken(interp, vx->widget_cmd);
-    Tk_DestroyWindow(tkwin);
     ckfree(reinterpret_cast<char*>(vx));
     Tcl_SetResult(interp, const_cast<char*>("Error -- cannot create stream"), TCL_STATIC);
     return TCL_ERROR;
@@ -438,8 +454,9 @@ static void structure_event(VurDexter* vx, XEvent* event) {
     case DestroyNotify: {
       // Tk may report the destruction twice; the first one does the work.
       if (!vx->tk_window) break;
-      Tcl_DeleteCommandFromToken(vx->interp, vx->widget_cmd);
       vx->tk_window = nullptr;
+      // A command already deleted has left no token to delete.
+      if (vx->widget_cmd) Tcl_DeleteCommandFromToken(vx->interp, vx->widget_cmd);
       Tcl_CancelIdleCall(VXFrameRefresh, vx);
       Tcl_CancelIdleCall(VXFrameMapped, vx);
       vx->refresh_flags &= ~NEED_DISPLAY;
