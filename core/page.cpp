@@ -3,6 +3,7 @@
 #include "core/page.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/coords.h"
@@ -43,6 +44,14 @@ static const FillPattern fill_patterns[8] = {
 };
 
 // ---- Default sizes and the subpage box ----
+
+// Subpages on a page, nsubx x nsuby. Both come from the user and their
+// product may not fit an int; a count that large is taken as the largest
+// int, which no subpage number passes.
+static int subpage_count() {
+  long long n = static_cast<long long>(vxsc->nsubx) * vxsc->nsuby;
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
 
 void vxP_set_default_sizes() {
   if (vxsc->nsubx <= 0) vxsc->nsubx = 1;
@@ -86,7 +95,7 @@ void vxadv(int page) {
     vxabort("vxadv: Please call vxinit first");
     return;
   }
-  int count = vxsc->nsubx * vxsc->nsuby;
+  int count = subpage_count();
   if (page > 0 && page <= count) {
     vxsc->cur_subpage = page;
   } else if (page == 0) {
@@ -109,7 +118,7 @@ void vxeop() {
     vxabort("vxeop: Please call vxinit first");
     return;
   }
-  vxsc->cur_subpage = vxsc->nsubx * vxsc->nsuby;
+  vxsc->cur_subpage = subpage_count();
   static_cast<void>(vxP_driver_eop());  // nothing follows
 }
 
@@ -148,7 +157,7 @@ void vxgspa(float* xmin, float* xmax, float* ymin, float* ymax) {
     vxabortf("%s: Invalid limits", name);
     return false;
   }
-  if (vxsc->cur_subpage <= 0 || vxsc->cur_subpage > vxsc->nsubx * vxsc->nsuby) {
+  if (vxsc->cur_subpage <= 0 || vxsc->cur_subpage > subpage_count()) {
     vxabortf("%s: Please call vxadv or vxenv to go to a subpage", name);
     return false;
   }

@@ -1,6 +1,7 @@
 // Coordinates, subpages, viewports, windows, sizes, styles and patterns.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -70,6 +71,31 @@ TEST_F(PageTest, SubpagesAdvanceAndWrapOntoANewPage) {
   EXPECT_EQ(rec.count(RecordedCall::Eop), 1u);
   EXPECT_EQ(rec.count(RecordedCall::Bop), 1u);
   EXPECT_EQ(vxsc->window_count, 0);
+}
+
+// 65536 x 65536 subpages are more than an int counts: the count stops at
+// the largest int, with no overflow (UBSan checks), and every subpage number
+// that fits still works.
+TEST_F(PageTest, SubpageCountsBeyondAnIntDoNotOverflow) {
+  vxssub(65536, 65536);
+  vxadv(0);
+  EXPECT_EQ(vxsc->cur_subpage, 1);
+  vxvpor(0, 1, 0, 1);
+  vxwind(0, 1, 0, 1);
+  float x[2] = {0, 1}, y[2] = {0, 1};
+  vxline(2, x, y);
+  vxadv(INT_MAX);
+  EXPECT_EQ(vxsc->cur_subpage, INT_MAX);
+  // Column (2^31 - 2) mod 65536 = 65534, row (2^31 - 2) div 65536 = 32767
+  // from the top.
+  EXPECT_FLOAT_EQ(vxsc->spd_xmin, 65534.0f / 65536);
+  EXPECT_FLOAT_EQ(vxsc->spd_ymax, (65536.0f - 32767) / 65536);
+  rec.clear();
+  vxadv(0);  // past the last countable subpage: a new page
+  EXPECT_EQ(vxsc->cur_subpage, 1);
+  EXPECT_EQ(rec.count(RecordedCall::Eop), 1u);
+  vxeop();
+  EXPECT_EQ(vxsc->cur_subpage, INT_MAX);
 }
 
 TEST_F(PageTest, AbortsLeaveTheStreamUnchanged) {
