@@ -150,9 +150,17 @@ static void set_direct_rgb(int r, int g, int b) {
   vxP_driver_state(STATE_COLOR0);
 }
 
+static bool finite3(float a, float b, float c) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
 void vxrgb(float r, float g, float b) {
   if (vxsc->level <= 0) {
     vxabort("vxrgb: Please call vxinit first");
+    return;
+  }
+  if (!finite3(r, g, b)) {
+    vxabort("vxrgb: Invalid color");
     return;
   }
   set_direct_rgb(component_byte(r), component_byte(g), component_byte(b));
@@ -173,6 +181,10 @@ void vxrgb1(int r, int g, int b) {
 }
 
 void vxhls(float h, float l, float s) {
+  if (!finite3(h, l, s)) {
+    vxabort("vxhls: Invalid color");
+    return;
+  }
   float r, g, b;
   vxP_hls_to_rgb(h, l, s, &r, &g, &b);
   vxrgb(r, g, b);
@@ -232,15 +244,19 @@ static bool store_map(VxColour* map, const int* r, const int* g, const int* b, i
   return true;
 }
 
+// The caller's arrays hold ncol colours: with ncol <= 0 the map keeps its
+// size and no entry is read, and a refused size stores nothing.
 void vxscmap0(const int* r, const int* g, const int* b, int ncol0) {
   vxscmap0n(ncol0);
-  if (store_map(vxsc->cmap0, r, g, b, vxsc->ncol0, "vxscmap0") && vxsc->level > 0)
+  if (ncol0 > 0 && vxsc->ncol0 != ncol0) return;
+  if (store_map(vxsc->cmap0, r, g, b, ncol0 > 0 ? ncol0 : 0, "vxscmap0") && vxsc->level > 0)
     vxP_driver_state(STATE_CMAP0);
 }
 
 void vxscmap1(const int* r, const int* g, const int* b, int ncol1) {
   vxscmap1n(ncol1);
-  if (store_map(vxsc->cmap1, r, g, b, vxsc->ncol1, "vxscmap1") && vxsc->level > 0)
+  if (ncol1 > 0 && vxsc->ncol1 != ncol1) return;
+  if (store_map(vxsc->cmap1, r, g, b, ncol1 > 0 ? ncol1 : 0, "vxscmap1") && vxsc->level > 0)
     vxP_driver_state(STATE_CMAP1);
 }
 
@@ -259,6 +275,12 @@ void vxscmap1l(int itype, int npts, const float* intensity, const float* coord1,
   if (npts > VX_MAX_CMAP1_POINTS) {
     vxabort("vxscmap1l: exceeded maximum number of control points");
     return;
+  }
+  for (int i = 0; i < npts; i++) {
+    if (!std::isfinite(intensity[i]) || !finite3(coord1[i], coord2[i], coord3[i])) {
+      vxabort("vxscmap1l: Invalid control point");
+      return;
+    }
   }
   if (!vxsc->cmap1) vxscmap1n(0);
   vxsc->cmap1_npts = npts;
@@ -289,11 +311,8 @@ void vxP_cmap1_calc() {
       float t = n > 1 ? static_cast<float>(i) / (n - 1) : 0.0f;
       if (t < p0.position || t > p1.position) continue;
       float f = (t - p0.position) / (p1.position - p0.position);
-      float h = p0.h + f * dh;
-      while (h >= 360) h -= 360;
-      while (h < 0) h += 360;
       float r, g, b;
-      vxP_hls_to_rgb(h, p0.l + f * dl, p0.s + f * ds, &r, &g, &b);
+      vxP_hls_to_rgb(p0.h + f * dh, p0.l + f * dl, p0.s + f * ds, &r, &g, &b);
       vxsc->cmap1[i].r = static_cast<unsigned char>(component_byte(r));
       vxsc->cmap1[i].g = static_cast<unsigned char>(component_byte(g));
       vxsc->cmap1[i].b = static_cast<unsigned char>(component_byte(b));
@@ -304,9 +323,17 @@ void vxP_cmap1_calc() {
 
 // ---- HLS conversions ----
 
+// A hue in degrees reduced to 0 <= hue < 360 in one step, however large it
+// is; a hue that is not finite stays so and gives the low value below.
+static float reduce_hue(float hue) {
+  float h = std::fmod(hue, 360.0f);
+  if (h < 0) h += 360;
+  // A tiny negative hue plus 360 rounds to 360.
+  return h >= 360 ? 0.0f : h;
+}
+
 static float hls_value(float lo, float hi, float hue) {
-  while (hue >= 360) hue -= 360;
-  while (hue < 0) hue += 360;
+  hue = reduce_hue(hue);
   if (hue < 60) return lo + (hi - lo) * hue / 60;
   if (hue < 180) return hi;
   if (hue < 240) return lo + (hi - lo) * (240 - hue) / 60;
@@ -316,6 +343,8 @@ static float hls_value(float lo, float hi, float hue) {
 void vxP_hls_to_rgb(float h, float l, float s, float* r, float* g, float* b) {
   float hi = l <= 0.5f ? l * (1 + s) : l + s - l * s;
   float lo = 2 * l - hi;
+  // Reduced first: 120 added to a huge hue would be lost in its rounding.
+  h = reduce_hue(h);
   *r = hls_value(lo, hi, h + 120);
   *g = hls_value(lo, hi, h);
   *b = hls_value(lo, hi, h - 120);

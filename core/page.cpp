@@ -145,6 +145,9 @@ void vxgspa(float* xmin, float* xmax, float* ymin, float* ymax) {
 
 // ---- Viewports ----
 
+// Limits in order, finite, and with a finite range between them.
+static bool ordered_limits(float lo, float hi) { return lo < hi && std::isfinite(hi - lo); }
+
 // The checks shared by the relative and the absolute viewport; false after
 // an abort.
 [[nodiscard]] static bool viewport_checks(const char* name, float xmin, float xmax, float ymin,
@@ -153,7 +156,7 @@ void vxgspa(float* xmin, float* xmax, float* ymin, float* ymax) {
     vxabortf("%s: Please call vxinit first", name);
     return false;
   }
-  if (xmin >= xmax || ymin >= ymax) {
+  if (!ordered_limits(xmin, xmax) || !ordered_limits(ymin, ymax)) {
     vxabortf("%s: Invalid limits", name);
     return false;
   }
@@ -220,7 +223,7 @@ void vxvpas(float xmin, float xmax, float ymin, float ymax, float aspect) {
     vxabort("vxvpas: Please call vxinit first");
     return;
   }
-  if (xmin >= xmax || ymin >= ymax) {
+  if (!ordered_limits(xmin, xmax) || !ordered_limits(ymin, ymax) || !std::isfinite(aspect)) {
     vxabort("vxvpas: Invalid limits");
     return;
   }
@@ -270,6 +273,15 @@ void vxvasp(float aspect) {
 void vxwind(float xmin, float xmax, float ymin, float ymax) {
   if (vxsc->level <= 1) {
     vxabort("vxwind: Please set up viewport first");
+    return;
+  }
+  // Limits, or a range between them, that are not finite give no window.
+  if (!std::isfinite(xmax - xmin)) {
+    vxabort("vxwind: Invalid window limits in x");
+    return;
+  }
+  if (!std::isfinite(ymax - ymin)) {
+    vxabort("vxwind: Invalid window limits in y");
     return;
   }
   if (xmin == xmax) {

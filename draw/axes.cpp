@@ -94,7 +94,8 @@ void vxdtik(float vmin, float vmax, float* tick, int* nsub) {
     if (*tick < step * 0.0001f) vxexit("vxdtik: magnitude of specified tick spacing is much too small");
   }
   if (*nsub == 0) *nsub = rule->minor;
-  *nsub = std::abs(*nsub);
+  // The most negative int has no positive twin.
+  *nsub = *nsub == INT_MIN ? INT_MAX : std::abs(*nsub);
 }
 
 // ---- Label precision and format ----
@@ -279,6 +280,20 @@ void draw_frame_line(const TickAxis& axis, const FrameLine& line) {
 
 int tick_length(float mm, float per_mm) { return std::max(1, vxP_round(mm * per_mm)); }
 
+// No page shows more ticks than this along one axis, and drawing more takes
+// minutes to hours; a spacing or count that asks for more is refused.
+constexpr double MAX_TICKS = 10000;
+
+// Ticks (and grid lines) the axis asks for, major and minor together.
+double tick_count(const TickAxis& axis) {
+  if (!axis.opt.has('t') && !axis.opt.has('g')) return 0;
+  bool log = axis.opt.has('l');
+  double majors = (static_cast<double>(axis.hi) - axis.lo) / axis.d;
+  bool minors = axis.opt.has('s') || axis.opt.has('h');
+  double per_major = !minors ? 1 : log ? 9 : std::max(axis.n, 1);
+  return majors * per_major;
+}
+
 }  // namespace
 
 // ---- Box and axes ----
@@ -294,10 +309,6 @@ void vxaxes(float x0, float y0, const char* xopt, float xtick, int nxsub, const 
     vxabort("vxbox: Please set up window first");
     return;
   }
-  int cx0, cx1, cy0, cy1;
-  vxP_get_clip(&cx0, &cx1, &cy0, &cy1);
-  vxP_set_clip(vxsc->phy_xmin, vxsc->phy_xmax, vxsc->phy_ymin, vxsc->phy_ymax);
-
   int pxmin = vxsc->vpp_xmin, pxmax = vxsc->vpp_xmax;
   int pymin = vxsc->vpp_ymin, pymax = vxsc->vpp_ymax;
   Window w = sorted_window();
@@ -317,6 +328,19 @@ void vxaxes(float x0, float y0, const char* xopt, float xtick, int nxsub, const 
   bool y_axis_line = ya.opt.has('a') && w.xmin < x0 && x0 < w.xmax;
   if (xa.opt.has('t') || xa.opt.has('g')) vxdtik(w.xmin, w.xmax, &xa.d, &xa.n);
   if (ya.opt.has('t') || ya.opt.has('g')) vxdtik(w.ymin, w.ymax, &ya.d, &ya.n);
+  if (!(tick_count(xa) <= MAX_TICKS)) {
+    vxabortf("vxbox: Too many ticks on the x axis (at most %d)", static_cast<int>(MAX_TICKS));
+    return;
+  }
+  if (!(tick_count(ya) <= MAX_TICKS)) {
+    vxabortf("vxbox: Too many ticks on the y axis (at most %d)", static_cast<int>(MAX_TICKS));
+    return;
+  }
+
+  // The frame goes outside the viewport: clipped to the device only.
+  int cx0, cx1, cy0, cy1;
+  vxP_get_clip(&cx0, &cx1, &cy0, &cy1);
+  vxP_set_clip(vxsc->phy_xmin, vxsc->phy_xmax, vxsc->phy_ymin, vxsc->phy_ymax);
 
   // The frame in drawing order, each part with the option that asks for it.
   struct Part {

@@ -41,11 +41,12 @@ void vxenv(float xmin, float xmax, float ymin, float ymax, int just, int axis) {
     vxabort("vxenv: Please call vxinit first");
     return;
   }
-  if (xmin == xmax) {
+  // Limits that are not finite, or whose range is not, are invalid too.
+  if (xmin == xmax || !std::isfinite(xmax - xmin)) {
     vxabort("vxenv: Invalid xmin and xmax arguments");
     return;
   }
-  if (ymin == ymax) {
+  if (ymin == ymax || !std::isfinite(ymax - ymin)) {
     vxabort("vxenv: Invalid ymin and ymax arguments");
     return;
   }

@@ -16,6 +16,7 @@
 #include "tcl/cmdtable_p.h"
 #include "tcl/fatal.h"
 #include "tcl/matrix.h"
+#include "tcl/words.h"
 
 // ---- Process-wide state ----
 
@@ -190,14 +191,14 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
     if (!word) word = "0";
     switch (codes.code[k]) {
       case VX_CODE_INT:
-        args[k].i = atoi(word);
+        args[k].i = VxWordInt(word);
         break;
       case VX_CODE_COUNT:
-        args[k].i = count = atoi(word);
+        args[k].i = count = VxWordInt(word);
         count_at = k;
         break;
       case VX_CODE_REAL:
-        args[k].r = static_cast<float>(atof(word));
+        args[k].r = VxWordReal(word);
         break;
       case VX_CODE_STRING:
         args[k].s = word;
@@ -216,7 +217,7 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
         // The value handed in is the variable's when it exists.
         const char* value = words > 0 ? Tcl_GetVar(interp, word, 0) : nullptr;
         if (!value) value = nth_word(row.defaults, k, slot.text, sizeof slot.text);
-        slot.r = static_cast<float>(atof(value ? value : "0"));
+        slot.r = VxWordReal(value ? value : "0");
         args[k].out_r = &slot.r;
         break;
       }

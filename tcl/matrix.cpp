@@ -1,5 +1,6 @@
 #include "tcl/matrix.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tcl/words.h"
+
 // Every matrix of the process, by name; shared by all interpreters.
 static Tcl_HashTable matrix_table;
 static int matrix_table_ready = 0;
@@ -15,11 +18,11 @@ static int matrix_table_ready = 0;
 // ---- Elements ----
 
 static void set_float(VxMatrix* m, Tcl_Interp*, int index, const char* text) {
-  m->floatData[index] = static_cast<float>(atof(text));
+  m->floatData[index] = VxWordReal(text);
 }
 
 static void set_int(VxMatrix* m, Tcl_Interp*, int index, const char* text) {
-  m->intData[index] = atoi(text);
+  m->intData[index] = VxWordInt(text);
 }
 
 static void format_float(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
@@ -142,6 +145,16 @@ static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, i
 
 static int matrix_operator(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
 
+// A dimension word: a whole decimal integer, 1 up to the largest int; 0 for
+// any other word ("1e9", "5x", a number beyond an int), which is refused.
+static int dimension(const char* word) {
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(word, &end, 10);
+  if (end == word || *end != '\0' || errno == ERANGE || v < 1 || v > INT_MAX) return 0;
+  return static_cast<int>(v);
+}
+
 // Releases a record that failed half-way and reports the failure.
 static int creation_failed(VxMatrix* m) {
   matrix_release(m);
@@ -216,7 +229,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
                        "\"", nullptr);
       return creation_failed(m);
     }
-    int extent = atoi(words[k]);
+    int extent = dimension(words[k]);
     if (extent < 1) {
       Tcl_AppendResult(interp, "invalid matrix dimension \"", words[k],
                        "\" for Matrix operator \"", name, "\"", nullptr);
@@ -305,7 +318,7 @@ static int sub_filter(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
     Tcl_AppendResult(interp, "can only filter a 1d float matrix", nullptr);
     return TCL_ERROR;
   }
-  int passes = atoi(argv[2]);
+  int passes = VxWordInt(argv[2]);
   int n = m->count;
   std::vector<float> work(static_cast<size_t>(n) + 2);
   float* v = m->floatData;
@@ -338,7 +351,7 @@ static int sub_info(VxMatrix* m, Tcl_Interp* interp, int, const char**) {
 // above the element count means all of them.
 static int extreme(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv,
                    bool want_max) {
-  int length = argc == 3 ? atoi(argv[2]) : m->count;
+  int length = argc == 3 ? VxWordInt(argv[2]) : m->count;
   if (length > m->count) length = m->count;
   int best = 0;
   for (int i = 1; i < length; i++) {
@@ -367,7 +380,7 @@ static int sub_redim(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
     Tcl_AppendResult(interp, "can only redim a 1d matrix", nullptr);
     return TCL_ERROR;
   }
-  int length = atoi(argv[2]);
+  int length = dimension(argv[2]);
   if (length < 1) {
     Tcl_AppendResult(interp, "invalid matrix dimension \"", argv[2],
                      "\" for Matrix operator \"", m->cmdName, "\"", nullptr);
@@ -397,7 +410,7 @@ static int sub_scale(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
     Tcl_AppendResult(interp, "can only scale a 1d matrix", nullptr);
     return TCL_ERROR;
   }
-  float factor = static_cast<float>(atof(argv[2]));
+  float factor = VxWordReal(argv[2]);
   for (int i = 0; i < m->count; i++) {
     if (m->elemType == VX_MATRIX_FLOAT)
       m->floatData[i] *= factor;
@@ -445,7 +458,7 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** 
       hi[d] = m->extent[d] - 1;
       continue;
     }
-    int index = atoi(word);
+    int index = VxWordInt(word);
     if (index < 0 || index > m->extent[d] - 1) {
       Tcl_SetObjResult(interp, Tcl_ObjPrintf("Array index %d out of bounds: %s; max: %d\n", d,
                                              word, m->extent[d] - 1));

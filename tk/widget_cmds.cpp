@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "core/transform.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
+#include "tcl/words.h"
 #include "tk/widget_p.h"
 
 namespace {
@@ -99,13 +102,18 @@ struct Tokens {
   if (!colour) return error(interp, "color value not specified");
   if (!position) return error(interp, "control point position not specified");
   if (!reverse) return error(interp, "interpolation sense not specified");
+  float at = VxWordReal(position) / 100;
+  if (!std::isfinite(at)) {
+    Tcl_AppendResult(interp, "illegal control point position in cmap1: ", position, nullptr);
+    return TCL_ERROR;
+  }
   XColor xc;
   if (parse_colour(vx, interp, colour, &xc) != TCL_OK) return TCL_ERROR;
   VxControlPoint& p = vxP_current_stream()->cmap1_points[i];
   vxP_rgb_to_hls((xc.red >> 8) / 255.0f, (xc.green >> 8) / 255.0f, (xc.blue >> 8) / 255.0f, &p.h,
                  &p.l, &p.s);
-  p.position = static_cast<float>(atof(position) / 100);
-  p.reverse = atoi(reverse);
+  p.position = at;
+  p.reverse = VxWordInt(reverse);
   return TCL_OK;
 }
 
@@ -149,7 +157,9 @@ int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
     float r, g, b;
     vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
     append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
-    append_int(interp, "%02d", static_cast<int>(100 * p.position));
+    // Positions are finite but may lie far outside 0..1.
+    double percent = std::trunc(100.0 * p.position);
+    append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));
     append_int(interp, "%01d", p.reverse);
   }
   return TCL_OK;
@@ -157,7 +167,7 @@ int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
 
 // vxscmap0 n col ...
 int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  int n = argc > 1 ? atoi(argv[1]) : 0;
+  int n = argc > 1 ? VxWordInt(argv[1]) : 0;
   if (n > 16 || n < 1) {
     Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", argc > 1 ? argv[1] : "",
                      nullptr);
@@ -177,7 +187,7 @@ int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv)
 
 // vxscmap1 n list
 int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  int n = argc > 1 ? atoi(argv[1]) : 0;
+  int n = argc > 1 ? VxWordInt(argv[1]) : 0;
   if (n > 32 || n < 1) {
     Tcl_AppendResult(interp, "illegal number of control points in cmap1: ",
                      argc > 1 ? argv[1] : "", nullptr);
@@ -202,7 +212,7 @@ int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv)
 // vxscol0 i colour
 int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   VxStream* s = vxP_current_stream();
-  int i = argc > 1 ? atoi(argv[1]) : 0;
+  int i = argc > 1 ? VxWordInt(argv[1]) : 0;
   if (argc < 2 || i < 0 || i >= s->ncol0) {
     Tcl_AppendResult(interp, "illegal color number in cmap0: ", argc > 1 ? argv[1] : "", nullptr);
     return TCL_ERROR;
@@ -215,7 +225,7 @@ int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) 
 // vxscol1 i colour position reverse
 int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   VxStream* s = vxP_current_stream();
-  int i = argc > 1 ? atoi(argv[1]) : 0;
+  int i = argc > 1 ? VxWordInt(argv[1]) : 0;
   // One past the points in use may be set; never past the record's room.
   if (argc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
     Tcl_AppendResult(interp, "illegal control point number in cmap1: ", argc > 1 ? argv[1] : "",
@@ -326,10 +336,10 @@ int draw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     // pathName draw rect x0 y0 x1 y1
     if (argc < 7) return wrong_args(interp, argv[0], " draw rect x0 y0 x1 y1");
     int w = Tk_Width(vx->tk_window) - 1, h = Tk_Height(vx->tk_window) - 1;
-    short x0 = static_cast<short>(clamp(atoi(argv[3]), 0, w));
-    short y0 = static_cast<short>(clamp(atoi(argv[4]), 0, h));
-    short x1 = static_cast<short>(clamp(atoi(argv[5]), 0, w));
-    short y1 = static_cast<short>(clamp(atoi(argv[6]), 0, h));
+    short x0 = static_cast<short>(clamp(VxWordInt(argv[3]), 0, w));
+    short y0 = static_cast<short>(clamp(VxWordInt(argv[4]), 0, h));
+    short x1 = static_cast<short>(clamp(VxWordInt(argv[5]), 0, w));
+    short y1 = static_cast<short>(clamp(VxWordInt(argv[6]), 0, h));
     if (vx->box_shown) draw_box(vx);
     XPoint box[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     memcpy(vx->box_points, box, sizeof box);
@@ -370,7 +380,7 @@ int nextpage_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv)
 int orient_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   if (argc > 2) {
-    vxsdiori(static_cast<float>(atof(argv[2])));
+    vxsdiori(VxWordReal(argv[2]));
     return VXFrameRequestReplay(vx);
   }
   float rot;
@@ -397,8 +407,8 @@ int page_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     return TCL_OK;
   }
   if (argc < 6) return wrong_args(interp, argv[0], " page mar aspect jx jy");
-  vxsdidev(static_cast<float>(atof(argv[2])), static_cast<float>(atof(argv[3])),
-           static_cast<float>(atof(argv[4])), static_cast<float>(atof(argv[5])));
+  vxsdidev(VxWordReal(argv[2]), VxWordReal(argv[3]),
+           VxWordReal(argv[4]), VxWordReal(argv[5]));
   return VXFrameRequestReplay(vx);
 }
 
@@ -540,8 +550,8 @@ int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   float w = dev->width > 1 ? static_cast<float>(dev->width - 1) : 1.0f;
   float h = dev->height > 1 ? static_cast<float>(dev->height - 1) : 1.0f;
   VxGraphicsInput* gin = &dev->cursor_input;
-  gin->dX = static_cast<float>(atof(argv[3])) / w;
-  gin->dY = 1 - static_cast<float>(atof(argv[4])) / h;
+  gin->dX = VxWordReal(argv[3]) / w;
+  gin->dY = 1 - VxWordReal(argv[4]) / h;
   if (vxP_translate_cursor(gin)) {
     append_format(interp, "%f %f", gin->wX, gin->wY, 0, 0);
   } else {
@@ -556,7 +566,7 @@ int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 void read_box(const char** words, float* x0, float* y0, float* x1, float* y1) {
   float v[4];
   for (int i = 0; i < 4; i++) {
-    float f = static_cast<float>(atof(words[i]));
+    float f = VxWordReal(words[i]);
     v[i] = f < 0 ? 0 : f > 1 ? 1 : f;
   }
   *x0 = v[0] < v[2] ? v[0] : v[2];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -114,6 +115,56 @@ TEST_F(ColourTest, DirectColours) {
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].code, STATE_COLOR0);
   EXPECT_EQ(states[0].colour.b, 128);
+}
+
+// Colour words that are not finite are refused before anything changes;
+// huge hues are reduced in one step (they once took repeated subtraction,
+// which never ends for 1e10 in single precision).
+TEST_F(ColourTest, NonFiniteColoursAbortAndHugeHuesReduce) {
+  start();
+  vxcol0(2);
+  const float inf = INFINITY, nan = NAN;
+  CaptureStderr();
+  vxhls(inf, 0.5f, 0.5f);
+  vxhls(120, nan, 1);
+  vxrgb(0, -inf, 0);
+  float pos[2] = {0, 1}, h[2] = {0, nan}, one[2] = {1, 1};
+  vxscmap1l(0, 2, pos, h, one, one, nullptr);
+  float mid[3] = {0, nan, 1}, hue3[3] = {0, 0, 0}, one3[3] = {1, 1, 1};
+  vxscmap1l(0, 3, mid, hue3, one3, one3, nullptr);
+  EXPECT_EQ(GetCapturedStderr(), abort_text("vxhls: Invalid color") + abort_text("vxhls: Invalid color") +
+                                     abort_text("vxrgb: Invalid color") +
+                                     abort_text("vxscmap1l: Invalid control point") +
+                                     abort_text("vxscmap1l: Invalid control point"));
+  EXPECT_EQ(vxsc->icol0, 2);
+  EXPECT_EQ(vxsc->cmap1_npts, 6);  // the default points stay
+
+  // 1e10 degrees is 1e10 mod 360 = 280 (1e10 is exact in a float).
+  vxhls(1e10f, 0.5f, 1);
+  VxColour a = vxsc->current_colour;
+  vxhls(std::fmod(1e10f, 360.0f), 0.5f, 1);
+  EXPECT_EQ(a.r, vxsc->current_colour.r);
+  EXPECT_EQ(a.g, vxsc->current_colour.g);
+  EXPECT_EQ(a.b, vxsc->current_colour.b);
+  vxhls(-1e30f, 0.5f, 1);
+  float huge[2] = {0, 3e38f};
+  vxscmap1l(0, 2, pos, huge, one, one, nullptr);
+  EXPECT_EQ(vxsc->cmap1_npts, 2);
+}
+
+// A count of 0 keeps the map's size and reads none of the arrays: they may
+// hold fewer colours than the map (ASan checks the reads).
+TEST_F(ColourTest, MapOfNoColoursReadsNothing) {
+  start();
+  std::unique_ptr<int[]> one(new int[1]{7});
+  vxscmap0(one.get(), one.get(), one.get(), 0);
+  vxscmap1(one.get(), one.get(), one.get(), -5);
+  EXPECT_EQ(vxsc->ncol0, 16);
+  EXPECT_EQ(vxsc->ncol1, 128);
+  EXPECT_EQ(vxsc->cmap0[0].r, 0);
+  vxscmap0(one.get(), one.get(), one.get(), 1);
+  EXPECT_EQ(vxsc->ncol0, 1);
+  EXPECT_EQ(vxsc->cmap0[0].r, 7);
 }
 
 TEST_F(ColourTest, SharpStepFromControlPoints) {

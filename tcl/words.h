@@ -1,0 +1,11 @@
+// Number words as the commands read them: the number the word begins with,
+// as atoi and atof read it (0 when it begins with none), but defined for
+// every word. An integer beyond an int's range is clamped to that range; a
+// real beyond a float's becomes an infinity of its sign.
+#ifndef VX_TCL_WORDS_H
+#define VX_TCL_WORDS_H
+
+int VxWordInt(const char* word);
+float VxWordReal(const char* word);
+
+#endif  // VX_TCL_WORDS_H
