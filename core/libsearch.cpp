@@ -49,12 +49,21 @@ void vxP_make_path(const char* dir, const char* subdir, const char* file, char**
 
 // ---- Library files ----
 
+// Opens a library file for reading when it is a regular file. Anything else
+// is passed over: a FIFO would block the open until a writer came, and a
+// directory or a device holds no font or map.
+static PdfStream* open_regular(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return pdf_open_channel(path, "rb");
+}
+
 // Opens dir/subdir/name for reading; null when it doesn't open.
 static PdfStream* open_candidate(const char* dir, const char* subdir, const char* name) {
   char* path = nullptr;
   vxP_make_path(dir, subdir, name, &path);
   if (!path) return nullptr;
-  PdfStream* stream = pdf_open_channel(path, "rb");
+  PdfStream* stream = open_regular(path);
   free(path);
   return stream;
 }
@@ -65,7 +74,7 @@ PdfStream* vxP_open_library_file(const char* name) {
     if ((stream = open_candidate(lib, nullptr, name))) return stream;
     fprintf(stderr, "VURDEX_LIB=\"%s\"\n", lib);
   }
-  if ((stream = pdf_open_channel(name, "rb"))) return stream;
+  if ((stream = open_regular(name))) return stream;
   if (const char* home = getenv("VURDEX_HOME")) {
     if ((stream = open_candidate(home, "lib", name))) return stream;
     fprintf(stderr, "VURDEX_HOME=\"%s\"\n", home);

@@ -17,7 +17,8 @@ void vxP_make_path(const char* dir, const char* subdir, const char* file, char**
 
 // Opens a library file for reading, trying in turn $VURDEX_LIB/name, name,
 // $VURDEX_HOME/lib/name, /usr/local/vurdex/lib/name and the package's
-// library directory/name. Null when none opens.
+// library directory/name. Only regular files are opened; others (a FIFO, a
+// directory) are passed over. Null when none opens.
 PdfStream* vxP_open_library_file(const char* name);
 
 // The path of an executable command, tried as $VURDEX_BIN/name, ./name and

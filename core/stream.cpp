@@ -171,8 +171,6 @@ void vxinit() {
   else
     vxsc->char_aspect = 1.0f;
 
-  vxP_hershey_init_stream();
-
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
   if (vxsc->ydigmax == 0) vxsc->ydigmax = 4;
@@ -193,6 +191,10 @@ void vxinit() {
   vxP_calc_di();
 
   vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+
+  // Last: a font file that fails is a fatal error, and a host that goes on
+  // after one finds the stream otherwise ready.
+  vxP_hershey_init_stream();
 }
 
 void vxP_release_driver_data(VxStream* s) {

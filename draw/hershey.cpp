@@ -142,16 +142,19 @@ void vxP_hershey_free() {
 void vxfntld(int set) {
   set = set != 0;
   if (fonts.loaded && fonts.loaded_set == set) return;
-  vxP_hershey_free();
-  PdfStream* pdf = vxP_open_library_file(FONT_FILES[set]);
-  if (!pdf) bad_font_file();
+  // The new set is read whole before it replaces the loaded one, so that a
+  // missing or damaged file leaves the set that works.
   FontSet read{};
-  bool ok = read_font_file(pdf, &read);
-  pdf_close_stream(pdf);
-  if (!ok || !tables_consistent(read)) {
+  PdfStream* pdf = vxP_open_library_file(FONT_FILES[set]);
+  bool ok = pdf && read_font_file(pdf, &read) && tables_consistent(read);
+  if (pdf) pdf_close_stream(pdf);
+  if (!ok) {
     release(&read);
+    // Later streams start with the other set, which may load.
+    pending_set = !set;
     bad_font_file();
   }
+  vxP_hershey_free();
   fonts = read;
   fonts.loaded = 1;
   fonts.loaded_set = set;

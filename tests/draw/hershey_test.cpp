@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/driver.h"
+#include "core/messages.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/hershey.h"
@@ -453,6 +455,59 @@ TEST_F(FontFileTest, MissingFileIsFatal) {
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find(FONT_FATAL), std::string::npos) << r.err;
+}
+
+// A host that goes on after fatal errors (the Tcl package) unwinds from
+// them; this one jumps back to the test.
+jmp_buf fatal_return;
+void jump_back(const char* msg) {
+  std::printf("fatal: %s\n", msg);
+  longjmp(fatal_return, 1);
+}
+
+TEST_F(FontFileTest, ADamagedFileKeepsTheLoadedSetAndTheOtherBecomesPending) {
+  write_file(dir + "/vxstnd5.fnt", read_file(std::string(VX_SOURCE_LIBRARY_DIR) + "/vxstnd5.fnt"));
+  FontFile damaged;
+  damaged.index = {6};
+  write_file(dir + "/vxxtnd5.fnt", damaged.bytes());
+  ChildResult r = run_in_child([&] {
+    setenv("VURDEX_LIB", dir.c_str(), 1);
+    vxfntld(0);
+    vxP_set_fatal_handler(jump_back);
+    if (setjmp(fatal_return) == 0) vxfntld(1);
+    const signed char* g;
+    // Only the extended set has duplex roman.
+    std::printf("simplex A %d, duplex A %d\n", vxP_hershey_glyph(SIMPLEX_A, &g),
+                vxP_hershey_glyph(DUPLEX_A, &g));
+    // The next stream starts with the set that loads.
+    vxsdev("null");
+    vxinit();
+    std::printf("after init: duplex A %d\n", vxP_hershey_glyph(DUPLEX_A, &g));
+  });
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "fatal: Unable to open or allocate memory for font file\n"
+            "simplex A 1, duplex A 0\nafter init: duplex A 0\n");
+}
+
+TEST_F(FontFileTest, OnlyRegularFilesAreOpened) {
+  // A FIFO of the font's name would block the open until a writer came; a
+  // directory holds no font. Both are passed over for the next candidate.
+  ASSERT_EQ(mkfifo((dir + "/vxxtnd5.fnt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/vxstnd5.fnt").c_str(), 0700), 0);
+  ChildResult r = run_in_child([&] {
+    alarm(10);  // a blocked open ends the child rather than the test run
+    setenv("VURDEX_LIB", dir.c_str(), 1);
+    chdir(VX_SOURCE_LIBRARY_DIR);
+    const signed char* g;
+    vxfntld(1);
+    std::printf("%d ", vxP_hershey_glyph(DUPLEX_A, &g));
+    vxfntld(0);
+    std::printf("%d %d\n", vxP_hershey_glyph(DUPLEX_A, &g), vxP_hershey_glyph(SIMPLEX_A, &g));
+  });
+  rmdir((dir + "/vxstnd5.fnt").c_str());
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 0 1\n");
 }
 
 TEST_F(FontFileTest, TheLoadedSetIsNotReadAgain) {
