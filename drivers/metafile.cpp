@@ -7,9 +7,11 @@
 // zeros there instead.
 #include "core/driver.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/coords.h"
 #include "core/files.h"
@@ -40,10 +42,12 @@ static MetaDriverState* state_of(VxStream* pls) {
 // more, so that it never holds records after a gap; it ends without
 // CMD_CLOSE, which marks it as incomplete to any reader.
 
+// The reason is the C library's, taken at once, before anything else runs.
 static void write_failed(MetaDriverState* st) {
+  int err = errno ? errno : EIO;
   if (st->write_failed) return;
   st->write_failed = 1;
-  vxabort("Unable to write to MetaFile");
+  vxabortf("Unable to write to MetaFile: %s", strerror(err));
 }
 
 static void check(MetaDriverState* st, int status) {

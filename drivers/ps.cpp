@@ -295,6 +295,9 @@ static void write_header(VxStream* pls, PsDriverState* st) {
 static void init_common(VxStream* pls) {
   if (ps_text_option) pls->drv_text = 1;
   pls->drv_solid_fill = 1;
+  // vxflush reaches the driver, which writes out what it holds: a failed
+  // write shows when the caller flushes, not only when the file ends.
+  pls->drv_flush = 1;
 
   vxP_family_init(pls);
   vxP_open_output(pls);
@@ -767,6 +770,12 @@ static void vxD_esc_ps(VxStream* pls, int op, void* arg) {
       if ((ps_text_option == 1 || ps_text_option == 2) && arg)
         draw_text(pls, st, static_cast<const VxTextRecord*>(arg));
       break;
+    case ESC_FLUSH:
+      flush_out(pls, st);
+      errno = 0;
+      if (!st->write_failed && pls->output_file && fflush(pls->output_file) != 0)
+        write_failed(pls, st, errno);
+      return;
     default:
       return;
   }

@@ -119,13 +119,12 @@ VxStream* vxP_frame_stream(VurDexter* vx) {
 
 VxStream* vxP_frame_save_stream(VurDexter* vx) {
   if (vx->save_stream_id <= 0) return nullptr;
-  // A slot emptied by a script may hold another widget's stream by now.
-  VxStream* s = vxP_stream(vx->save_stream_id);
-  if (!s || s->widget) {
+  // A script may have ended it, and the slot may hold another stream by now.
+  if (!vxP_stream_alive(vx->save_stream)) {
     vx->save_stream_id = 0;
     return nullptr;
   }
-  return s;
+  return vxP_stream(vx->save_stream_id);
 }
 
 tkwDevice* vxP_frame_device(VurDexter* vx) {

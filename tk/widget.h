@@ -9,6 +9,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include "core/messages.h"
 #include "core/vxstream.h"
 #include "drivers/tkwin.h"
 
@@ -43,6 +44,9 @@ struct VurDexter {
   VxStream* stream;        // the widget's stream
   int stream_id;           // its slot in the stream table
   int save_stream_id;      // stream of the open save file, 0 if none
+  VxStreamRef save_stream; // that stream as it was made: a later one in its slot is not it
+  int copy_error;          // abort flag of the copy streams (save, print)
+  char copy_message[VX_ABORT_MESSAGE_SIZE];  // their abort message
   char* print_program;     // malloc-ed path of the printing program; null until looked up
 
   int activeplot;          // -activeplot: pointer handlers and crosshair cursor on

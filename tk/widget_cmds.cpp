@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
@@ -428,19 +431,78 @@ bool is_file_device(const char* name) {
   return false;
 }
 
-// Adds the widget's page to the copy stream strm as a new page.
-void write_copy(VurDexter* vx, int strm) {
+// ---- Copy streams and their errors ----
+//
+// A copy stream reports its aborts into the widget record while the widget
+// works on it: the file drivers report write errors through vxabort (the
+// PostScript driver names the file and the reason). The widget also flushes
+// the output file itself after each copy, and a fatal error during a copy
+// ends the copy alone. Whatever fails, the sub-command fails with the file's
+// name and the reason, the copy stream is ended (its file closed) and the
+// widget goes on. Every file device gets this path by reporting its errors
+// through vxabort.
+
+// Makes strm current with its aborts reported to the widget, the report
+// cleared.
+void select_copy(VurDexter* vx, int strm) {
   vxsstrm(strm);
+  vx->copy_error = 0;
+  vx->copy_message[0] = '\0';
+  vxP_set_abort_buffers(&vx->copy_error, vx->copy_message);
+}
+
+// Notes a failure of the copy unless one is noted already.
+void copy_failed(VurDexter* vx, const char* reason) {
+  if (vx->copy_error) return;
+  vx->copy_error = 1;
+  snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason);
+}
+
+// The reason noted for the failed copy: the abort message without its
+// ", aborting operation" and newline.
+std::string copy_reason(const VurDexter* vx) {
+  std::string reason = vx->copy_message;
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  const std::string tail = ", aborting operation";
+  if (reason.size() >= tail.size() && reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0)
+    reason.erase(reason.size() - tail.size());
+  if (reason.empty()) reason = "write error";
+  return reason;
+}
+
+// Runs op on the copy stream strm; false when anything failed during it.
+// The widget's stream is current again afterwards.
+template <class F>
+[[nodiscard]] bool on_copy(VurDexter* vx, Tcl_Interp* interp, int strm, F&& op) {
+  select_copy(vx, strm);
+  if (VxGuardCommand(interp, [&] {
+        op();
+        return TCL_OK;
+      }) != TCL_OK)
+    copy_failed(vx, Tcl_GetStringResult(interp));
+  Tcl_ResetResult(interp);
+  vxsstrm(vx->stream_id);
+  return !vx->copy_error;
+}
+
+// Adds the widget's page to the copy stream as a new page and pushes it to
+// the file, where a full disk shows.
+void write_copy(VurDexter* vx) {
+  int strm = vxP_current_stream_number();
   vxcpstrm(vx->stream_id, 0);
   vxadv(0);
   vxreplot();
+  vxsstrm(strm);
   vxflush();
-  vxsstrm(vx->stream_id);
+  FILE* file = vxP_current_stream()->output_file;
+  errno = 0;
+  if (file && fflush(file) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
 }
 
-// A new stream, current, for a copy on the named device; -1 (and the
-// widget's stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device) {
+// A new stream, current, for a copy on the named device, writing to file
+// (which it owns from now on) under the given name; -1 (and the widget's
+// stream current) when no stream is left.
+int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name) {
   int strm = -1;
   vxmkstrm(&strm);
   if (strm < 0) {
@@ -448,13 +510,38 @@ int new_copy_stream(VurDexter* vx, const char* device) {
     return -1;
   }
   vxsdev(device);
+  // The name first: naming a stream forgets its open file.
+  vxsfnam(name);
+  vxP_set_output_file(file);
   return strm;
 }
 
-void end_stream(VurDexter* vx, int strm) {
-  vxsstrm(strm);
-  vxend1();
-  vxsstrm(vx->stream_id);
+// Ends a copy stream, which closes its file; false when that failed.
+[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm) {
+  VxStream* s = vxP_stream(strm);
+  // A stream that never started has a file no driver owns yet.
+  FILE* unowned = s && s->level == 0 ? s->output_file : nullptr;
+  bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
+  if (unowned && fclose(unowned) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
+  return ok && !vx->copy_error;
+}
+
+// The sub-command's error for a copy that failed: its file and the reason.
+int copy_error(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
+  std::string reason = copy_reason(vx);
+  Tcl_ResetResult(interp);
+  Tcl_AppendResult(interp, "Error -- cannot write ", file.c_str(), ": ", reason.c_str(), nullptr);
+  return TCL_ERROR;
+}
+
+// Forgets the save file after a failure, ending its stream; the error.
+int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
+  std::string reason = copy_reason(vx);
+  int strm = vx->save_stream_id;
+  vx->save_stream_id = 0;
+  static_cast<void>(end_copy(vx, interp, strm));
+  snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
+  return copy_error(vx, interp, file);
 }
 
 // pathName print
@@ -462,8 +549,6 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   if (!is_file_device("vxmeta")) return error(interp, "Error -- no metafile device");
-  int strm = new_copy_stream(vx, "vxmeta");
-  if (strm < 0) return error(interp, "Error -- cannot create stream");
 
   // A file of our own, made and opened in one step.
   const char* dir = getenv("TMPDIR");
@@ -475,17 +560,31 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
       close(fd);
       unlink(path.c_str());
     }
-    end_stream(vx, strm);
     return error(interp, "Error -- cannot open plot file for writing");
   }
-  vxsstrm(strm);
-  vxP_set_output_file(file);
-  write_copy(vx, strm);
-  end_stream(vx, strm);
+  int strm = new_copy_stream(vx, "vxmeta", file, path.c_str());
+  if (strm < 0) {
+    fclose(file);
+    unlink(path.c_str());
+    return error(interp, "Error -- cannot create stream");
+  }
+  bool written = on_copy(vx, interp, strm, [&] { write_copy(vx); });
+  std::string reason = copy_reason(vx);
+  if (!end_copy(vx, interp, strm) || !written) {
+    if (!written) snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
+    unlink(path.c_str());
+    return copy_error(vx, interp, path);
+  }
 
   if (!vx->print_program) vx->print_program = vxFindCommand("vxpr");
   Tcl_SetObjResult(interp, Tcl_NewStringObj(path.c_str(), -1));
   return TCL_OK;
+}
+
+// The name of the open save file.
+std::string save_file_name(VurDexter* vx) {
+  VxStream* s = vxP_frame_save_stream(vx);
+  return s && s->file_name ? s->file_name : "the save file";
 }
 
 // pathName save ?as device file? | ?close?
@@ -494,14 +593,23 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   if (argc == 2) {
     if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
-    write_copy(vx, vx->save_stream_id);
+    std::string name = save_file_name(vx);
+    if (!on_copy(vx, interp, vx->save_stream_id, [&] { write_copy(vx); }))
+      return save_failed(vx, interp, name);
     return TCL_OK;
   }
   const char* word = argv[2];
   if (strncmp(word, "as", strlen(word)) == 0) {
     // pathName save as device file
     if (argc < 5) return wrong_args(interp, argv[0], " save as device file");
-    if (vxP_frame_save_stream(vx)) end_stream(vx, vx->save_stream_id);
+    if (vxP_frame_save_stream(vx)) {
+      // The file being replaced is finished first; its failure is this
+      // command's.
+      std::string name = save_file_name(vx);
+      int strm = vx->save_stream_id;
+      vx->save_stream_id = 0;
+      if (!end_copy(vx, interp, strm)) return copy_error(vx, interp, name);
+    }
     vx->save_stream_id = 0;
     if (!is_file_device(argv[3])) {
       Tcl_AppendResult(interp, "Error -- unknown file device \"", argv[3], "\"", nullptr);
@@ -512,20 +620,23 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
       Tcl_AppendResult(interp, "Error -- cannot open file ", argv[4], " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, argv[3]);
+    int strm = new_copy_stream(vx, argv[3], file, argv[4]);
     if (strm < 0) {
       fclose(file);
       return error(interp, "Error -- cannot create stream");
     }
-    vxP_set_output_file(file);
     vx->save_stream_id = strm;
-    write_copy(vx, strm);
+    vx->save_stream = vxP_current_ref();
+    vxsstrm(vx->stream_id);
+    if (!on_copy(vx, interp, strm, [&] { write_copy(vx); })) return save_failed(vx, interp, argv[4]);
     return TCL_OK;
   }
   if (strncmp(word, "close", strlen(word)) == 0) {
     if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
-    end_stream(vx, vx->save_stream_id);
+    std::string name = save_file_name(vx);
+    int strm = vx->save_stream_id;
     vx->save_stream_id = 0;
+    if (!end_copy(vx, interp, strm)) return copy_error(vx, interp, name);
     return TCL_OK;
   }
   Tcl_AppendResult(interp, "bad option to \"save\": must be ", "as or close", nullptr);

@@ -372,7 +372,7 @@ TEST_F(Metafile, FullDiskIsReportedOnceAndTheStreamStaysUsable) {
   vxend();
   std::string err = GetCapturedStderr();
   EXPECT_EQ(aborted, 1);
-  const std::string message = "Unable to write to MetaFile, aborting operation\n";
+  const std::string message = "Unable to write to MetaFile: No space left on device, aborting operation\n";
   size_t at = err.find(message);
   EXPECT_NE(at, std::string::npos) << err;
   EXPECT_EQ(err.find(message, at + 1), std::string::npos) << "reported more than once";
@@ -399,7 +399,8 @@ TEST_F(Metafile, FileCutShortByASizeLimitIsRefusedAsTruncated) {
     vxend();
   });
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.err.find("Unable to write to MetaFile, aborting operation"), std::string::npos)
+  EXPECT_NE(r.err.find("Unable to write to MetaFile: File too large, aborting operation"),
+            std::string::npos)
       << r.err;
   Bytes file = read_bytes(path);
   EXPECT_LE(file.size(), 2000u);
