@@ -537,8 +537,8 @@ int VxMatrixSetup(Tcl_Interp* interp) {
 }
 
 VxMatrix* VxMatrixLookup(Tcl_Interp* interp, const char* name) {
-  if (!matrix_table_ready) return nullptr;
-  Tcl_HashEntry* entry = Tcl_FindHashEntry(&matrix_table, name);
+  // Before the first matrix the table is empty; the failure says so too.
+  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
   if (!entry) {
     Tcl_AppendResult(interp, "No matrix operator named \"", name, "\"", nullptr);
     return nullptr;
