@@ -103,6 +103,7 @@ void vxcpstrm(int source, int flags) {
   }
   vxsc->debug = src->debug;
   vxsc->buffer_file = src->buffer_file;
+  vxsc->buffer_lost = src->buffer_lost;
 
   if (src->di_flags & DI_PLOT_WINDOW)
     vxsdiplt(src->pw_xmin, src->pw_ymin, src->pw_xmax, src->pw_ymax);

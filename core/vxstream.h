@@ -224,6 +224,7 @@ struct VxStream {
 
   FILE* buffer_file;   // the plot buffer's temporary file
   void* buffer_block;  // malloc-ed stdio buffer of buffer_file, owned; may be null
+  int buffer_lost;     // records of this page could not be written: a replay is incomplete
 
   // Driver-interface transforms.
   int di_flags;

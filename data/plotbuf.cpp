@@ -1,10 +1,14 @@
 #include "data/plotbuf.h"
 
 #include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/driver.h"
 #include "core/messages.h"
@@ -22,16 +26,41 @@ static bool replay_damaged = false;
 // (vxcpstrm) replays the same bytes.
 static constexpr size_t BUFFER_BLOCK = 1 << 20;
 
+// A write that fails (a full disk) ends the recording of the page: what is
+// in the file stays, later records are dropped, one warning says so, and
+// every replay of the page reports that it is incomplete.
+static void writing_failed(int err) {
+  if (vxsc->buffer_lost) return;
+  vxsc->buffer_lost = 1;
+  vxwarnf("vxbuf: Cannot write the plot buffer: %s; this page can't be drawn again in full",
+          strerror(err ? err : EIO));
+}
+
+// Whether records of the page were lost, by this stream or by another that
+// shares its file (a copy replays the widget's file): the file's error
+// indicator stays set for every stream that uses it.
+static bool page_lost() {
+  return vxsc->buffer_lost || (vxsc->buffer_file && ferror_unlocked(vxsc->buffer_file));
+}
+
+// Whether the page is still recorded.
+static bool writing() { return vxsc->buffer_file && !page_lost(); }
+
 // Records of the buffer are in host order: it never leaves the process.
 template <typename T>
 static void put(const T& value) {
-  fwrite_unlocked(&value, sizeof value, 1, vxsc->buffer_file);
+  if (writing() && fwrite_unlocked(&value, sizeof value, 1, vxsc->buffer_file) != 1)
+    writing_failed(errno);
 }
 
-static void put_byte(int value) { putc_unlocked(value & 0xff, vxsc->buffer_file); }
+static void put_byte(int value) {
+  if (writing() && putc_unlocked(value & 0xff, vxsc->buffer_file) == EOF) writing_failed(errno);
+}
 
 static void put_shorts(const short* v, int n) {
-  fwrite_unlocked(v, sizeof(short), static_cast<size_t>(n), vxsc->buffer_file);
+  if (writing() && fwrite_unlocked(v, sizeof(short), static_cast<size_t>(n), vxsc->buffer_file) !=
+                       static_cast<size_t>(n))
+    writing_failed(errno);
 }
 
 [[nodiscard]] static bool get_bytes(void* out, size_t size) {
@@ -77,13 +106,29 @@ void vxbuf_init() {
   if (vxsc->buffer_file) vxsc->buffer_recording = 0;
 }
 
+// A new file in $TMPDIR (or /tmp), readable and writable by its owner only,
+// made and opened in one step and unnamed at once: no name is left that
+// another process could take over, and the file goes with the process.
+static FILE* open_storage() {
+  const char* dir = getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxbufXXXXXX";
+  int fd = mkstemp(&path[0]);
+  if (fd < 0) return nullptr;
+  unlink(path.c_str());
+  FILE* file = fdopen(fd, "w+b");
+  if (!file) close(fd);
+  return file;
+}
+
 void vxbuf_bop() {
   close_buffer();
-  // tmpfile creates and opens an unnamed file in one step: no name exists
-  // that another process could take over, and the file goes with the
-  // process.
-  vxsc->buffer_file = tmpfile();
-  if (!vxsc->buffer_file) vxexit("vxbuf_init: Error opening plot data storage file.");
+  vxsc->buffer_lost = 0;
+  vxsc->buffer_file = open_storage();
+  if (!vxsc->buffer_file) {
+    // The page has no records: a replay of it says so.
+    vxsc->buffer_lost = 1;
+    vxexit("vxbuf_init: Error opening plot data storage file.");
+  }
   // Without the large buffer the file is still written, in small blocks.
   vxsc->buffer_block = malloc(BUFFER_BLOCK);
   if (vxsc->buffer_block &&
@@ -122,10 +167,10 @@ void vxbuf_state(int op) {
   put_byte(op);
   switch (op) {
     case STATE_PEN_WIDTH:
-      put_byte(vxsc->width);
+      put(vxsc->width);
       break;
     case STATE_COLOR0:
-      put_byte(vxsc->icol0);
+      put(vxsc->icol0);
       if (vxsc->icol0 == 128) {
         put_byte(vxsc->current_colour.r);
         put_byte(vxsc->current_colour.g);
@@ -133,7 +178,7 @@ void vxbuf_state(int op) {
       }
       break;
     case STATE_COLOR1:
-      put_byte(vxsc->icol1);
+      put(vxsc->icol1);
       break;
     case STATE_FILL_PATTERN:
       put_byte(vxsc->patt);
@@ -163,8 +208,21 @@ void vxbuf_esc(int op, void* arg) {
 // ---- Replay ----
 
 void vxbuf_replay() {
-  if (!vxsc->buffer_file) return;
-  rewind(vxsc->buffer_file);
+  if (!vxsc->buffer_file) {
+    if (vxsc->buffer_lost) vxabort("vxreplot: This page was not recorded: its plot buffer could not be made");
+    return;
+  }
+  FILE* file = vxsc->buffer_file;
+  // What is still buffered goes to the file first. When it can't, it is
+  // dropped, so that the records that did reach the file can be read.
+  errno = 0;
+  if (!page_lost() && fflush(file) != 0) {
+    writing_failed(errno);
+    __fpurge(file);
+  }
+  if (page_lost()) vxsc->buffer_lost = 1;
+  // Unlike rewind, a seek leaves the error indicator for the other streams.
+  fseek(file, 0, SEEK_SET);
   int saved = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
@@ -174,14 +232,19 @@ void vxbuf_replay() {
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
   // Recording goes on at the end of the page.
-  fseek(vxsc->buffer_file, 0, SEEK_END);
+  fseek(file, 0, SEEK_END);
+  if (vxsc->buffer_lost) vxabort(VXBUF_LOST);
 }
+
+bool vxbuf_complete() { return !page_lost(); }
 
 static void replay_state() {
   int op;
   if (!get_byte(&op) || op < STATE_PEN_WIDTH || op > STATE_FILL_PATTERN) return;
+  // Widths and colour indices are whole ints; the fill pattern is a byte.
   int value;
-  if (!get_byte(&value)) return;
+  bool got = op == STATE_FILL_PATTERN ? get_byte(&value) : get_bytes(&value, sizeof value);
+  if (!got) return;
   switch (op) {
     case STATE_PEN_WIDTH:
       vxsc->width = value;
@@ -194,7 +257,7 @@ static void replay_state() {
         vxsc->current_colour.g = static_cast<unsigned char>(g);
         vxsc->current_colour.b = static_cast<unsigned char>(b);
       } else {
-        if (value > 15) {
+        if (value < 0 || value >= vxsc->ncol0) {
           vxwarn("rdbuf_state: Color map 0 entry hosed");
           value = 1;
         }
@@ -208,7 +271,7 @@ static void replay_state() {
       break;
     case STATE_COLOR1:
       vxsc->icol1 = value;
-      if (vxsc->cmap1 && value < vxsc->ncol1) {
+      if (vxsc->cmap1 && value >= 0 && value < vxsc->ncol1) {
         vxsc->current_colour.r = vxsc->cmap1[value].r;
         vxsc->current_colour.g = vxsc->cmap1[value].g;
         vxsc->current_colour.b = vxsc->cmap1[value].b;

@@ -26,6 +26,11 @@ void vxbuf_polyline(const short* x, const short* y, int n);
 void vxbuf_state(int op);
 void vxbuf_esc(int op, void* arg);
 void vxbuf_replay();
+// Whether the current stream's page is recorded whole: false when writing
+// its plot buffer failed, and a replay then aborts with VXBUF_LOST.
+bool vxbuf_complete();
+constexpr const char* VXBUF_LOST =
+    "vxreplot: Records of this page were lost: its plot buffer could not be written";
 void vxbuf_control(int code);
 
 #endif  // VX_DATA_PLOTBUF_H

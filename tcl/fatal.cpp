@@ -59,11 +59,15 @@ int VxGuardCommandCall(Tcl_Interp* interp, int (*body)(void*), void* data) {
 void VxGuardBackgroundCall(Tcl_Interp* interp, int (*body)(void*), void* data) {
   int status = TCL_OK;
   if (VxGuardedCall(body, data, &status)) return;
+  VxBackgroundError(interp, VxFatalMessage());
+}
+
+void VxBackgroundError(Tcl_Interp* interp, const char* message) {
   if (!interp || Tcl_InterpDeleted(interp)) return;
   Tcl_Preserve(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   Tcl_ResetResult(interp);
-  Tcl_AppendResult(interp, VxFatalMessage(), nullptr);
+  Tcl_AppendResult(interp, message, nullptr);
   Tcl_AddErrorInfo(interp, "\n    (Vurdexter event handling)");
   Tcl_BackgroundException(interp, TCL_ERROR);
   Tcl_RestoreInterpState(interp, saved);

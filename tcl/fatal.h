@@ -31,6 +31,9 @@ int VxGuardCommandCall(Tcl_Interp* interp, int (*body)(void*), void* data);
 // result is kept.
 void VxGuardBackgroundCall(Tcl_Interp* interp, int (*body)(void*), void* data);
 
+// Reports message as a background error of interp, keeping its result.
+void VxBackgroundError(Tcl_Interp* interp, const char* message);
+
 template <class F>
 int VxGuardCommand(Tcl_Interp* interp, F&& body) {
   using Body = std::remove_reference_t<F>;

@@ -536,6 +536,19 @@ static void notify_scroll(VurDexter* vx, const char* command, double first, doub
   Tcl_Release(interp);
 }
 
+// Sends a refresh escape. A replay that aborts (its page lost records) has
+// no command to fail: its message becomes a background error.
+static void refresh_escape(VurDexter* vx, int op, VxArea* area) {
+  vx->copy_error = 0;
+  vx->copy_message[0] = '\0';
+  vxP_set_abort_buffers(&vx->copy_error, vx->copy_message);
+  static_cast<void>(vxP_send_escape(op, area));
+  if (!vx->copy_error) return;
+  std::string message = vx->copy_message;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  VxBackgroundError(vx->interp, message.c_str());
+}
+
 // Window coordinates in which the next union of exposures starts empty.
 static void reset_damage(VurDexter* vx) {
   Tk_Window w = vx->tk_window;
@@ -567,22 +580,22 @@ static void refresh(VurDexter* vx) {
       // at the old scale.
       if ((vx->refresh_flags & NEED_REPLAY) && !resized) {
         vx->refresh_flags &= ~NEED_REPLAY;
-        vxP_send_escape(ESC_REDRAW, nullptr);
+        refresh_escape(vx, ESC_REDRAW, nullptr);
       } else if (!resized) {
         // XOR feedback on the screen is not in the pixmap: the whole window
         // is cleared and shown again, and the feedback drawn anew below.
         if (vx->crosshairs_shown || vx->band_shown) {
           XClearWindow(vx->x_display, Tk_WindowId(tkwin));
-          vxP_send_escape(ESC_EXPOSE, nullptr);
+          refresh_escape(vx, ESC_EXPOSE, nullptr);
         } else {
-          vxP_send_escape(ESC_EXPOSE, &vx->damage);
+          refresh_escape(vx, ESC_EXPOSE, &vx->damage);
         }
         reset_damage(vx);
       } else {
         vx->refresh_flags &= ~NEED_REPLAY;
         vx->damage.width = static_cast<unsigned>(w);
         vx->damage.height = static_cast<unsigned>(h);
-        vxP_send_escape(ESC_RESIZE, &vx->damage);
+        refresh_escape(vx, ESC_RESIZE, &vx->damage);
         vx->last_width = w;
         vx->last_height = h;
       }

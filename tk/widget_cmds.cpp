@@ -21,6 +21,7 @@
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
+#include "data/plotbuf.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/words.h"
@@ -646,6 +647,8 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 // pathName redraw
 int redraw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc > 2) return wrong_args(interp, argv[0], " redraw");
+  // A page that lost records can't be drawn again in full.
+  if (vxP_frame_stream(vx) && !vxbuf_complete()) return error(interp, VXBUF_LOST);
   return VXFrameRequestReplay(vx);
 }
 

@@ -81,19 +81,37 @@ TEST_F(PlotBufferTest, ReplayShowsOnlyTheCurrentPage) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:0:0,0 100,100"), 0);
 }
 
-TEST_F(PlotBufferTest, DirectColourReplaysExactlyAndHighIndexReplaysAsEntryOne) {
+// Indices and widths are recorded whole: entry 20 of a 32-colour map and a
+// width of 300 come back as they were drawn (a byte held 20 and 44).
+TEST_F(PlotBufferTest, ColoursAndWidthsReplayWhole) {
   start();
   vxrgb1(12, 34, 56);
   vxjoin(0, 0, 1, 1);
-  vxscmap0n(20);
-  vxscol0(17, 9, 9, 9);
-  vxcol0(17);
+  vxscmap0n(32);
+  vxscol0(20, 9, 9, 9);
+  vxcol0(20);
+  vxwid(300);
+  vxjoin(0, 0, 1, 1);
   CaptureStderr();
   auto calls = replayed();
-  std::string err = GetCapturedStderr();
+  EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_NE(std::find(calls.begin(), calls.end(), "6:2::12,34,56"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "6:2::9,9,9"), calls.end());
+  EXPECT_EQ(vxsc->icol0, 20);
+  EXPECT_EQ(vxsc->width, 300);
+}
+
+// An entry the map no longer has (it shrank since) is replayed as entry 1.
+TEST_F(PlotBufferTest, AnEntryPastTheMapReplaysAsEntryOne) {
+  start();
+  vxscmap0n(20);
+  vxcol0(17);
+  vxjoin(0, 0, 1, 1);
+  vxscmap0n(4);
+  CaptureStderr();
+  auto calls = replayed();
+  EXPECT_EQ(GetCapturedStderr(), "\n*** VURDEX WARNING ***\nrdbuf_state: Color map 0 entry hosed\n");
   EXPECT_NE(std::find(calls.begin(), calls.end(), "6:2::255,0,0"), calls.end());
-  EXPECT_EQ(err, "\n*** VURDEX WARNING ***\nrdbuf_state: Color map 0 entry hosed\n");
   EXPECT_EQ(vxsc->icol0, 1);
 }
 
