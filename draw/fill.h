@@ -8,9 +8,9 @@
 void vxfill(int n, const float* x, const float* y);
 
 // Clips a closed polygon (last point equal to the first) to the rectangle
-// and hands the result to draw when it has at least three points. The result
-// holds at most VX_MAX_POINTS points; a polygon that would grow beyond that
-// is cut with the too-many-points warning.
+// and hands the result to draw when it has at least three points. A result
+// of more than VX_MAX_POINTS points is handed on as pieces of at most that
+// many that cover exactly its area.
 void vxP_clip_polygon(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
                       int ymax, VxRunCallback draw);
 // Clips a 3-D polygon in place to dir * v[axis] + offset >= 0; returns the
