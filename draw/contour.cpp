@@ -284,8 +284,22 @@ struct Tracer {
     return pivot[static_cast<size_t>(i - kx) * nyw + (j - ky)];
   }
 
+  // Whether a traced line has passed the crossing of each grid edge: the
+  // edge from (i - 1, j) to (i, j) in along_i, from (i, j - 1) to (i, j) in
+  // along_j, at (i - kx) * nyw + (j - ky).
+  std::unique_ptr<unsigned char[], FreeDeleter> along_i, along_j;
+
+  unsigned char& crossed(int ia, int ja, int ib, int jb) {
+    int i = ia > ib ? ia : ib, j = ja > jb ? ja : jb;
+    size_t k = static_cast<size_t>(i - kx) * nyw + (j - ky);
+    return ia == ib ? along_j[k] : along_i[k];
+  }
+
   void level(float value);
+  bool crossing(int ia, int ja, int ib, int jb, int* i0, int* j0, int* i1, int* j1) const;
   void trace(int i, int j);
+  void trace_missed();
+  void follow(int i0, int j0, int i1, int j1, int scan_column);
   double fraction(int i, int j, int dx, int dy) const;
   bool candidate(int pa, int qa, int pb, int qb, double* v) const;
   [[nodiscard]] bool record_pivot(int pa, int qa, int j);
@@ -414,26 +428,57 @@ void Tracer::draw_labelled(float x, float y) {
   label_count++;
 }
 
-// Follows the line through the crossing between rows i - 1 and i of column
-// j: once in each turning sense from the crossing to the edge, or once
-// around when the line closes. The pivot is the low point the search turns
-// around; the candidate is its neighbour in the current direction.
-void Tracer::trace(int i, int j) {
-  double a = at(i - 1, j), b = at(i, j);
-  if (!std::isfinite(a) || !std::isfinite(b)) return;
-  int i0, i1;
+// The low and the high end of the step from (i0, j0) to (i1, j1) when the
+// level crosses it going up (a < c <= b) or down (b < c < a); false when it
+// does not, or a value is not a finite number.
+bool Tracer::crossing(int ia, int ja, int ib, int jb, int* i0, int* j0, int* i1,
+                      int* j1) const {
+  double a = at(ia, ja), b = at(ib, jb);
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
   if (a < c && c <= b) {
-    i0 = i - 1;
-    i1 = i;
-  } else if (b < c && c < a) {
-    i0 = i;
-    i1 = i - 1;
-  } else {
-    return;
+    *i0 = ia, *j0 = ja, *i1 = ib, *j1 = jb;
+    return true;
   }
-  const int j0 = j, j1 = j;
-  if (pivot_at(i0, j0)) return;  // its line has been drawn
+  if (b < c && c < a) {
+    *i0 = ib, *j0 = jb, *i1 = ia, *j1 = ja;
+    return true;
+  }
+  return false;
+}
 
+// The scan: the line through the crossing between rows i - 1 and i of
+// column j, unless a line through its low point has been drawn.
+void Tracer::trace(int i, int j) {
+  int i0, j0, i1, j1;
+  if (!crossing(i - 1, j, i, j, &i0, &j0, &i1, &j1)) return;
+  if (pivot_at(i0, j0)) return;  // its line has been drawn
+  follow(i0, j0, i1, j1, j);
+}
+
+// After the scan: the line through any crossed grid edge that no line has
+// passed. The scan finds only lines that cross a column of the grid
+// between two of its rows; a line that runs between two columns, such as
+// every line of a function of j alone, and a second line past a low point
+// that one line has already used are found here.
+void Tracer::trace_missed() {
+  for (int j = ky; j <= ly && !error; j++) {
+    for (int i = kx; i <= lx && !error; i++) {
+      int i0, j0, i1, j1;
+      if (i > kx && !crossed(i - 1, j, i, j) && crossing(i - 1, j, i, j, &i0, &j0, &i1, &j1))
+        follow(i0, j0, i1, j1, -1);
+      if (j > ky && !crossed(i, j - 1, i, j) && crossing(i, j - 1, i, j, &i0, &j0, &i1, &j1))
+        follow(i0, j0, i1, j1, -1);
+    }
+  }
+}
+
+// Follows the line through the crossing of the step from the low point
+// (i0, j0) to its high neighbour (i1, j1): once in each turning sense from
+// the crossing to the edge, or once around when the line closes. The pivot
+// is the low point the search turns around; the candidate is its neighbour
+// in the current direction. Pivots are noted for the scan of column
+// scan_column (-1: none).
+void Tracer::follow(int i0, int j0, int i1, int j1, int scan_column) {
   distance = 0;
   label_count = 0;
   for (int s = 1; s >= -1; s -= 2) {
@@ -443,6 +488,7 @@ void Tracer::trace(int i, int j) {
     double px = 0, py = 0, qx = 0, qy = 0;  // the point just computed, the one before
     for (long step = 0;; step++) {
       double t = fraction(pa, qa, dx, dy);
+      if (dx == 0 || dy == 0) crossed(pa, qa, pb, qb) = 1;
       px = pa + dx * t;
       py = qa + dy * t;
       if (turned) {
@@ -491,7 +537,7 @@ void Tracer::trace(int i, int j) {
         turn(&dx, &dy, s);
         pb = pa + dx;
         qb = qa + dy;
-        if (!record_pivot(pa, qa, j)) {
+        if (scan_column >= 0 && !record_pivot(pa, qa, scan_column)) {
           vxabort("vxfcont: heap exhausted");
           error = true;
           return;
@@ -511,7 +557,10 @@ void Tracer::level(float value) {
   }
   vxP_contour_label_text(value, label, sizeof label);
   vxschr(0, labels.size);
-  memset(pivot.get(), 0, static_cast<size_t>(lx - kx + 1) * nyw);
+  size_t points = static_cast<size_t>(lx - kx + 1) * nyw;
+  memset(pivot.get(), 0, points);
+  memset(along_i.get(), 0, points);
+  memset(along_j.get(), 0, points);
   memset(stored_in.get(), 0, static_cast<size_t>(nyw) * sizeof(long));
   stored = 0;
   for (int j = ky; j <= ly && !error; j++) {
@@ -522,6 +571,7 @@ void Tracer::level(float value) {
       stored_in[j + 1 - ky] = 0;
     }
   }
+  if (!error) trace_missed();
   vxschr(0, 1.0f);
 }
 
@@ -531,6 +581,11 @@ void Tracer::level(float value) {
 
 void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
              int ly, const float* clevel, int nlevel, VxTransform pltr, void* pltr_data) {
+  // Drawing needs the world window; the store needs no device at all.
+  if (!store.active && vxsc->level < 3) {
+    vxabort("vxfcont: Please set up window first");
+    return;
+  }
   if (kx < 1 || kx >= lx || lx > nx) {
     vxabort("vxfcont: indices must satisfy  1 <= kx <= lx <= nx");
     return;
@@ -556,7 +611,9 @@ void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int 
   tr.max_steps = 8 * static_cast<long>(cells) + 16;
   tr.pivot.reset(static_cast<unsigned char*>(malloc(cells)));
   tr.stored_in.reset(static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long))));
-  if (!tr.pivot || !tr.stored_in) {
+  tr.along_i.reset(static_cast<unsigned char*>(malloc(cells)));
+  tr.along_j.reset(static_cast<unsigned char*>(malloc(cells)));
+  if (!tr.pivot || !tr.stored_in || !tr.along_i || !tr.along_j) {
     vxabort("vxfcont: out of memory in heap allocation");
     return;
   }
