@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "core/coords.h"
@@ -32,7 +31,6 @@ LabelSettings labels;
 
 // Where store mode appends: the list head, the last level and its last line.
 struct Store {
-  int active = 0;
   VxContourLevel* head = nullptr;
   VxContourLevel* level = nullptr;
   VxContourLine* line = nullptr;
@@ -43,9 +41,25 @@ Store store;
 // Room of a stored line grows by this many points.
 constexpr int kLineStep = 20;
 
-struct FreeDeleter {
-  void operator()(void* p) const { free(p); }
+// The work area of the running trace. A fatal error in a transform may end
+// a call without a return (inside the package it unwinds to the command);
+// the next call then releases what that one left.
+struct WorkArea {
+  unsigned char* pivot;    // low points used as pivots, per grid point
+  unsigned char* along_i;  // crossings passed, per edge along i
+  unsigned char* along_j;  // crossings passed, per edge along j
+  long* stored_in;         // stored crossings per column
 };
+
+WorkArea work;
+
+void release_work() {
+  free(work.pivot);
+  free(work.along_i);
+  free(work.along_j);
+  free(work.stored_in);
+  work = WorkArea{};
+}
 
 }  // namespace
 
@@ -229,15 +243,6 @@ void vxP_contour_free(VxContourLevel* ct) {
   store.line = nullptr;
 }
 
-void vxP_contour_store(float* xg, float* yg, float** f, int nx, int ny, int, int, int, int,
-                       const float* clevel, int nlevel, VxContourLevel** contour) {
-  VxCoordGrid1 grid = {xg, yg, nullptr, nx, ny};
-  store.active = 1;
-  vxcont(f, nx, ny, 1, nx, 1, ny, clevel, nlevel, vxtr1, &grid);
-  store.active = 0;
-  *contour = store.head;
-}
-
 // ---- The tracer ----
 
 namespace {
@@ -262,13 +267,15 @@ struct Tracer {
   int ny;   // columns of the whole grid
   int nyw;  // columns of the sub-rectangle
 
+  bool storing = false;  // store mode: into the store, not to the device
+
   // A low point that has been the pivot of a traced line, per grid point of
   // the sub-rectangle. For the current column this is the scan list; for
   // later columns the stored crossings.
-  std::unique_ptr<unsigned char[], FreeDeleter> pivot;
+  unsigned char* pivot = nullptr;
   // Stored crossings (pivots in a later column than the scanned one) per
   // column of the sub-rectangle, and in all; capacity bounds the total.
-  std::unique_ptr<long[], FreeDeleter> stored_in;
+  long* stored_in = nullptr;
   long stored = 0;
   long capacity = 0;
   long max_steps = 0;
@@ -287,7 +294,8 @@ struct Tracer {
   // Whether a traced line has passed the crossing of each grid edge: the
   // edge from (i - 1, j) to (i, j) in along_i, from (i, j - 1) to (i, j) in
   // along_j, at (i - kx) * nyw + (j - ky).
-  std::unique_ptr<unsigned char[], FreeDeleter> along_i, along_j;
+  unsigned char* along_i = nullptr;
+  unsigned char* along_j = nullptr;
 
   unsigned char& crossed(int ia, int ja, int ib, int jb) {
     int i = ia > ib ? ia : ib, j = ja > jb ? ja : jb;
@@ -377,7 +385,7 @@ bool Tracer::record_pivot(int pa, int qa, int j) {
 void Tracer::move(double gx, double gy) {
   float x, y;
   pltr(static_cast<float>(gx), static_cast<float>(gy), &x, &y, pdata);
-  if (store.active) {
+  if (storing) {
     if (!store_move(x, y)) out_of_memory();
     return;
   }
@@ -387,7 +395,7 @@ void Tracer::move(double gx, double gy) {
 void Tracer::draw(double gx, double gy, bool may_label) {
   float x, y;
   pltr(static_cast<float>(gx), static_cast<float>(gy), &x, &y, pdata);
-  if (store.active) {
+  if (storing) {
     if (!store_point(x, y)) out_of_memory();
     return;
   }
@@ -551,17 +559,17 @@ void Tracer::follow(int i0, int j0, int i1, int j1, int scan_column) {
 
 void Tracer::level(float value) {
   c = value;
-  if (store.active && !store_level(value)) {
+  if (storing && !store_level(value)) {
     out_of_memory();
     return;
   }
   vxP_contour_label_text(value, label, sizeof label);
   vxschr(0, labels.size);
   size_t points = static_cast<size_t>(lx - kx + 1) * nyw;
-  memset(pivot.get(), 0, points);
-  memset(along_i.get(), 0, points);
-  memset(along_j.get(), 0, points);
-  memset(stored_in.get(), 0, static_cast<size_t>(nyw) * sizeof(long));
+  memset(pivot, 0, points);
+  memset(along_i, 0, points);
+  memset(along_j, 0, points);
+  memset(stored_in, 0, static_cast<size_t>(nyw) * sizeof(long));
   stored = 0;
   for (int j = ky; j <= ly && !error; j++) {
     for (int i = kx + 1; i <= lx && !error; i++) trace(i, j);
@@ -579,10 +587,12 @@ void Tracer::level(float value) {
 
 // ---- Public calls ----
 
-void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
-             int ly, const float* clevel, int nlevel, VxTransform pltr, void* pltr_data) {
+// vxfcont, drawing or (storing) filling the store.
+static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx,
+                    int ky, int ly, const float* clevel, int nlevel, VxTransform pltr,
+                    void* pltr_data, bool storing) {
   // Drawing needs the world window; the store needs no device at all.
-  if (!store.active && vxsc->level < 3) {
+  if (!storing && vxsc->level < 3) {
     vxabort("vxfcont: Please set up window first");
     return;
   }
@@ -599,6 +609,7 @@ void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int 
   tr.fdata = f2eval_data;
   tr.pltr = pltr;
   tr.pdata = pltr_data;
+  tr.storing = storing;
   tr.kx = kx - 1;
   tr.lx = lx - 1;
   tr.ky = ky - 1;
@@ -609,21 +620,40 @@ void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int 
   size_t cells = nxw * static_cast<size_t>(tr.nyw);
   tr.capacity = static_cast<long>(cells);
   tr.max_steps = 8 * static_cast<long>(cells) + 16;
-  tr.pivot.reset(static_cast<unsigned char*>(malloc(cells)));
-  tr.stored_in.reset(static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long))));
-  tr.along_i.reset(static_cast<unsigned char*>(malloc(cells)));
-  tr.along_j.reset(static_cast<unsigned char*>(malloc(cells)));
-  if (!tr.pivot || !tr.stored_in || !tr.along_i || !tr.along_j) {
+  release_work();
+  work.pivot = static_cast<unsigned char*>(malloc(cells));
+  work.along_i = static_cast<unsigned char*>(malloc(cells));
+  work.along_j = static_cast<unsigned char*>(malloc(cells));
+  work.stored_in = static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long)));
+  if (!work.pivot || !work.along_i || !work.along_j || !work.stored_in) {
+    release_work();
     vxabort("vxfcont: out of memory in heap allocation");
     return;
   }
+  tr.pivot = work.pivot;
+  tr.along_i = work.along_i;
+  tr.along_j = work.along_j;
+  tr.stored_in = work.stored_in;
   for (int k = 0; k < nlevel; k++) {
     tr.level(clevel[k]);
     if (tr.error) break;
   }
+  release_work();
+}
+
+void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
+             int ly, const float* clevel, int nlevel, VxTransform pltr, void* pltr_data) {
+  contour(f2eval, f2eval_data, nx, ny, kx, lx, ky, ly, clevel, nlevel, pltr, pltr_data, false);
 }
 
 void vxcont(float** f, int nx, int ny, int kx, int lx, int ky, int ly, const float* clevel,
             int nlevel, VxTransform pltr, void* pltr_data) {
   vxfcont(vxP_eval_2d, f, nx, ny, kx, lx, ky, ly, clevel, nlevel, pltr, pltr_data);
+}
+
+void vxP_contour_store(float* xg, float* yg, float** f, int nx, int ny, int, int, int, int,
+                       const float* clevel, int nlevel, VxContourLevel** contour_list) {
+  VxCoordGrid1 grid = {xg, yg, nullptr, nx, ny};
+  contour(vxP_eval_2d, f, nx, ny, 1, nx, 1, ny, clevel, nlevel, vxtr1, &grid, true);
+  *contour_list = store.head;
 }

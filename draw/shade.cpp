@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <memory>
 
 #include "core/colour.h"
 #include "core/messages.h"
@@ -31,9 +30,21 @@ constexpr int kCutVertices = 20;
 // Bisection steps to the boundary of the defined region: 1/1024 of an edge.
 constexpr int kBisections = 10;
 
-struct FreeDeleter {
-  void operator()(void* p) const { free(p); }
+// The value and code arrays of the running call. A fatal error in a
+// transform may end a call without a return (inside the package it unwinds
+// to the command); the next call then releases what that one left.
+struct WorkArea {
+  float* values;
+  int* codes;
 };
+
+WorkArea work;
+
+void release_work() {
+  free(work.values);
+  free(work.codes);
+  work = WorkArea{};
+}
 
 // Maps grid coordinates linearly onto the rectangle xmin..xmax, ymin..ymax.
 struct LinearMap {
@@ -418,16 +429,17 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
   if (fill && !sh.select_fill_colour()) return;
 
   size_t points = static_cast<size_t>(nx) * static_cast<size_t>(ny);
-  std::unique_ptr<float[], FreeDeleter> values(
-      static_cast<float*>(malloc(points * sizeof(float))));
+  release_work();
+  float* values = work.values = static_cast<float*>(malloc(points * sizeof(float)));
   if (!values) {
     vxabort("vxfshade: unable to allocate memory for value array");
     return;
   }
   for (int i = 0; i < nx; i++)
     for (int j = 0; j < ny; j++) values[static_cast<size_t>(i) * ny + j] = f2eval(i, j, f2eval_data);
-  std::unique_ptr<int[], FreeDeleter> codes(static_cast<int*>(malloc(points * sizeof(int))));
+  int* codes = work.codes = static_cast<int*>(malloc(points * sizeof(int)));
   if (!codes) {
+    release_work();
     vxabort("vxfshade: unable to allocate memory for condition codes");
     return;
   }
@@ -440,8 +452,8 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
                : v > shade_max    ? CODE_ABOVE
                                   : CODE_INSIDE;
   }
-  sh.value = values.get();
-  sh.code = codes.get();
+  sh.value = values;
+  sh.code = codes;
 
   for (int i = 0; i < nx - 1; i++) {
     for (int j = 0; j < ny - 1;) {
@@ -459,6 +471,7 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
       }
     }
   }
+  release_work();
   vxwid(saved_width);
 }
 
