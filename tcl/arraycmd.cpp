@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/driver.h"
+#include "core/vxstream.h"
 #include "data/pdf.h"
 
 // ---- Grids ----
@@ -44,6 +46,19 @@ int vxP_need_float(Tcl_Interp* interp, const char* cmd, const VxMatrix* m) {
 int vxP_array_error(Tcl_Interp* interp, const char* message) {
   Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
   return TCL_ERROR;
+}
+
+VxArraySaved vxP_array_save() { return {vxsc->chr_def, vxsc->chr_ht, vxsc->width}; }
+
+int vxP_array_finish(int status, const VxArraySaved& saved) {
+  if (status != TCL_OK) {
+    vxsc->chr_def = saved.chr_def;
+    vxsc->chr_ht = saved.chr_ht;
+    vxwid(saved.width);
+    return status;
+  }
+  vxflush();
+  return TCL_OK;
 }
 
 // ---- Transform words ----

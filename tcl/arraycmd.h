@@ -7,7 +7,16 @@
 #include <tcl.h>
 
 #include "draw/contour.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
+
+// What vxP_array_call puts back after a fatal error.
+struct VxArraySaved {
+  float chr_def, chr_ht;
+  int width;
+};
+VxArraySaved vxP_array_save();
+int vxP_array_finish(int status, const VxArraySaved& saved);
 
 // A float grid of nx rows of ny values (vxAlloc2dGrid); owns its rows.
 struct VxGrid {
@@ -64,5 +73,18 @@ enum VxTransformStatus {
 
 // Replaces the result with a fixed message; TCL_ERROR.
 int vxP_array_error(Tcl_Interp* interp, const char* message);
+
+// Runs the body of an array command (its checks, grid copies and library
+// call; TCL_OK or TCL_ERROR) in a boundary of its own. The grids live in
+// the command's frame, outside the boundary, so that they are released
+// even after a fatal error (vxtr1 outside its grid, memory exhausted):
+// that fails the command with the fatal message and puts back the
+// character height and pen width the call had changed. On success the
+// stream is flushed.
+template <class F>
+int vxP_array_command(Tcl_Interp* interp, F&& body) {
+  VxArraySaved saved = vxP_array_save();
+  return vxP_array_finish(VxGuardCommand(interp, body), saved);
+}
 
 #endif  // VX_TCL_ARRAYCMD_H

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "core/driver.h"
 #include "draw/contour.h"
 #include "draw/fill.h"
 #include "draw/shade.h"
@@ -59,15 +58,13 @@ VxMatrix* data_matrix(Tcl_Interp* interp, const char* cmd, const char* name, int
   }
 }
 
-}  // namespace
-
 // vxcont f ?kx lx ky ly? clev ?transform xg yg? ?wrap?
-int vxP_cont_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+int cont_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+              VxTransformChoice& tr) {
   if (argc < 3) {
     Tcl_AppendResult(interp, "wrong # args: see documentation for ", argv[0], nullptr);
     return TCL_ERROR;
   }
-  VxGrid grid;
   if (!data_grid(interp, "vxcont", argv[1], "Must use 2-d data.", &grid)) return TCL_ERROR;
 
   int k = 2;
@@ -86,7 +83,6 @@ int vxP_cont_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if (!clev) return TCL_ERROR;
   k++;
 
-  VxTransformChoice tr;
   if (!transform_words(interp, "vxcont", argc, argv, k, "vxcont, bogus syntax, too many args.",
                        &grid, &tr))
     return TCL_ERROR;
@@ -98,18 +94,17 @@ int vxP_cont_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   }
   vxcont(grid.rows, grid.nx, grid.ny, kx, lx, ky, ly, clev->floatData, clev->extent[0],
          tr.pltr, tr.data);
-  vxflush();
   return TCL_OK;
 }
 
 // vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width
 //         min_color min_width max_color max_width rect ?transform xg yg? ?wrap?
-int vxP_shade_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+int shade_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+               VxTransformChoice& tr) {
   if (argc <= 15) {
     Tcl_AppendResult(interp, "bogus syntax for vxshade, see doc.", nullptr);
     return TCL_ERROR;
   }
-  VxGrid grid;
   if (!data_grid(interp, "vxshade", argv[1], "Must plot a 2-d matrix.", &grid)) return TCL_ERROR;
   float xmin = static_cast<float>(atof(argv[2])), xmax = static_cast<float>(atof(argv[3]));
   float ymin = static_cast<float>(atof(argv[4])), ymax = static_cast<float>(atof(argv[5]));
@@ -121,24 +116,22 @@ int vxP_shade_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   int max_color = atoi(argv[13]), max_width = atoi(argv[14]);
   int rect = atoi(argv[15]);
 
-  VxTransformChoice tr;
   if (!transform_words(interp, "vxshade", argc, argv, 16, "vxshade: bogus arg list", &grid, &tr))
     return TCL_ERROR;
   vxshade(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax, sh_min, sh_max, sh_cmap,
           sh_color, sh_width, min_color, min_width, max_color, max_width, vxfill, rect, tr.pltr,
           tr.data);
-  vxflush();
   return TCL_OK;
 }
 
 // vxshades z xmin xmax ymin ymax clevel fill_width cont_color cont_width rect
 //          ?transform xg yg? ?wrap?
-int vxP_shades_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+int shades_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+                VxTransformChoice& tr) {
   if (argc <= 10) {
     Tcl_AppendResult(interp, "bogus syntax for vxshades, see doc.", nullptr);
     return TCL_ERROR;
   }
-  VxGrid grid;
   if (!data_grid(interp, "vxshades", argv[1], "Must plot a 2-d matrix.", &grid))
     return TCL_ERROR;
   float xmin = static_cast<float>(atof(argv[2])), xmax = static_cast<float>(atof(argv[3]));
@@ -148,12 +141,36 @@ int vxP_shades_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) 
   int fill_width = atoi(argv[7]), cont_color = atoi(argv[8]), cont_width = atoi(argv[9]);
   int rect = atoi(argv[10]);
 
-  VxTransformChoice tr;
   if (!transform_words(interp, "vxshades", argc, argv, 11, "vxshades: bogus arg list", &grid,
                        &tr))
     return TCL_ERROR;
   vxshades(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax, clevel->floatData,
            clevel->extent[0], fill_width, cont_color, cont_width, vxfill, rect, tr.pltr, tr.data);
-  vxflush();
   return TCL_OK;
+}
+
+using Body = int (*)(Tcl_Interp*, int, const char**, VxGrid&, VxTransformChoice&);
+
+// The command's grids live here, outside the boundary its body runs in.
+template <Body body>
+int run(Tcl_Interp* interp, int argc, const char** argv) {
+  VxGrid grid;
+  VxTransformChoice tr;
+  return vxP_array_command(interp, [&] { return body(interp, argc, argv, grid, tr); });
+}
+
+}  // namespace
+
+// ---- The commands ----
+
+int vxP_cont_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return run<cont_body>(interp, argc, argv);
+}
+
+int vxP_shade_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return run<shade_body>(interp, argc, argv);
+}
+
+int vxP_shades_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return run<shades_body>(interp, argc, argv);
 }
