@@ -1,6 +1,7 @@
 #include "draw/contour.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@ constexpr int kLineStep = 20;
 // a call without a return (inside the package it unwinds to the command);
 // the next call then releases what that one left.
 struct WorkArea {
+  float* values;           // the function at every grid point, read once
+  unsigned char* side;     // each point's side of the level being traced
   unsigned char* pivot;    // low points used as pivots, per grid point
   unsigned char* along_i;  // crossings passed, per edge along i
   unsigned char* along_j;  // crossings passed, per edge along j
@@ -54,6 +57,8 @@ struct WorkArea {
 WorkArea work;
 
 void release_work() {
+  free(work.values);
+  free(work.side);
   free(work.pivot);
   free(work.along_i);
   free(work.along_j);
@@ -247,6 +252,21 @@ void vxP_contour_free(VxContourLevel* ct) {
 
 namespace {
 
+// The first k >= from below n where a[k] != b[k], or -1. Most of a grid
+// lies on one side of a level: eight bytes are compared at a time.
+int first_difference(const unsigned char* a, const unsigned char* b, int n, int from) {
+  int k = from;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t x, y;
+    memcpy(&x, a + k, 8);
+    memcpy(&y, b + k, 8);
+    if (x != y) break;
+  }
+  for (; k < n; k++)
+    if (a[k] != b[k]) return k;
+  return -1;
+}
+
 // Turns a step (dx, dy) to the next of the eight neighbour directions,
 // counter-clockwise in (i, j) for s = +1.
 inline int sign(int v) { return (v > 0) - (v < 0); }
@@ -259,13 +279,18 @@ inline void turn(int* dx, int* dy, int s) {
 // One vxfcont call: the function, the sub-rectangle (0-based, inclusive),
 // which low points have been pivots of a traced line, and the pen.
 struct Tracer {
-  VxEvaluator f;
-  void* fdata;
   VxTransform pltr;
   void* pdata;
   int kx, lx, ky, ly;
   int ny;   // columns of the whole grid
+  int nxw;  // rows of the sub-rectangle
   int nyw;  // columns of the sub-rectangle
+  // Per grid point of the sub-rectangle, column by column as the scan goes.
+  size_t index(int i, int j) const {
+    return static_cast<size_t>(j - ky) * nxw + static_cast<size_t>(i - kx);
+  }
+  const float* values = nullptr;  // the function, at index(i, j)
+  unsigned char* side = nullptr;  // 1 below the level, 0 at or above, 2 no number
 
   bool storing = false;  // store mode: into the store, not to the device
 
@@ -286,20 +311,17 @@ struct Tracer {
   double distance = 0;  // path length since the trace began, normalised units
   long label_count = 0;
 
-  double at(int i, int j) const { return f(i, j, fdata); }
-  unsigned char& pivot_at(int i, int j) {
-    return pivot[static_cast<size_t>(i - kx) * nyw + (j - ky)];
-  }
+  double at(int i, int j) const { return values[index(i, j)]; }
+  unsigned char& pivot_at(int i, int j) { return pivot[index(i, j)]; }
 
   // Whether a traced line has passed the crossing of each grid edge: the
   // edge from (i - 1, j) to (i, j) in along_i, from (i, j - 1) to (i, j) in
-  // along_j, at (i - kx) * nyw + (j - ky).
+  // along_j, at index(i, j).
   unsigned char* along_i = nullptr;
   unsigned char* along_j = nullptr;
 
   unsigned char& crossed(int ia, int ja, int ib, int jb) {
-    int i = ia > ib ? ia : ib, j = ja > jb ? ja : jb;
-    size_t k = static_cast<size_t>(i - kx) * nyw + (j - ky);
+    size_t k = index(ia > ib ? ia : ib, ja > jb ? ja : jb);
     return ia == ib ? along_j[k] : along_i[k];
   }
 
@@ -469,12 +491,21 @@ void Tracer::trace(int i, int j) {
 // every line of a function of j alone, and a second line past a low point
 // that one line has already used are found here.
 void Tracer::trace_missed() {
+  int i0, j0, i1, j1;
   for (int j = ky; j <= ly && !error; j++) {
-    for (int i = kx; i <= lx && !error; i++) {
-      int i0, j0, i1, j1;
-      if (i > kx && !crossed(i - 1, j, i, j) && crossing(i - 1, j, i, j, &i0, &j0, &i1, &j1))
+    const unsigned char* col = side + index(kx, j);
+    // Edges along i of column j, then those along j from column j - 1.
+    for (int d = first_difference(col, col + 1, nxw - 1, 0); d >= 0 && !error;
+         d = first_difference(col, col + 1, nxw - 1, d + 1)) {
+      int i = kx + d + 1;
+      if (!along_i[index(i, j)] && crossing(i - 1, j, i, j, &i0, &j0, &i1, &j1))
         follow(i0, j0, i1, j1, -1);
-      if (j > ky && !crossed(i, j - 1, i, j) && crossing(i, j - 1, i, j, &i0, &j0, &i1, &j1))
+    }
+    if (j == ky) continue;
+    for (int d = first_difference(col - nxw, col, nxw, 0); d >= 0 && !error;
+         d = first_difference(col - nxw, col, nxw, d + 1)) {
+      int i = kx + d;
+      if (!along_j[index(i, j)] && crossing(i, j - 1, i, j, &i0, &j0, &i1, &j1))
         follow(i0, j0, i1, j1, -1);
     }
   }
@@ -565,14 +596,23 @@ void Tracer::level(float value) {
   }
   vxP_contour_label_text(value, label, sizeof label);
   vxschr(0, labels.size);
-  size_t points = static_cast<size_t>(lx - kx + 1) * nyw;
+  size_t points = static_cast<size_t>(nxw) * nyw;
   memset(pivot, 0, points);
   memset(along_i, 0, points);
   memset(along_j, 0, points);
   memset(stored_in, 0, static_cast<size_t>(nyw) * sizeof(long));
   stored = 0;
+  // Which side of the level each point lies on; only where neighbours
+  // differ can the level cross between them.
+  for (size_t k = 0; k < points; k++) {
+    float v = values[k];
+    side[k] = !std::isfinite(v) ? 2 : v < c ? 1 : 0;
+  }
   for (int j = ky; j <= ly && !error; j++) {
-    for (int i = kx + 1; i <= lx && !error; i++) trace(i, j);
+    const unsigned char* col = side + index(kx, j);
+    for (int d = first_difference(col, col + 1, nxw - 1, 0); d >= 0 && !error;
+         d = first_difference(col, col + 1, nxw - 1, d + 1))
+      trace(kx + d + 1, j);
     // The stored crossings of the next column become its scan list.
     if (j < ny - 1 && j < ly) {
       stored -= stored_in[j + 1 - ky];
@@ -605,8 +645,6 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
     return;
   }
   Tracer tr;
-  tr.f = f2eval;
-  tr.fdata = f2eval_data;
   tr.pltr = pltr;
   tr.pdata = pltr_data;
   tr.storing = storing;
@@ -615,21 +653,28 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
   tr.ky = ky - 1;
   tr.ly = ly - 1;
   tr.ny = ny;
+  tr.nxw = lx - kx + 1;
   tr.nyw = ly - ky + 1;
-  size_t nxw = static_cast<size_t>(lx - kx + 1);
-  size_t cells = nxw * static_cast<size_t>(tr.nyw);
+  size_t cells = static_cast<size_t>(tr.nxw) * static_cast<size_t>(tr.nyw);
   tr.capacity = static_cast<long>(cells);
   tr.max_steps = 8 * static_cast<long>(cells) + 16;
   release_work();
+  work.values = static_cast<float*>(malloc(cells * sizeof(float)));
+  work.side = static_cast<unsigned char*>(malloc(cells));
   work.pivot = static_cast<unsigned char*>(malloc(cells));
   work.along_i = static_cast<unsigned char*>(malloc(cells));
   work.along_j = static_cast<unsigned char*>(malloc(cells));
   work.stored_in = static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long)));
-  if (!work.pivot || !work.along_i || !work.along_j || !work.stored_in) {
+  if (!work.values || !work.side || !work.pivot || !work.along_i || !work.along_j || !work.stored_in) {
     release_work();
     vxabort("vxfcont: out of memory in heap allocation");
     return;
   }
+  // Each value is read from the evaluator once, for all levels.
+  for (int i = tr.kx; i <= tr.lx; i++)
+    for (int j = tr.ky; j <= tr.ly; j++) work.values[tr.index(i, j)] = f2eval(i, j, f2eval_data);
+  tr.values = work.values;
+  tr.side = work.side;
   tr.pivot = work.pivot;
   tr.along_i = work.along_i;
   tr.along_j = work.along_j;

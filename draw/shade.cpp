@@ -30,12 +30,14 @@ constexpr int kCutVertices = 20;
 // Bisection steps to the boundary of the defined region: 1/1024 of an edge.
 constexpr int kBisections = 10;
 
-// The value and code arrays of the running call. A fatal error in a
-// transform may end a call without a return (inside the package it unwinds
-// to the command); the next call then releases what that one left.
+// The value and code arrays of the running call; the bands of one vxshades
+// call share the values. A fatal error in a transform may end a call
+// without a return (inside the package it unwinds to the command): the
+// next call then reuses or releases what that one left.
 struct WorkArea {
   float* values;
-  int* codes;
+  unsigned char* codes;
+  size_t points;  // room of both
 };
 
 WorkArea work;
@@ -44,6 +46,26 @@ void release_work() {
   free(work.values);
   free(work.codes);
   work = WorkArea{};
+}
+
+// Room for the values and codes of a grid; false when memory runs out,
+// after the message that says which.
+[[nodiscard]] bool reserve_work(size_t points) {
+  if (work.points >= points) return true;
+  release_work();
+  work.values = static_cast<float*>(malloc(points * sizeof(float)));
+  if (!work.values) {
+    vxabort("vxfshade: unable to allocate memory for value array");
+    return false;
+  }
+  work.codes = static_cast<unsigned char*>(malloc(points));
+  if (!work.codes) {
+    release_work();
+    vxabort("vxfshade: unable to allocate memory for condition codes");
+    return false;
+  }
+  work.points = points;
+  return true;
 }
 
 // Maps grid coordinates linearly onto the rectangle xmin..xmax, ymin..ymax.
@@ -62,8 +84,8 @@ void linear_map(float x, float y, float* tx, float* ty, void* data) {
 // and the crossings of the cell being filled.
 struct Shader {
   int nx, ny;
-  const float* value;  // (i, j) at i * ny + j
-  int* code;           // same layout
+  const float* value;   // (i, j) at i * ny + j
+  unsigned char* code;  // same layout
   float smin, smax;
   double band;  // smax - smin
   int sh_cmap;
@@ -86,7 +108,7 @@ struct Shader {
   int vmin[4], vmax[4];
 
   double v(int i, int j) const { return value[static_cast<size_t>(i) * ny + j]; }
-  int& c(int i, int j) { return code[static_cast<size_t>(i) * ny + j]; }
+  unsigned char& c(int i, int j) { return code[static_cast<size_t>(i) * ny + j]; }
 
   void to_world(float x, float y, float* tx, float* ty) {
     if (pltr)
@@ -378,13 +400,24 @@ void Shader::band_polygon(int i, int j) {
 
 }  // namespace
 
-// ---- Public calls ----
+// Fills the values of f2eval into the work area; false when memory runs
+// out.
+[[nodiscard]] static bool read_values(VxEvaluator f2eval, void* f2eval_data, int nx, int ny) {
+  if (!reserve_work(static_cast<size_t>(nx) * static_cast<size_t>(ny))) return false;
+  for (int i = 0; i < nx; i++)
+    for (int j = 0; j < ny; j++)
+      work.values[static_cast<size_t>(i) * ny + j] = f2eval(i, j, f2eval_data);
+  return true;
+}
 
-void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined defined,
-              float xmin, float xmax, float ymin, float ymax, float shade_min, float shade_max,
-              int sh_cmap, float sh_color, int sh_width, int min_color, int min_width,
-              int max_color, int max_width, VxFill fill, int rectangular, VxTransform pltr,
-              void* pltr_data) {
+// vxfshade. With values given (the work area's, read by vxshades for all
+// its bands) the evaluator is not called; otherwise the values are read
+// here and the work area is released at the end.
+static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, int nx, int ny,
+                   VxDefined defined, float xmin, float xmax, float ymin, float ymax,
+                   float shade_min, float shade_max, int sh_cmap, float sh_color, int sh_width,
+                   int min_color, int min_width, int max_color, int max_width, VxFill fill,
+                   int rectangular, VxTransform pltr, void* pltr_data) {
   if (vxsc->level < 3) {
     vxabort("vxfshade: window must be set up first");
     return;
@@ -428,21 +461,13 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
   vxwid(sh_width);
   if (fill && !sh.select_fill_colour()) return;
 
+  const bool own_values = values == nullptr;
+  if (own_values) {
+    if (!read_values(f2eval, f2eval_data, nx, ny)) return;
+    values = work.values;
+  }
   size_t points = static_cast<size_t>(nx) * static_cast<size_t>(ny);
-  release_work();
-  float* values = work.values = static_cast<float*>(malloc(points * sizeof(float)));
-  if (!values) {
-    vxabort("vxfshade: unable to allocate memory for value array");
-    return;
-  }
-  for (int i = 0; i < nx; i++)
-    for (int j = 0; j < ny; j++) values[static_cast<size_t>(i) * ny + j] = f2eval(i, j, f2eval_data);
-  int* codes = work.codes = static_cast<int*>(malloc(points * sizeof(int)));
-  if (!codes) {
-    release_work();
-    vxabort("vxfshade: unable to allocate memory for condition codes");
-    return;
-  }
+  unsigned char* codes = work.codes;
   for (size_t k = 0; k < points; k++) {
     float v = values[k];
     // A value that is not a finite number lies outside every band: cells
@@ -456,8 +481,10 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
   sh.code = codes;
 
   for (int i = 0; i < nx - 1; i++) {
+    const unsigned char* row = codes + static_cast<size_t>(i) * ny;
+    const unsigned char* next = row + ny;
     for (int j = 0; j < ny - 1;) {
-      int s = sh.c(i, j) + sh.c(i, j + 1) + sh.c(i + 1, j) + sh.c(i + 1, j + 1);
+      int s = row[j] + row[j + 1] + next[j] + next[j + 1];
       if (s == 4 * CODE_BELOW || s == 4 * CODE_ABOVE || s >= CODE_COVERED) {
         j++;
       } else if (s == CODE_INSIDE) {
@@ -471,8 +498,20 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
       }
     }
   }
-  release_work();
+  if (own_values) release_work();
   vxwid(saved_width);
+}
+
+// ---- Public calls ----
+
+void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined defined,
+              float xmin, float xmax, float ymin, float ymax, float shade_min, float shade_max,
+              int sh_cmap, float sh_color, int sh_width, int min_color, int min_width,
+              int max_color, int max_width, VxFill fill, int rectangular, VxTransform pltr,
+              void* pltr_data) {
+  fshade(f2eval, f2eval_data, nullptr, nx, ny, defined, xmin, xmax, ymin, ymax, shade_min,
+         shade_max, sh_cmap, sh_color, sh_width, min_color, min_width, max_color, max_width, fill,
+         rectangular, pltr, pltr_data);
 }
 
 void vxshade(float** a, int nx, int ny, VxDefined defined, float xmin, float xmax, float ymin,
@@ -488,12 +527,18 @@ void vxshades(float** a, int nx, int ny, VxDefined defined, float xmin, float xm
               float ymax, const float* clevel, int nlevel, int fill_width, int cont_color,
               int cont_width, VxFill fill, int rectangular, VxTransform pltr,
               void* pltr_data) {
+  // The bands read the same values: once for all of them. Without a window
+  // or a grid each band refuses itself.
+  bool ready = nlevel > 1 && vxsc->level >= 3 && nx > 0 && ny > 0;
+  if (ready && !read_values(vxP_eval_2d, a, nx, ny)) return;
   for (int i = 0; i < nlevel - 1; i++) {
     // A single band takes the first colour of map 1.
     float position = nlevel > 2 ? static_cast<float>(i) / static_cast<float>(nlevel - 2) : 0.0f;
-    vxshade(a, nx, ny, defined, xmin, xmax, ymin, ymax, clevel[i], clevel[i + 1], 1, position,
-            fill_width, 0, 0, 0, 0, fill, rectangular, pltr, pltr_data);
+    fshade(vxP_eval_2d, a, ready ? work.values : nullptr, nx, ny, defined, xmin, xmax, ymin, ymax,
+           clevel[i], clevel[i + 1], 1, position, fill_width, 0, 0, 0, 0, fill, rectangular, pltr,
+           pltr_data);
   }
+  if (ready) release_work();
   if (cont_color <= 0 || cont_width <= 0) return;
   int saved_colour = vxsc->icol0, saved_width = vxsc->width;
   vxcol0(cont_color);
