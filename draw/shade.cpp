@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -400,6 +402,24 @@ void Shader::band_polygon(int i, int j) {
 
 }  // namespace
 
+// From cell j of a row of cells (corner codes row above, next below) on,
+// the first cell that is not one of a run of eight whose corners all have
+// one code that leaves them empty (below, above or covered). Most cells of
+// a band's grid lie wholly outside it.
+static int skip_uniform(const unsigned char* row, const unsigned char* next, int j, int ny) {
+  unsigned char v = row[j];
+  if (v != CODE_BELOW && v != CODE_ABOVE && v != CODE_COVERED) return j;
+  const uint64_t all = 0x0101010101010101ull * v;
+  while (j + 9 <= ny) {
+    uint64_t a, b;
+    memcpy(&a, row + j, 8);
+    memcpy(&b, next + j, 8);
+    if (a != all || b != all || row[j + 8] != v || next[j + 8] != v) break;
+    j += 8;
+  }
+  return j;
+}
+
 // Fills the values of f2eval into the work area; false when memory runs
 // out.
 [[nodiscard]] static bool read_values(VxEvaluator f2eval, void* f2eval_data, int nx, int ny) {
@@ -472,10 +492,9 @@ static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, i
     float v = values[k];
     // A value that is not a finite number lies outside every band: cells
     // with such a corner are left empty.
-    codes[k] = !std::isfinite(v)  ? CODE_COVERED
-               : v < shade_min    ? CODE_BELOW
-               : v > shade_max    ? CODE_ABOVE
-                                  : CODE_INSIDE;
+    unsigned char code = static_cast<unsigned char>((v < shade_min) * CODE_BELOW +
+                                                    (v > shade_max) * CODE_ABOVE);
+    codes[k] = std::isfinite(v) ? code : static_cast<unsigned char>(CODE_COVERED);
   }
   sh.value = values;
   sh.code = codes;
@@ -484,6 +503,8 @@ static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, i
     const unsigned char* row = codes + static_cast<size_t>(i) * ny;
     const unsigned char* next = row + ny;
     for (int j = 0; j < ny - 1;) {
+      j = skip_uniform(row, next, j, ny);
+      if (j >= ny - 1) break;
       int s = row[j] + row[j + 1] + next[j] + next[j + 1];
       if (s == 4 * CODE_BELOW || s == 4 * CODE_ABOVE || s >= CODE_COVERED) {
         j++;
