@@ -392,6 +392,33 @@ TEST_F(ContourTest, ValuesThatAreNotNumbersEndTheLines) {
   }
 }
 
+TEST_F(ContourTest, SaddlesEverywhereDrawEveryCrossingOnce) {
+  start(0, 200, 0, 200);
+  // A checkerboard: every cell is a saddle and every low point touches
+  // four lines, on grids tall, wide and square.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> noise(-0.01, 0.01);
+  for (auto shape : {std::pair<int, int>{200, 3}, {3, 200}, {40, 40}}) {
+    Grid g(shape.first, shape.second,
+           [&](int i, int j) { return ((i + j) % 2 ? 1.0 : -1.0) + noise(rng); });
+    CheckedGrid cg{&g, 0, g.nx - 1, 0, g.ny - 1};
+    abort_code = 0;
+    for (float c : {0.0f, 0.5f}) {
+      std::vector<Vertex> vertices;
+      vxfcont(checked_eval, &cg, g.nx, g.ny, 1, g.nx, 1, g.ny, &c, 1, record_vertex, &vertices);
+      std::set<std::pair<float, float>> edges;
+      for (const Vertex& p : vertices)
+        if (p.x == std::floor(p.x) || p.y == std::floor(p.y)) edges.insert({p.x, p.y});
+      // Every grid edge joins a low and a high point: each carries a
+      // vertex, however many lines meet at its low end.
+      size_t expected = size_t(g.nx - 1) * g.ny + size_t(g.ny - 1) * g.nx;
+      EXPECT_EQ(edges.size(), expected) << g.nx << " x " << g.ny << " at " << c;
+    }
+    EXPECT_EQ(cg.outside, 0);
+    EXPECT_EQ(abort_code, 0) << abort_text;
+  }
+}
+
 // ---- Labels ----
 
 TEST_F(ContourTest, LabelTexts) {
