@@ -87,31 +87,74 @@ void vxbin(int nbin, const float* x, const float* y, int opt) {
 
 // ---- Counting ----
 
+namespace {
+
+// Bin numbers are worked out a block at a time, in a loop free of stores
+// into the counts that the compiler turns into vector code, then counted.
+constexpr int BLOCK = 2048;
+
+// The bin of one datum, or nbin when it is not counted. Every conversion
+// to int is of a value inside the bins, NaN never.
+template <bool Drop>
+inline int bin_of(float d, float datmin, float dx, float top, int nbin) {
+  float t = (d - datmin) / dx;
+  if (Drop) {
+    // trunc(t) is a bin exactly when -1 < t < nbin; NaN fails both tests.
+    bool in = t > -1.0f && t < top;
+    return in ? static_cast<int>(in ? t : 0.0f) : nbin;
+  }
+  // Clamped into 0 .. nbin - 0.5, whose truncation is the last bin.
+  bool number = t == t;
+  float c = std::min(std::max(number ? t : 0.0f, 0.0f), top - 0.5f);
+  return number ? static_cast<int>(c) : nbin;
+}
+
+template <bool Drop>
+void bin_block(const float* __restrict d, int* __restrict bins, int m, float datmin, float dx,
+               int nbin) {
+  const float top = static_cast<float>(nbin);
+  if (m == BLOCK) {
+    for (int i = 0; i < BLOCK; i++) bins[i] = bin_of<Drop>(d[i], datmin, dx, top, nbin);
+  } else {
+    for (int i = 0; i < m; i++) bins[i] = bin_of<Drop>(d[i], datmin, dx, top, nbin);
+  }
+}
+
+// Up to this many bins are counted in four interleaved tallies on the
+// stack, so that runs of data in one bin do not wait on each other's
+// increments.
+constexpr int SPLIT_BINS = 4096;
+
+}  // namespace
+
 void vxP_hist_count(int n, const float* data, float datmin, float dx, int nbin,
                     bool drop_outside, unsigned* counts) {
-  // Bin numbers are worked out a block at a time, in a loop free of stores
-  // into the counts, then counted; a datum that is not counted goes into
-  // the extra slot counts[nbin].
-  constexpr int BLOCK = 2048;
   int bins[BLOCK];
-  const float top = static_cast<float>(nbin);
+  unsigned split[4][SPLIT_BINS + 1];
+  bool four = nbin <= SPLIT_BINS;
+  if (four)
+    for (auto& tally : split) std::fill_n(tally, nbin + 1, 0u);
   for (int start = 0; start < n; start += BLOCK) {
     int m = std::min(BLOCK, n - start);
-    const float* d = data + start;
-    if (drop_outside) {
-      // trunc(t) is a bin exactly when -1 < t < nbin; NaN fails both tests.
-      for (int i = 0; i < m; i++) {
-        float t = (d[i] - datmin) / dx;
-        bins[i] = (t > -1.0f && t < top) ? static_cast<int>(t) : nbin;
-      }
-    } else {
-      for (int i = 0; i < m; i++) {
-        float t = (d[i] - datmin) / dx;
-        bins[i] = t != t ? nbin : t <= 0.0f ? 0 : t >= top ? nbin - 1 : static_cast<int>(t);
-      }
+    if (drop_outside)
+      bin_block<true>(data + start, bins, m, datmin, dx, nbin);
+    else
+      bin_block<false>(data + start, bins, m, datmin, dx, nbin);
+    if (!four) {
+      for (int i = 0; i < m; i++) counts[bins[i]]++;
+      continue;
     }
-    for (int i = 0; i < m; i++) counts[bins[i]]++;
+    int i = 0;
+    for (; i + 4 <= m; i += 4) {
+      split[0][bins[i]]++;
+      split[1][bins[i + 1]]++;
+      split[2][bins[i + 2]]++;
+      split[3][bins[i + 3]]++;
+    }
+    for (; i < m; i++) split[0][bins[i]]++;
   }
+  if (four)
+    for (int k = 0; k <= nbin; k++) counts[k] += split[0][k] + split[1][k] + split[2][k] + split[3][k];
 }
 
 void vxhist(int n, const float* data, float datmin, float datmax, int nbin, int opt) {
