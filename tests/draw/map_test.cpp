@@ -95,7 +95,7 @@ class MapTest : public testing::Test {
   std::string write_map(const std::vector<unsigned char>& bytes, const std::string& name = "t") {
     std::string path = dir.file(name + ".map");
     FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
     return dir.file(name);
   }
