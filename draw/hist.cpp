@@ -153,8 +153,9 @@ void vxP_hist_count(int n, const float* data, float datmin, float dx, int nbin,
     }
     for (; i < m; i++) split[0][bins[i]]++;
   }
-  if (four)
-    for (int k = 0; k <= nbin; k++) counts[k] += split[0][k] + split[1][k] + split[2][k] + split[3][k];
+  if (!four) return;
+  for (int k = 0; k <= nbin; k++)
+    counts[k] += split[0][k] + split[1][k] + split[2][k] + split[3][k];
 }
 
 void vxhist(int n, const float* data, float datmin, float datmax, int nbin, int opt) {

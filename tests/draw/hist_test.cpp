@@ -237,7 +237,8 @@ TEST(HistCount, AgreesWithTheRuleOnRandomData) {
     std::vector<float> data(5000 + round * 377);
     for (size_t i = 0; i < data.size(); i++)
       data[i] = i % 17 == 0 ? specials[i % (sizeof specials / sizeof specials[0])] : normal(rng);
-    int nbin = 1 + round * 13;
+    // Small bin counts, and two beyond what is counted in split tallies.
+    int nbin = round == 18 ? 5000 : round == 19 ? 100000 : 1 + round * 13;
     for (bool drop : {false, true})
       ASSERT_EQ(counts(data, -3, 3, nbin, drop), reference_counts(data, -3, 3, nbin, drop))
           << "round " << round << (drop ? " dropping" : "");
