@@ -134,23 +134,15 @@ static int opt_file_name(const char*, const char* optarg, void*) {
   return 0;
 }
 
-static int opt_px(const char* opt, const char* optarg, void*) {
+// -px, -py: subpages across (Axis 0) or down (Axis 1).
+template <int Axis>
+static int subpages(const char* opt, const char* optarg, void*) {
   int n = 0;
   if (!read_int(optarg, &n)) {
     fprintf(stderr, "?invalid %s\n", opt);
     return 1;
   }
-  vxssub(n, -1);
-  return 0;
-}
-
-static int opt_py(const char* opt, const char* optarg, void*) {
-  int n = 0;
-  if (!read_int(optarg, &n)) {
-    fprintf(stderr, "?invalid %s\n", opt);
-    return 1;
-  }
-  vxssub(-1, n);
+  vxssub(Axis == 0 ? n : -1, Axis == 1 ? n : -1);
   return 0;
 }
 
@@ -366,8 +358,8 @@ constexpr VxOption vxP_option_table[] = {
     {"o", opt_file_name, nullptr, nullptr, ARG_CALL, "-o name", "Output filename"},
     {"display", opt_file_name, nullptr, nullptr, ARG_CALL, "-display name",
      "X server to contact"},
-    {"px", opt_px, nullptr, nullptr, ARG_CALL, "-px number", "Plots per page in x"},
-    {"py", opt_py, nullptr, nullptr, ARG_CALL, "-py number", "Plots per page in y"},
+    {"px", subpages<0>, nullptr, nullptr, ARG_CALL, "-px number", "Plots per page in x"},
+    {"py", subpages<1>, nullptr, nullptr, ARG_CALL, "-py number", "Plots per page in y"},
     {"geometry", opt_geometry, nullptr, nullptr, ARG_CALL, "-geometry geom",
      "Window size, in pixels (e.g. -geometry 400x300)"},
     {"geo", opt_geometry, nullptr, nullptr, ARG_CALL | OPT_HIDDEN, "-geo geom",
