@@ -93,7 +93,7 @@ static int device_window(const char*, const char* optarg, void*) {
 template <int Map>
 static int colour_map_size(const char* opt, const char* optarg, void*) {
   int n = 0;
-  if (!read_int(optarg, &n) || n < 1 || n > VX_OPT_MAX_COLOURS) {
+  if (!read_int(optarg, &n) || n < 1 || n > VX_MAX_COLOURS) {
     fprintf(stderr, "?invalid %s\n", opt);
     return 1;
   }

@@ -32,10 +32,10 @@ struct VxOption {
   const char* desc;         // one line
 };
 
-// Largest sizes the options accept: colour-map entries, page resolution in
-// dots per inch, page width and height in pixels, digits of a family member
-// number (a longer name cannot be a file name).
-constexpr int VX_OPT_MAX_COLOURS = 65536;
+// Largest sizes the options accept besides the colour-map sizes
+// (VX_MAX_COLOURS): page resolution in dots per inch, page width and height
+// in pixels, digits of a family member number (a longer name cannot be a
+// file name).
 constexpr float VX_OPT_MAX_DPI = 10000.0f;
 constexpr int VX_OPT_MAX_PIXELS = 32767;
 constexpr int VX_OPT_MAX_FAMILY_DIGITS = 200;

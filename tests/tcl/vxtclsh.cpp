@@ -12,7 +12,9 @@
 
 #include <tcl.h>
 
+#include "core/messages.h"
 #include "tcl/cmdtable.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
@@ -58,6 +60,20 @@ static int capture_stderr(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
+// vxtest_guard script: evaluates the script inside a boundary of its own, as
+// the widget's page wait runs the event loop inside a command.
+static int guard_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  return VxGuardCommand(interp, [&] { return Tcl_Eval(interp, argv[1]); });
+}
+
+// vxtest_background_fatal message: a fatal error where no command can fail.
+static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  VxGuardBackground(interp, [&] { vxexit(argv[1]); });
+  return TCL_OK;
+}
+
 // tcltest resets its counters in cleanupTests; the hook sees them first.
 static const char* const bootstrap = R"tcl(
 set ::vxtest_failed 0
@@ -92,6 +108,8 @@ int main(int argc, char** argv) {
   }
   Tcl_CreateCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
