@@ -8,6 +8,7 @@
 #include "core/driver.h"
 #include "core/vxstream.h"
 #include "data/pdf.h"
+#include "tcl/cmdtable_p.h"
 
 // ---- Grids ----
 
@@ -50,15 +51,14 @@ int vxP_array_error(Tcl_Interp* interp, const char* message) {
 
 VxArraySaved vxP_array_save() { return {vxsc->chr_def, vxsc->chr_ht, vxsc->width}; }
 
-int vxP_array_finish(int status, const VxArraySaved& saved) {
+int vxP_array_finish(Tcl_Interp* interp, int status, const VxArraySaved& saved) {
   if (status != TCL_OK) {
     vxsc->chr_def = saved.chr_def;
     vxsc->chr_ht = saved.chr_ht;
     vxwid(saved.width);
     return status;
   }
-  vxflush();
-  return TCL_OK;
+  return vxP_finish_command(interp);
 }
 
 // ---- Transform words ----

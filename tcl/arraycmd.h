@@ -16,7 +16,7 @@ struct VxArraySaved {
   int width;
 };
 VxArraySaved vxP_array_save();
-int vxP_array_finish(int status, const VxArraySaved& saved);
+int vxP_array_finish(Tcl_Interp* interp, int status, const VxArraySaved& saved);
 
 // A float grid of nx rows of ny values (vxAlloc2dGrid); owns its rows.
 struct VxGrid {
@@ -79,12 +79,12 @@ int vxP_array_error(Tcl_Interp* interp, const char* message);
 // the command's frame, outside the boundary, so that they are released
 // even after a fatal error (vxtr1 outside its grid, memory exhausted):
 // that fails the command with the fatal message and puts back the
-// character height and pen width the call had changed. On success the
-// stream is flushed.
+// character height and pen width the call had changed. Otherwise the
+// command ends as every plotting command does (vxP_finish_command).
 template <class F>
 int vxP_array_command(Tcl_Interp* interp, F&& body) {
   VxArraySaved saved = vxP_array_save();
-  return vxP_array_finish(VxGuardCommand(interp, body), saved);
+  return vxP_array_finish(interp, VxGuardCommand(interp, body), saved);
 }
 
 #endif  // VX_TCL_ARRAYCMD_H
