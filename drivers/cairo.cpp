@@ -610,7 +610,7 @@ static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
 
 // The three devices share every operation but their start.
 static const VxDispatchTable pdf_table = {
-    "PDF File (cairo)", "pdf", DEVICE_FILE, 46,
+    "PDF File", "pdf", DEVICE_FILE, 46,
     vxD_init_pdf,        // init
     vxD_line_cairo,      // line
     vxD_polyline_cairo,  // polyline
@@ -622,7 +622,7 @@ static const VxDispatchTable pdf_table = {
 };
 
 static const VxDispatchTable svg_table = {
-    "SVG File, one page per file (cairo)", "svg", DEVICE_FILE, 47,
+    "SVG File", "svg", DEVICE_FILE, 47,
     vxD_init_svg,        // init
     vxD_line_cairo,      // line
     vxD_polyline_cairo,  // polyline
@@ -634,7 +634,7 @@ static const VxDispatchTable svg_table = {
 };
 
 static const VxDispatchTable png_table = {
-    "PNG File, one page per file (cairo)", "png", DEVICE_FILE, 48,
+    "PNG File", "png", DEVICE_FILE, 48,
     vxD_init_png,        // init
     vxD_line_cairo,      // line
     vxD_polyline_cairo,  // polyline
