@@ -18,6 +18,8 @@
 static const Tk_ConfigSpec config_specs[] = {
     {TK_CONFIG_BOOLEAN, "-activeplot", nullptr, nullptr, "1", Tk_Offset(VurDexter, activeplot),
      TK_CONFIG_DONT_SET_DEFAULT, nullptr},
+    {TK_CONFIG_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", Tk_Offset(VurDexter, antialias),
+     0, nullptr},
     {TK_CONFIG_BORDER, "-background", "background", "Background", "Black",
      Tk_Offset(VurDexter, background), TK_CONFIG_COLOR_ONLY, nullptr},
     {TK_CONFIG_BORDER, "-background", "background", "Background", "White",
@@ -334,6 +336,13 @@ int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char*
   } else if (pls && vx->doublebuffer != pls->double_buffer) {
     pls->double_buffer = vx->doublebuffer;
     if (dev) dev->draw_window = !vx->doublebuffer;
+  }
+
+  // The page is drawn again in the other mode.
+  if (dev && dev->antialias != vx->antialias) {
+    dev->antialias = vx->antialias;
+    redisplay = true;
+    vx->refresh_flags |= NEED_REPLAY;
   }
 
   if (redisplay && Tk_IsMapped(vx->tk_window) && !(vx->refresh_flags & NEED_DISPLAY))

@@ -13,6 +13,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
@@ -506,6 +507,8 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
       fclose(file);
       return error(interp, "Error -- cannot create stream");
     }
+    // The name numbers the further files of devices that hold one page a file.
+    vxsfnam(argv[4]);
     vxP_set_output_file(file);
     vx->save_stream_id = strm;
     write_copy(vx, strm);
