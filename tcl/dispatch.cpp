@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "tcl/cmdtable_p.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 // ---- Process-wide state ----
@@ -263,9 +264,12 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
   return TCL_ERROR;
 }
 
+// A fatal library error during the command makes it fail with the message.
 static int run_row(const VxCmdRow& row, Tcl_Interp* interp, int argc, const char** argv) {
-  if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
-  return run_generated(row, interp, argc, argv);
+  return VxGuardCommand(interp, [&] {
+    if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
+    return run_generated(row, interp, argc, argv);
+  });
 }
 
 // ---- Entry points ----

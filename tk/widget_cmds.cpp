@@ -18,6 +18,7 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "tcl/cmdtable.h"
+#include "tcl/fatal.h"
 #include "tk/widget_p.h"
 
 namespace {
@@ -702,7 +703,7 @@ int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** 
     return TCL_ERROR;
   }
   Tcl_Preserve(vx);
-  int status = c->proc(vx, interp, argc, argv);
+  int status = VxGuardCommand(interp, [&] { return c->proc(vx, interp, argc, argv); });
   Tcl_Release(vx);
   return status;
 }

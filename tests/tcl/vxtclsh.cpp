@@ -7,7 +7,9 @@
 
 #include <tcl.h>
 
+#include "core/messages.h"
 #include "tcl/cmdtable.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
@@ -18,6 +20,20 @@ static const char* const widget_commands =
 
 static int vxcmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   return VxCmdDispatch(widget_commands, interp, argc - 1, argv + 1);
+}
+
+// vxtest_guard script: evaluates the script inside a boundary of its own, as
+// the widget's page wait runs the event loop inside a command.
+static int guard_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  return VxGuardCommand(interp, [&] { return Tcl_Eval(interp, argv[1]); });
+}
+
+// vxtest_background_fatal message: a fatal error where no command can fail.
+static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  VxGuardBackground(interp, [&] { vxexit(argv[1]); });
+  return TCL_OK;
 }
 
 // tcltest resets its counters in cleanupTests; the hook sees them first.
@@ -53,6 +69,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Tcl_CreateCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
