@@ -8,7 +8,7 @@
 // page exactly where psc puts it. Pen widths, caps, joins and the background
 // fill follow psc too, so that one script gives the same picture on all of
 // them. Polylines reach cairo reduced to the points that can make a
-// difference at the device resolution.
+// difference at the device resolution (core/polyreduce.h, unit 1).
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -27,6 +27,7 @@
 #include "core/drvopt.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/polyreduce.h"
 #include "core/transform.h"
 
 // ---- Geometry and constants ----
@@ -56,77 +57,6 @@ static constexpr double CR_MAX_PIXELS = 256.0 * 1024 * 1024;
 // A path is stroked once it holds this many points, to bound its memory.
 static constexpr int CR_PATH_LIMIT = 1 << 16;
 
-// ---- Point reduction ----
-
-// Of each run of consecutive points in one device column only the first,
-// the lowest, the highest and the last can change what a stroke covers: the
-// run covers the column from its lowest to its highest point whatever the
-// order, and joins its neighbours through its first and last points.
-// Repeated points are a run of one place. The reduced line is exact at the
-// device resolution and, for a dense line, a few points per column.
-using VxReduceEmit = void (*)(void* closure, int x, int y, int first);
-
-struct VxPolyReduce {
-  int pending;    // a run is collected
-  int need_move;  // the next point emitted starts a path
-  int col;        // the run's column
-  int first, lo, hi, last;
-  int lo_at, hi_at, count;  // where in the run lo and hi were first seen
-  int emitted, ex, ey;      // the last point emitted
-};
-
-static void reduce_emit(VxPolyReduce* r, int x, int y, VxReduceEmit emit, void* closure) {
-  if (r->emitted && !r->need_move && x == r->ex && y == r->ey) return;
-  emit(closure, x, y, r->need_move);
-  r->need_move = 0;
-  r->emitted = 1;
-  r->ex = x;
-  r->ey = y;
-}
-
-// Sends the pending run; the path goes on with the next point.
-static void vxP_polyreduce_flush(VxPolyReduce* r, VxReduceEmit emit, void* closure) {
-  if (!r->pending) return;
-  r->pending = 0;
-  reduce_emit(r, r->col, r->first, emit, closure);
-  if (r->lo_at <= r->hi_at) {
-    reduce_emit(r, r->col, r->lo, emit, closure);
-    reduce_emit(r, r->col, r->hi, emit, closure);
-  } else {
-    reduce_emit(r, r->col, r->hi, emit, closure);
-    reduce_emit(r, r->col, r->lo, emit, closure);
-  }
-  reduce_emit(r, r->col, r->last, emit, closure);
-}
-
-// The next point starts a new path (flush the previous one first).
-static void vxP_polyreduce_start(VxPolyReduce* r) {
-  r->pending = 0;
-  r->need_move = 1;
-}
-
-static void vxP_polyreduce_init(VxPolyReduce* r) {
-  *r = VxPolyReduce{};
-  r->need_move = 1;
-}
-
-static inline void vxP_polyreduce_add(VxPolyReduce* r, int x, int y, VxReduceEmit emit,
-                                      void* closure) {
-  if (r->pending && x == r->col) {
-    if (y < r->lo) r->lo = y, r->lo_at = r->count;
-    if (y > r->hi) r->hi = y, r->hi_at = r->count;
-    r->last = y;
-    r->count++;
-    return;
-  }
-  vxP_polyreduce_flush(r, emit, closure);
-  r->pending = 1;
-  r->col = x;
-  r->first = r->lo = r->hi = r->last = y;
-  r->lo_at = r->hi_at = 0;
-  r->count = 1;
-}
-
 struct CairoDevice {
   int kind;
   const char* label;     // "pdf", "svg", "png": the first word of messages
@@ -143,9 +73,8 @@ struct CairoDevice {
   int pages_in_file;  // pages finished in the current output file
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
-  int last_x, last_y; // device point where the path ends; valid with path_open
-  int path_open;
-  VxPolyReduce reduce;  // the run of points not yet in the path
+  int line_started;   // the reducer's open line has its first point in the path
+  VxPolyReduce reduce;  // the open line, reduced on its way into the path
   double pen_width;     // surface units
   double red, green, blue;
 };
@@ -225,23 +154,43 @@ static inline void device_to_surface(const CairoDevice* dev, int x, int y, doubl
   *v = dev->vx * x + dev->vy * y + dev->v0;
 }
 
-static void path_point(void* closure, int x, int y, int first) {
+// A chunk of the reduced line into the path. Chunks of one line share their
+// end points; a line that stayed on one device point is a dot.
+static void path_chunk(void* closure, const int* x, const int* y, int n) {
   auto* dev = static_cast<CairoDevice*>(closure);
+  cairo_t* cr = dev->cr;
   double u, v;
-  device_to_surface(dev, x, y, &u, &v);
-  if (first)
-    cairo_move_to(dev->cr, u, v);
-  else
-    cairo_line_to(dev->cr, u, v);
-  dev->path_points++;
+  if (!dev->line_started && n == 2 && x[0] == x[1] && y[0] == y[1]) {
+    device_to_surface(dev, x[0], y[0], &u, &v);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, u, v, CR_DOT_RADIUS * dev->scale, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    dev->path_points += 2;
+    return;
+  }
+  if (!dev->line_started) {
+    device_to_surface(dev, x[0], y[0], &u, &v);
+    cairo_move_to(cr, u, v);
+    dev->line_started = 1;
+  }
+  for (int i = 1; i < n; i++) {
+    device_to_surface(dev, x[i], y[i], &u, &v);
+    cairo_line_to(cr, u, v);
+  }
+  dev->path_points += n;
+}
+
+// Ends the open line; the next points begin a new one.
+static void end_line(CairoDevice* dev) {
+  vxP_reduce_end(&dev->reduce);
+  dev->line_started = 0;
 }
 
 // Strokes what the path holds.
 static void stroke(CairoDevice* dev) {
-  vxP_polyreduce_flush(&dev->reduce, path_point, dev);
+  end_line(dev);
   if (dev->path_points > 0 && dev->cr) cairo_stroke(dev->cr);
   dev->path_points = 0;
-  dev->path_open = 0;
 }
 
 static void set_pen(CairoDevice* dev) {
@@ -368,7 +317,6 @@ static void vxD_bop_cairo(VxStream* pls) {
   CairoDevice* dev = device_of(pls);
   if (!dev) return;
   pls->page_number++;
-  dev->path_open = 0;
 }
 
 static void vxD_eop_cairo(VxStream* pls) {
@@ -450,7 +398,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   dev->kind = kind;
   dev->label = kind_label(kind);
   dev->pls = pls;
-  vxP_polyreduce_init(&dev->reduce);
+  vxP_reduce_init(&dev->reduce, 1, path_chunk, dev);
   if (!opened) {
     dev->write_failed = 1;
     vxabortf("%s: Cannot open %s: %s", dev->label, pls->file_name ? pls->file_name : "",
@@ -487,34 +435,12 @@ static void vxD_init_png(VxStream* pls) { vxD_init_cairo(pls, KIND_PNG); }
 
 // ---- Lines ----
 
-// Adds points to the path, continuing it when the first point is where the
-// path ends.
+// Adds points to the path, continuing the open line when the first point is
+// where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
+  if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
   if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
-  int i = 0;
-  if (dev->path_open && x[0] == dev->last_x && y[0] == dev->last_y) {
-    i = 1;
-  } else {
-    vxP_polyreduce_flush(&dev->reduce, path_point, dev);
-    vxP_polyreduce_start(&dev->reduce);
-  }
-  // A path of one point is a dot.
-  bool dot = !dev->path_open && n >= 2;
-  for (int k = 1; dot && k < n; k++) dot = x[k] == x[0] && y[k] == y[0];
-  if (dot) {
-    double u, v;
-    device_to_surface(dev, x[0], y[0], &u, &v);
-    cairo_new_sub_path(dev->cr);
-    cairo_arc(dev->cr, u, v, CR_DOT_RADIUS * dev->scale, 0, 2 * M_PI);
-    cairo_new_sub_path(dev->cr);
-    dev->path_points += 2;
-    dev->path_open = 0;
-    return;
-  }
-  for (; i < n; i++) vxP_polyreduce_add(&dev->reduce, x[i], y[i], path_point, dev);
-  dev->path_open = 1;
-  dev->last_x = x[n - 1];
-  dev->last_y = y[n - 1];
+  vxP_reduce_points(&dev->reduce, x, y, n);
 }
 
 static void vxD_line_cairo(VxStream* pls, short x1, short y1, short x2, short y2) {

@@ -19,8 +19,6 @@
 static const Tk_ConfigSpec config_specs[] = {
     {TK_CONFIG_BOOLEAN, "-activeplot", nullptr, nullptr, "1", Tk_Offset(VurDexter, activeplot),
      TK_CONFIG_DONT_SET_DEFAULT, nullptr},
-    {TK_CONFIG_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", Tk_Offset(VurDexter, antialias),
-     0, nullptr},
     {TK_CONFIG_BORDER, "-background", "background", "Background", "Black",
      Tk_Offset(VurDexter, background), TK_CONFIG_COLOR_ONLY, nullptr},
     {TK_CONFIG_BORDER, "-background", "background", "Background", "White",
@@ -50,6 +48,8 @@ static const Tk_ConfigSpec config_specs[] = {
      Tk_Offset(VurDexter, xScrollCommand), TK_CONFIG_NULL_OK, nullptr},
     {TK_CONFIG_STRING, "-yscrollcommand", "yScrollCommand", "ScrollCommand", nullptr,
      Tk_Offset(VurDexter, yScrollCommand), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", Tk_Offset(VurDexter, antialias),
+     0, nullptr},
     {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
