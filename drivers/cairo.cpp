@@ -12,6 +12,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <png.h>
 
 #include <cerrno>
 #include <climits>
@@ -119,6 +120,62 @@ static cairo_status_t write_out(void* closure, const unsigned char* data, unsign
   long total = static_cast<long>(pls->bytes_written) + length;
   pls->bytes_written = total > INT_MAX ? INT_MAX : static_cast<int>(total);
   return CAIRO_STATUS_SUCCESS;
+}
+
+// ---- PNG encoding ----
+
+// libpng encodes the page: cairo's own writer tries every row filter at the
+// default compression, four times slower for a file hardly smaller. Plots
+// are mostly flat ground, which the "up" filter at level 3 packs well.
+static constexpr int CR_PNG_LEVEL = 3;
+
+static void png_write_data(png_structp png, png_bytep data, png_size_t length) {
+  auto* dev = static_cast<CairoDevice*>(png_get_io_ptr(png));
+  if (write_out(dev, data, static_cast<unsigned int>(length)) != CAIRO_STATUS_SUCCESS)
+    png_error(png, "write failed");
+}
+static void png_flush_data(png_structp) {}
+static void png_quiet(png_structp, png_const_charp) {}
+
+// Returns false when libpng gave up; a failed write is reported already.
+// No object with a destructor lives in this frame: libpng leaves it by
+// longjmp on errors.
+static bool write_png(CairoDevice* dev) {
+  cairo_surface_t* s = dev->surface;
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, dev, png_write_data, png_flush_data);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, CR_PNG_LEVEL);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  // cairo's pixels are 32-bit words 0xXXRRGGBB in host order.
+  static const uint32_t probe = 1;
+  const bool little = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+  if (little) {
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  for (int y = 0; y < h; y++) png_write_row(png, data + static_cast<size_t>(y) * stride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 static void check_status(CairoDevice* dev) {
@@ -297,15 +354,10 @@ static void close_page(CairoDevice* dev) {
         cairo_surface_finish(dev->surface);
         check_status(dev);
         break;
-      case KIND_PNG: {
-        cairo_surface_flush(dev->surface);
-        cairo_status_t status = cairo_surface_write_to_png_stream(dev->surface, write_out, dev);
-        if (status == CAIRO_STATUS_WRITE_ERROR)
-          write_failed(dev, EIO);
-        else if (status != CAIRO_STATUS_SUCCESS)
-          cairo_failed(dev, status);
+      case KIND_PNG:
+        check_status(dev);
+        if (!dev->write_failed && !write_png(dev)) cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
         break;
-      }
     }
   }
   if (dev->kind != KIND_PDF) destroy_surface(dev);
