@@ -25,6 +25,7 @@
 #include "draw/axes.h"
 #include "draw/fill.h"
 #include "draw/line.h"
+#include "support/child.h"
 #include "support/recorder.h"
 #include "support/textfile.h"
 
@@ -393,6 +394,46 @@ TEST_F(CairoTest, ThreePagesGiveAThreePageDocumentOrThreeFamilyMembers) {
       EXPECT_NE(pages[0].rgb, pages[1].rgb);
     }
   }
+}
+
+TEST_F(CairoTest, PagesOnStandardOutputFollowEachOther) {
+  ChildResult r = run_in_child([this] {
+    start("png", "-");
+    three_pages();
+    finish();
+  });
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  const std::string signature = "\x89PNG\r\n\x1a\n";
+  int found = 0;
+  for (size_t at = r.out.find(signature); at != std::string::npos;
+       at = r.out.find(signature, at + 1))
+    found++;
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(r.out.compare(0, signature.size(), signature), 0);
+}
+
+TEST_F(CairoTest, PortraitTurnsThePageAsPscDoes) {
+  if (!have("pdfinfo") || !have("gs")) GTEST_SKIP() << "needs pdfinfo and gs";
+  for (const char* dev : {"psc", "pdf"}) {
+    reset_streams();
+    vxsc->portrait = 1;
+    start(dev, path(std::string("portrait.") + dev));
+    framed_graph();
+    finish();
+  }
+  Command info = run("pdfinfo '" + path("portrait.pdf") + "'");
+  EXPECT_EQ(info_field(info.out, "Page size"), "612 x 792 pts (letter)") << info.out;
+  Command r1 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sPAPERSIZE=letter "
+                   "-dFIXEDMEDIA -sOutputFile='" + path("psc.png") + "' '" + path("portrait.psc") + "'");
+  Command r2 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile='" +
+                   path("pdf.png") + "' '" + path("portrait.pdf") + "'");
+  ASSERT_EQ(r1.status + r2.status, 0) << r1.out << r2.out;
+  Image ps, pdf;
+  ASSERT_TRUE(load_png(path("psc.png"), &ps));
+  ASSERT_TRUE(load_png(path("pdf.png"), &pdf));
+  long inked = 0;
+  EXPECT_LT(ink_difference(ps, pdf, &inked), 0.02);
+  EXPECT_GT(inked, 20000);
 }
 
 TEST_F(CairoTest, APageBegunAndNeverDrawnOnLeavesNoFile) {
