@@ -104,6 +104,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsdiplt", "vxsdiplt xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplt>},
     {"vxsdiplz", "vxsdiplz xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplz>},
     {"vxsesc", "vxsesc esc", VX_ARGS_FIXED, "c", vx_op<vxsesc>},
+    {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
     {"vxsmaj", "vxsmaj def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmaj>},

@@ -191,5 +191,6 @@ extern const int vxP_cmd_count;
 
 // Hand-written commands of the table.
 int vxP_loopback_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+int vxP_setopt_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
 
 #endif  // VX_TCL_CMDTABLE_P_H
