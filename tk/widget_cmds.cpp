@@ -439,6 +439,10 @@ int new_copy_stream(VurDexter* vx, const char* device) {
     return -1;
   }
   vxsdev(device);
+  // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
+  // the pixels of raster files.
+  if (vx->stream && vx->stream->page_xdpi > 0)
+    vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
   return strm;
 }
 
