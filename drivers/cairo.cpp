@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 
 #include "core/coords.h"
@@ -65,8 +64,7 @@ struct CairoDevice {
   cairo_surface_t* surface;  // pdf: the document; svg, png: the current page
   cairo_t* cr;               // drawing context on surface
   double page_w, page_h;     // page size in surface units
-  double scale;              // surface units per point (png: dpi / 72)
-  double xscale, yscale;     // png: pixels per point in x and y
+  double scale;              // surface units per point: 1, or png's mean dpi / 72
   // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
   // v = vx*x + vy*y + v0.
   double ux, uy, u0, vx, vy, v0;
@@ -380,8 +378,6 @@ static void vxD_eop_cairo(VxStream* pls) {
 // Where device points land: see the top of the file.
 static void set_geometry(CairoDevice* dev, int portrait, double xscale, double yscale) {
   const double s = CR_POINTS_PER_UNIT;
-  dev->xscale = xscale;
-  dev->yscale = yscale;
   dev->scale = (xscale + yscale) / 2;
   if (!portrait) {
     dev->page_w = CR_PAGE_LONG * xscale;
