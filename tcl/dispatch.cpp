@@ -254,6 +254,10 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
     }
   }
 
+  return vxP_finish_command(interp);
+}
+
+int vxP_finish_command(Tcl_Interp* interp) {
   // The command may have made another stream current (vxmkstrm, vxsstrm,
   // vxend1); its flush reports the same way.
   vxP_set_abort_buffers(&error_code, error_message);

@@ -511,7 +511,12 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
     return -1;
   }
   vxsdev(device);
-  // The name first: naming a stream forgets its open file.
+  // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
+  // the pixels of raster files.
+  if (vx->stream && vx->stream->page_xdpi > 0)
+    vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
+  // The name first: naming a stream forgets its open file. The name also
+  // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
   vxP_set_output_file(file);
   return strm;
