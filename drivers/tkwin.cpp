@@ -3,6 +3,8 @@
 // and serves the widget's exposures, resizes and redraws.
 #include "drivers/tkwin.h"
 
+#include <X11/Xproto.h>
+
 #include <cairo-xlib.h>
 
 #include <cstdio>
@@ -193,15 +195,37 @@ void vxD_open_tkw(VxStream* pls) {
   connect_display(pls, dev);
 }
 
+// The X error of a pixmap request the server could not honour.
+static int pixmap_refused(ClientData data, XErrorEvent*) {
+  *static_cast<int*>(data) = 1;
+  return 0;
+}
+
+// Makes the off-screen pixmap. A server that can't (a huge window) answers
+// with an error, which is caught here: the stream then draws straight into
+// the window, as without pixmaps, after one warning.
 static void create_pixmap(VxStream* pls, tkwDevice* dev) {
   VurDexter* vx = widget_of(pls);
   vxP_debug("CreatePixmap", "creating pixmap: width = %d, height = %d, depth = %d\n", dev->width,
             dev->height, dev->shared->depth);
   int w = Tk_Width(vx->tk_window), h = Tk_Height(vx->tk_window);
+  Display* xd = dev->shared->xdisplay;
+  int refused = 0;
+  Tk_ErrorHandler handler =
+      Tk_CreateErrorHandler(xd, -1, X_CreatePixmap, -1, pixmap_refused, &refused);
   // The pixmap is copied to the window, so it takes the window's depth.
-  dev->pixmap = Tk_GetPixmap(dev->shared->xdisplay, dev->window, w > 0 ? w : 1, h > 0 ? h : 1,
+  dev->pixmap = Tk_GetPixmap(xd, dev->window, w > 0 ? w : 1, h > 0 ? h : 1,
                              Tk_Depth(vx->tk_window));
-  XFlush(dev->shared->xdisplay);
+  // The answer comes now, while the handler is there to take an error.
+  XSync(xd, False);
+  Tk_DeleteErrorHandler(handler);
+  if (!refused) return;
+  dev->pixmap = None;
+  dev->draw_pixmap = 0;
+  dev->draw_window = 1;
+  pls->no_pixmap = 1;
+  pls->double_buffer = 0;
+  vxwarnf("CreatePixmap: the X server can't make a pixmap of %d x %d; drawing without one", w, h);
 }
 
 static void vxD_state_tkw(VxStream* pls, int op);
