@@ -204,12 +204,36 @@ void vxP_calc_di() {
 
 // ---- Setters and getters ----
 
+// The smallest plot window side, a millionth of the page: repeated zooms in
+// stop there instead of collapsing the view to a point, from which zooming
+// out could never widen it again.
+static constexpr float MIN_PLOT_WINDOW = 1e-6f;
+
+// Orders lo and hi and widens them about their middle to the smallest side.
+static void plot_window_side(float* lo, float* hi) {
+  float a = std::fmin(*lo, *hi), b = std::fmax(*lo, *hi);
+  if (b - a < MIN_PLOT_WINDOW) {
+    float mid = a / 2 + b / 2;
+    a = mid - MIN_PLOT_WINDOW / 2;
+    b = mid + MIN_PLOT_WINDOW / 2;
+  }
+  *lo = a;
+  *hi = b;
+}
+
 void vxsdiplt(float xmin, float ymin, float xmax, float ymax) {
   VxStream* s = vxsc;
-  s->pw_xmin = std::fmin(xmin, xmax);
-  s->pw_xmax = std::fmax(xmin, xmax);
-  s->pw_ymin = std::fmin(ymin, ymax);
-  s->pw_ymax = std::fmax(ymin, ymax);
+  if (!std::isfinite(xmin) || !std::isfinite(ymin) || !std::isfinite(xmax) ||
+      !std::isfinite(ymax)) {
+    vxabort("vxsdiplt: Invalid limits");
+    return;
+  }
+  plot_window_side(&xmin, &xmax);
+  plot_window_side(&ymin, &ymax);
+  s->pw_xmin = xmin;
+  s->pw_xmax = xmax;
+  s->pw_ymin = ymin;
+  s->pw_ymax = ymax;
   if (xmin == 0 && ymin == 0 && xmax == 1 && ymax == 1) {
     s->di_flags &= ~DI_PLOT_WINDOW;
     return;

@@ -54,6 +54,22 @@ void append_format(Tcl_Interp* interp, const char* format, double a, double b, d
   Tcl_AppendResult(interp, text, nullptr);
 }
 
+// Four floats as the shortest texts that read back as the same floats: a
+// view a millionth of the page wide is not printed as a point.
+void append_floats(Tcl_Interp* interp, float a, float b, float c, float d) {
+  std::string text;
+  for (float v : {a, b, c, d}) {
+    char buf[32];
+    for (int digits = 6; digits <= 9; digits++) {
+      snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+      if (strtof(buf, nullptr) == v) break;
+    }
+    if (!text.empty()) text += ' ';
+    text += buf;
+  }
+  Tcl_AppendResult(interp, text.c_str(), nullptr);
+}
+
 // The widget stream current, or an error.
 [[nodiscard]] int need_stream(VurDexter* vx, Tcl_Interp* interp) {
   if (vxP_frame_stream(vx)) return TCL_OK;
@@ -700,7 +716,7 @@ int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   float x0, y0, x1, y1;
   if (argc == 2) {
     vxgdiplt(&x0, &y0, &x1, &y1);
-    append_format(interp, "%g %g %g %g", x0, y0, x1, y1);
+    append_floats(interp, x0, y0, x1, y1);
     return TCL_OK;
   }
   const char* word = argv[2];
@@ -709,7 +725,7 @@ int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     x0 = y0 = 0;
     x1 = y1 = 1;
     vxdip2dc(&x0, &y0, &x1, &y1);
-    append_format(interp, "%g %g %g %g", x0, y0, x1, y1);
+    append_floats(interp, x0, y0, x1, y1);
     return TCL_OK;
   } else if (is_prefix(word, "reset")) {
     vxsdiplt(0, 0, 1, 1);

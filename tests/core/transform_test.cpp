@@ -48,6 +48,30 @@ TEST_F(TransformTest, ZoomTwiceIsRelativeToTheCurrentWindow) {
   EXPECT_FLOAT_EQ(ymax, 0.625f);
 }
 
+// Zooms in stop at a millionth of the page, about the middle of the box;
+// limits that are not numbers are refused and leave the window as it was.
+TEST_F(TransformTest, PlotWindowHasASmallestSide) {
+  start();
+  for (int i = 0; i < 60; i++) vxsdiplz(0.25f, 0.25f, 0.75f, 0.75f);
+  float xmin, ymin, xmax, ymax;
+  vxgdiplt(&xmin, &ymin, &xmax, &ymax);
+  EXPECT_GE(xmax - xmin, 0.9e-6f);  // within the rounding of floats near 0.5
+  EXPECT_GE(ymax - ymin, 0.9e-6f);
+  EXPECT_NEAR(xmin + xmax, 1.0f, 1e-6f);
+  for (float bad : {NAN, INFINITY}) {
+    testing::internal::CaptureStderr();
+    vxsdiplt(bad, 0, 1, 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("vxsdiplt: Invalid limits"),
+              std::string::npos);
+    float a, b, c, d;
+    vxgdiplt(&a, &b, &c, &d);
+    EXPECT_EQ(a, xmin);
+    EXPECT_EQ(d, ymax);
+  }
+  vxsdiplt(0, 0, 1, 1);
+  EXPECT_FALSE(vxsc->di_flags & DI_PLOT_WINDOW);
+}
+
 TEST_F(TransformTest, QuarterTurnFitsTheRotatedAspect) {
   start();
   vxsdiori(1);
