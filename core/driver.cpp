@@ -129,6 +129,33 @@ void vxP_driver_polyline(short* x, short* y, int n) {
     transformed_polyline(x, y, n);
 }
 
+static void hatch_run(short* x, short* y, int n) { vxP_fill_soft(x, y, n); }
+
+// Hatches a polygon in the device's own units, unrecorded. With the
+// driver-interface transforms on (a zoomed window, a copy mapped onto
+// another device) the polygon is transformed and clipped to the device
+// first and hatched there, the transforms off and the clip at the device's
+// box: the lines are spaced and clipped as the device measures them.
+static void hatch(short* x, short* y, int n) {
+  int saved_recording = vxsc->buffer_recording;
+  vxsc->buffer_recording = 0;
+  if (vxsc->di_flags == 0) {
+    vxP_fill_soft(x, y, n);
+  } else {
+    int xmin, xmax, ymin, ymax;
+    transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
+    int flags = vxsc->di_flags;
+    int cx0, cx1, cy0, cy1;
+    vxP_get_clip(&cx0, &cx1, &cy0, &cy1);
+    vxsc->di_flags = 0;
+    vxP_set_clip(xmin, xmax, ymin, ymax);
+    vxP_clip_polygon(di_x, di_y, n, xmin, xmax, ymin, ymax, hatch_run);
+    vxP_set_clip(cx0, cx1, cy0, cy1);
+    vxsc->di_flags = flags;
+  }
+  vxsc->buffer_recording = saved_recording;
+}
+
 void vxP_driver_fill(short* x, short* y, int n) {
   vxsc->page_status = PAGE_DIRTY;
 
@@ -142,10 +169,11 @@ void vxP_driver_fill(short* x, short* y, int n) {
   }
   if (vxsc->drv_pattern_fill) vxsc->patt = -abs(vxsc->patt);
 
-  // A hatch drawn here reaches the plot buffer as its lines; recording the
-  // fill as well would draw every hatch line twice on a replay, and a replay
-  // into another device would hatch again in the wrong device units.
-  if (recording() && vxsc->patt <= 0) {
+  // Every fill is recorded as its ESC_FILL with its pattern, and the hatch
+  // lines drawn here are not: a replay hatches once, a copy hatches in its
+  // own device units, and a metafile saved from a widget holds the fill as
+  // one written straight to it does.
+  if (recording()) {
     vxsc->esc_npts = n;
     vxsc->esc_x = x;
     vxsc->esc_y = y;
@@ -153,7 +181,7 @@ void vxP_driver_fill(short* x, short* y, int n) {
   }
 
   if (vxsc->patt > 0) {
-    vxP_fill_soft(x, y, n);
+    hatch(x, y, n);
     return;
   }
   if (vxsc->di_flags == 0) {

@@ -14,6 +14,14 @@
 #include "core/messages.h"
 #include "core/vxstream.h"
 
+// A fill's pattern as its record holds it.
+struct FillPattern {
+  int patt;
+  int nlin;
+  int inc[2];
+  int del[2];
+};
+
 // The last command handled by a replay, kept for diagnostics.
 static int last_code = 0;
 // Set when a replay meets a record that can't be right; the replay stops.
@@ -200,6 +208,10 @@ void vxbuf_esc(int op, void* arg) {
     put(vxsc->esc_npts);
     put_shorts(vxsc->esc_x, vxsc->esc_npts);
     put_shorts(vxsc->esc_y, vxsc->esc_npts);
+    // The pattern it is hatched with, lines and all (vxpat changes them
+    // without a state record).
+    put(FillPattern{vxsc->patt, vxsc->pat_nlin, {vxsc->pat_inc[0], vxsc->pat_inc[1]},
+                    {vxsc->pat_del[0], vxsc->pat_del[1]}});
   } else if (op == ESC_SET_WINDOW) {
     put(*static_cast<VxWindowRecord*>(arg));
   }
@@ -290,7 +302,23 @@ static void replay_escape() {
   if (op == ESC_FILL) {
     short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
     int n;
-    if (get_points(x, y, &n)) vxP_driver_fill(x, y, n);
+    FillPattern p;
+    if (!get_points(x, y, &n) || !get_bytes(&p, sizeof p)) return;
+    if (p.nlin < 1 || p.nlin > 2) {
+      replay_damaged = true;
+      return;
+    }
+    vxsc->pat_nlin = p.nlin;
+    for (int i = 0; i < 2; i++) {
+      vxsc->pat_inc[i] = p.inc[i];
+      vxsc->pat_del[i] = p.del[i];
+    }
+    // A driver that fills patterns itself keeps the pattern negated.
+    if (std::abs(p.patt) != std::abs(vxsc->patt)) {
+      vxsc->patt = p.patt;
+      vxP_driver_state(STATE_FILL_PATTERN);
+    }
+    vxP_driver_fill(x, y, n);
   } else if (op == ESC_SET_WINDOW) {
     VxWindowRecord w;
     if (get_bytes(&w, sizeof w)) vxP_window_notify(&w);

@@ -69,6 +69,34 @@ TEST_F(PlotBufferTest, ReplayTwiceGivesTheSameCalls) {
             first.end());
 }
 
+// A hatched fill is recorded as its fill with the pattern's lines, not as
+// the hatch lines: a replay draws the same hatch once, also after vxpat
+// changed the lines, and a zoomed replay hatches in device units.
+TEST_F(PlotBufferTest, HatchedFillsReplayAsTheirFillOnce) {
+  start();
+  float x[4] = {100, 900, 900, 100}, y[4] = {100, 100, 900, 900};
+  vxpsty(1);
+  int inc = 450, del = 5000;
+  vxpat(1, &inc, &del);
+  rec.clear();
+  vxfill(4, x, y);
+  auto drawn = rec.of(RecordedCall::Line);
+  ASSERT_GT(drawn.size(), 5u);
+  vxpsty(2);  // later pattern changes do not reach the recorded fill
+  auto calls = replayed();
+  auto lines = rec.of(RecordedCall::Line);
+  ASSERT_EQ(lines.size(), drawn.size());
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i].x, drawn[i].x) << i;
+
+  // Zoomed twice: the lines keep their spacing on the device and fill the
+  // zoomed polygon, which covers the whole device.
+  vxsdiplz(0.25f, 0.25f, 0.75f, 0.75f);
+  replayed();
+  auto zoomed = rec.of(RecordedCall::Line);
+  EXPECT_GT(zoomed.size(), drawn.size());
+  vxsdiplt(0, 0, 1, 1);
+}
+
 TEST_F(PlotBufferTest, ReplayShowsOnlyTheCurrentPage) {
   start();
   vxjoin(0, 0, 100, 100);
