@@ -8,6 +8,7 @@
 // point per unit.
 #include "core/driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -46,6 +47,7 @@ struct PsDriverState {
   int dev_xmin, dev_xmax, dev_xlen;
   int dev_ymin, dev_ymax, dev_ylen;
   int bbox_xmin, bbox_ymin, bbox_xmax, bbox_ymax;  // page units
+  int ink_width;     // widest pen of the stroked lines, page units
   int path_segments;
   long doc_start;    // file offset where this document begins; -1 = can't seek
   int write_failed;  // a write to the file failed; reported once
@@ -393,6 +395,7 @@ static inline void segment(VxStream* pls, PsDriverState* st, int x1, int y1, int
     pls->line_position += 24;
   }
   widen_bbox(st, x2, y2);
+  st->ink_width = std::max(st->ink_width, clamped_width(pls));
   add_bytes(pls, st->out_len - start + 1);
   st->last_x = x2;
   st->last_y = y2;
@@ -462,10 +465,13 @@ static void vxD_tidy_ps(VxStream* pls) {
   FILE* file = pls->output_file;
   if (!st || !file) return;
   put_str(pls, st, "\n%%Trailer\n");
-  int xmin = st->bbox_xmin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET;
-  int ymin = st->bbox_ymin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET;
-  int xmax = st->bbox_xmax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1;
-  int ymax = st->bbox_ymax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1;
+  // The box encloses the ink: a line's stroke reaches half the pen width
+  // beyond its path, rounded up to a whole point (page units are a fifth).
+  int ink = (st->ink_width + 2 * PS_POINTS_PER_UNIT_DIV - 1) / (2 * PS_POINTS_PER_UNIT_DIV);
+  int xmin = st->bbox_xmin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET - ink;
+  int ymin = st->bbox_ymin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET - ink;
+  int xmax = st->bbox_xmax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1 + ink;
+  int ymax = st->bbox_ymax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1 + ink;
   st->bbox_xmin = xmin;
   st->bbox_ymin = ymin;
   st->bbox_xmax = xmax;

@@ -269,7 +269,9 @@ TEST_F(PsTest, FirstPathOfOneSegmentAndTheRewrittenBox) {
   std::string text = read_file(file);
   std::vector<std::string> lines = lines_of(text);
   EXPECT_EQ(lines[0], "%!PS-Adobe-2.0 EPSF-2.0");
-  EXPECT_EQ(lines[1], "%%BoundingBox: 571 32 572 752");
+  // The path's box widened by half the default pen (0.6 point), rounded up
+  // to a point, on every side: the box holds the ink.
+  EXPECT_EQ(lines[1], "%%BoundingBox: 570 31 573 753");
   // The box line ran 6 bytes into the line of 27 percent signs.
   EXPECT_EQ(lines[2], std::string(21, '%'));
   EXPECT_EQ(lines[3], "%%Title: Vurdex Graph");
@@ -339,11 +341,44 @@ TEST_F(PsTest, DotsBytesAndTheBoundingBox) {
   finish();
   std::string text = read_file(file);
   EXPECT_NE(text.find(" Z\n2099 500 A 2079 510 D"), std::string::npos);
-  // Page units 2079..2099 across, 500..510 up.
-  EXPECT_EQ(lines_of(text)[1], "%%BoundingBox: 447 132 452 135");
+  // Page units 2079..2099 across, 500..510 up, and a point of ink round.
+  EXPECT_EQ(lines_of(text)[1], "%%BoundingBox: 446 131 453 136");
 }
 
 // ---- Widths and colours ----
+
+// Ghostscript's own box of what the page draws lies inside the written
+// one, for thin and wide pens: the box encloses the ink.
+TEST_F(PsTest, BoundingBoxEnclosesTheInk) {
+  if (system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+  for (int width : {1, 3, 30}) {
+    SCOPED_TRACE(width);
+    std::string file = path("ink.ps");
+    start("ps", file);
+    vxwid(width);
+    seg(100, 100, 3000, 100);
+    seg(1000, 300, 1000, 2000);
+    finish();
+    std::vector<std::string> lines = lines_of(read_file(file));
+    int x0, y0, x1, y1;
+    ASSERT_EQ(sscanf(lines[1].c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + file + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char out[256] = "";
+    int g0 = 0, h0 = 0, g1 = 0, h1 = 0;
+    int found = 0;
+    while (fgets(out, sizeof out, p))
+      if (strncmp(out, "%%BoundingBox:", 14) == 0)
+        found = sscanf(out + 14, "%d %d %d %d", &g0, &h0, &g1, &h1);
+    pclose(p);
+    ASSERT_EQ(found, 4);
+    EXPECT_LE(x0, g0);
+    EXPECT_LE(y0, h0);
+    EXPECT_GE(x1, g1);
+    EXPECT_GE(y1, h1);
+  }
+}
 
 TEST_F(PsTest, PenWidthIsClamped) {
   struct Case {
@@ -480,8 +515,9 @@ TEST_F(PsTest, FamilyMembersByAdvanceAndBySize) {
   EXPECT_NE(two.find("%%Page: 2 1\n"), std::string::npos);
   EXPECT_NE(two.find("%%Page: 3 1\n"), std::string::npos);
   EXPECT_NE(two.find("%%Pages: 1\n"), std::string::npos);
-  // Page units 2679..2699 across and 0..20 up: the box of this member only.
-  EXPECT_EQ(lines_of(two)[1], "%%BoundingBox: 567 32 572 37");
+  // Page units 2679..2699 across and 0..20 up, and a point of ink round:
+  // the box of this member only.
+  EXPECT_EQ(lines_of(two)[1], "%%BoundingBox: 566 31 573 38");
   EXPECT_NE(access((base + ".03").c_str(), F_OK), 0);
 
   // A small byte limit starts a new member at each page boundary.
@@ -758,7 +794,7 @@ TEST_F(PsTest, StandardOutputStaysOpenAndKeepsWhatCameBefore) {
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out.substr(0, 64),
-            "before\n%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: 571 32 572 752\n%%%");
+            "before\n%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: 570 31 573 753\n%%%");
   EXPECT_EQ(r.out.substr(r.out.size() - 22), "%%Pages: 1\n@end\nafter\n");
   EXPECT_EQ(r.err, "");
 }
