@@ -53,8 +53,7 @@ void vxP_make_path(const char* dir, const char* subdir, const char* file, char**
 // is passed over: a FIFO would block the open until a writer came, and a
 // directory or a device holds no font or map.
 static PdfStream* open_regular(const char* path) {
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (!pdf_is_regular_file(path)) return nullptr;
   return pdf_open_channel(path, "rb");
 }
 

@@ -1,5 +1,7 @@
 #include "data/pdf.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,13 @@ PdfStream* pdf_open_channel(const char* name, const char* mode) {
   }
   if (binary) ops->set_option(stream->channel, "-translation", "binary");
   return stream;
+}
+
+bool pdf_is_regular_file(const char* name) {
+  if (!name) return false;
+  if (g_channel_ops && g_channel_ops->is_regular) return g_channel_ops->is_regular(name) != 0;
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 PdfStream* pdf_open_buffer(unsigned char* buffer, int size) {

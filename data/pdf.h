@@ -35,6 +35,8 @@ struct PdfChannelOps {
   // 0 on success.
   int (*close)(void* channel);
   int (*set_option)(void* channel, const char* name, const char* value);
+  // 1 when the name is a regular file, as open would find it; may be null.
+  int (*is_regular)(const char* name);
 };
 
 // Installs the channel operations (null removes them). The table must
@@ -49,6 +51,9 @@ const PdfChannelOps* pdf_channel_ops();
 // the mode and, when there was one, the channel is made binary); otherwise a
 // stdio file. Null when the file can't be opened.
 PdfStream* pdf_open_channel(const char* name, const char* mode);
+// Whether name is a regular file: through the channel operations when they
+// are installed and say, else through the file system.
+bool pdf_is_regular_file(const char* name);
 // A null buffer makes a memory stream for writing of size bytes (2048 when
 // size <= 0); a buffer is wrapped for reading, size valid bytes. The stream
 // owns the buffer either way: it must come from malloc and pdf_close_stream

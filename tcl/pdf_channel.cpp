@@ -1,5 +1,6 @@
 #include "tcl/pdf_channel.h"
 
+#include <sys/stat.h>
 #include <tcl.h>
 
 #include "data/pdf.h"
@@ -34,6 +35,18 @@ static int channel_set_option(void* channel, const char* name, const char* value
   return Tcl_SetChannelOption(nullptr, as_channel(channel), name, value) == TCL_OK ? 0 : -1;
 }
 
+// Tcl's file system answers for the files its channels open (a virtual
+// file system, a name beginning with ~).
+static int channel_is_regular(const char* name) {
+  Tcl_Obj* path = Tcl_NewStringObj(name, -1);
+  Tcl_IncrRefCount(path);
+  Tcl_StatBuf* st = Tcl_AllocStatBuf();
+  int regular = Tcl_FSStat(path, st) == 0 && S_ISREG(Tcl_GetModeFromStat(st));
+  ckfree(reinterpret_cast<char*>(st));
+  Tcl_DecrRefCount(path);
+  return regular;
+}
+
 static const PdfChannelOps tcl_channel_ops = {
     channel_open,        // open
     channel_read,        // read
@@ -41,6 +54,7 @@ static const PdfChannelOps tcl_channel_ops = {
     channel_ungets,      // ungets
     channel_close,       // close
     channel_set_option,  // set_option
+    channel_is_regular,  // is_regular
 };
 
 void vxP_install_pdf_channels() { pdf_set_channel_ops(&tcl_channel_ops); }

@@ -9,6 +9,7 @@
 #include "core/vxstream.h"
 #include "drivers/tkwin.h"
 #include "tcl/fatal.h"
+#include "tcl/pdf_channel.h"
 #include "tcl/matrix.h"
 #include "tk/widget.h"
 
@@ -47,6 +48,9 @@ int VxTclSetup(Tcl_Interp* interp) {
   if (!dir) return TCL_ERROR;
   vxP_set_library_dir(dir);
   Tcl_CreateCommand(interp, "wait_until", wait_until_cmd, nullptr, nullptr);
+  // Font and map files open as Tcl channels, so that Tcl's file systems
+  // reach them.
+  vxP_install_pdf_channels();
   return TCL_OK;
 }
 
