@@ -34,6 +34,8 @@ constexpr int VXMETA_YMAX = 24575;
 constexpr float VXMETA_UNITS_PER_MM = 128.0f;
 // Colour-map records count their colours in a byte (map 0) and a short (map 1).
 constexpr int VXMETA_MAX_CMAP0 = 255;
+// Page numbers and the page count are unsigned 16-bit: pages 1 to this.
+constexpr int VXMETA_MAX_PAGES = 65535;
 constexpr int VXMETA_MAX_CMAP1 = 65535;
 // No previous point.
 constexpr int VXMETA_UNDEFINED = -9999999;

@@ -30,6 +30,7 @@ struct MetaDriverState {
   int first_page_written;
   int can_seek;              // the output is a file that can be patched
   int write_failed;          // a write failed: reported once, nothing more written
+  int full;                  // the format's last page is written: later pages are not
 };
 
 static MetaDriverState* state_of(VxStream* pls) {
@@ -50,37 +51,41 @@ static void write_failed(MetaDriverState* st) {
   vxabortf("Unable to write to MetaFile: %s", strerror(err));
 }
 
+// Records are written until a write fails, and no page past the last one
+// the format numbers.
+static bool writing(const MetaDriverState* st) { return !st->write_failed && !st->full; }
+
 static void check(MetaDriverState* st, int status) {
   if (status != PDF_OK) write_failed(st);
 }
 
 static void put_byte(VxStream* pls, MetaDriverState* st, int v) {
-  if (!st->write_failed) check(st, pdf_wr_byte(pls->pdf_stream, static_cast<unsigned char>(v)));
+  if (writing(st)) check(st, pdf_wr_byte(pls->pdf_stream, static_cast<unsigned char>(v)));
 }
 
 static void put_short(VxStream* pls, MetaDriverState* st, int v) {
-  if (!st->write_failed) check(st, pdf_wr_short(pls->pdf_stream, static_cast<uint16_t>(v)));
+  if (writing(st)) check(st, pdf_wr_short(pls->pdf_stream, static_cast<uint16_t>(v)));
 }
 
 static void put_long(VxStream* pls, MetaDriverState* st, long v) {
-  if (!st->write_failed) check(st, pdf_wr_long(pls->pdf_stream, static_cast<uint32_t>(v)));
+  if (writing(st)) check(st, pdf_wr_long(pls->pdf_stream, static_cast<uint32_t>(v)));
 }
 
 static void put_float(VxStream* pls, MetaDriverState* st, float v) {
-  if (!st->write_failed) check(st, pdf_wr_ieeef(pls->pdf_stream, v));
+  if (writing(st)) check(st, pdf_wr_ieeef(pls->pdf_stream, v));
 }
 
 static void put_line(VxStream* pls, MetaDriverState* st, const char* text) {
-  if (!st->write_failed) check(st, pdf_wr_line(pls->pdf_stream, text));
+  if (writing(st)) check(st, pdf_wr_line(pls->pdf_stream, text));
 }
 
 static void put_shorts(VxStream* pls, MetaDriverState* st, const short* v, int n) {
-  if (!st->write_failed && n > 0)
+  if (writing(st) && n > 0)
     check(st, pdf_wr_shorts(pls->pdf_stream, reinterpret_cast<const uint16_t*>(v), n));
 }
 
 static void put_colours(VxStream* pls, MetaDriverState* st, const VxColour* map, int n) {
-  for (int i = 0; i < n && !st->write_failed; i++) {
+  for (int i = 0; i < n && writing(st); i++) {
     const unsigned char rgb[3] = {map[i].r, map[i].g, map[i].b};
     if (pdf_wrx(rgb, 3, pls->pdf_stream) != 3) write_failed(st);
   }
@@ -287,6 +292,16 @@ static void write_page_info(VxStream* pls, MetaDriverState* st, long prev) {
 // its next page instead of an offset that member never reaches.
 static void vxD_bop_vxm(VxStream* pls) {
   MetaDriverState* st = state_of(pls);
+  // A page the format can't number is not begun: the file ends with the
+  // last page it can hold, and its reader takes it whole.
+  if (pls->page_number >= VXMETA_MAX_PAGES) {
+    pls->page_number++;
+    if (st->full) return;
+    st->full = 1;
+    vxabortf("vxmeta: A metafile holds pages 1 to %d; page %d and later are not written",
+             VXMETA_MAX_PAGES, pls->page_number);
+    return;
+  }
   long prev = st->page_header_offset;
   st->last_x = st->last_y = VXMETA_UNDEFINED;
 
@@ -302,6 +317,7 @@ static void vxD_bop_vxm(VxStream* pls) {
 static void vxD_tidy_vxm(VxStream* pls) {
   MetaDriverState* st = state_of(pls);
   if (!st || !pls->pdf_stream) return;
+  st->full = 0;  // the end follows the last page written
   put_byte(pls, st, CMD_CLOSE);
   flush_output(pls, st);
   pdf_close_stream(pls->pdf_stream);

@@ -13,6 +13,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/messages.h"
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -355,6 +356,40 @@ TEST_F(Metafile, FamilyMovesOnWhenAMemberIsFull) {
         << "member " << member << ": " << error;
     EXPECT_EQ(le16(file, FIRST_PAGE + 1), member);
   }
+}
+
+// The writer stops at the last page the format numbers: the file holds the
+// pages up to 65535 and its end, and the reader takes it.
+TEST_F(Metafile, PagesStopAtTheFormatsLastPage) {
+  int aborted = 0;
+  char message[VX_ABORT_MESSAGE_SIZE] = "";
+  vxsc->page_number = VXMETA_MAX_PAGES - 3;  // the first page is 65533
+  start();
+  vxP_set_abort_buffers(&aborted, message);
+  segment(1, 2, 3, 4);
+  for (int page = 0; page < 4; page++) {
+    vxadv(0);
+    segment(10, 20, 30, 40 + page);
+  }
+  EXPECT_EQ(aborted, 1);
+  EXPECT_STREQ(message,
+               "vxmeta: A metafile holds pages 1 to 65535; page 65536 and later are not written, "
+               "aborting operation\n");
+  Bytes file = finish();
+  std::string listing, error;
+  ASSERT_TRUE(vxmeta_check(file.data(), file.size(), nullptr, &error)) << error;
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ASSERT_TRUE(vxmeta_print(file.data(), file.size(), out, &error)) << error;
+  fclose(out);
+  listing.assign(text, size);
+  free(text);
+  EXPECT_NE(listing.find("pages 65535,"), std::string::npos);
+  EXPECT_NE(listing.find("page 65533,"), std::string::npos);
+  EXPECT_NE(listing.find("page 65535,"), std::string::npos);
+  EXPECT_EQ(listing.find("page 65536"), std::string::npos);
+  EXPECT_EQ(listing.find("page 0,"), std::string::npos);
 }
 
 // ---- Failed writes ----
