@@ -381,7 +381,9 @@ void vxpsty(int patt) {
     vxabort("vxpsty: Please call vxinit first");
     return;
   }
-  if (patt >= 9) {
+  // A negative number marks a pattern that the driver fills; none is
+  // numbered beyond 8 either way.
+  if (patt >= 9 || patt < -8) {
     vxabort("vxpsty: Invalid pattern");
     return;
   }

@@ -314,7 +314,7 @@ static void replay_escape() {
       vxsc->pat_del[i] = p.del[i];
     }
     // A driver that fills patterns itself keeps the pattern negated.
-    if (std::abs(p.patt) != std::abs(vxsc->patt)) {
+    if (std::llabs(p.patt) != std::llabs(vxsc->patt)) {
       vxsc->patt = p.patt;
       vxP_driver_state(STATE_FILL_PATTERN);
     }

@@ -105,6 +105,8 @@ void vxP_label_precision(float vmin, float vmax, float tick, int fixed, int* mod
   *mode = 0;
   *scale = 0;
   if (digmax == 0) digmax = 5;
+  // The user's number of digits; far beyond any label, it means the same.
+  digmax = std::max(-1000, std::min(1000, digmax));
   bool vmax_bigger = std::fabs(vmax) >= std::fabs(vmin);
   float big = vmax_bigger ? vmax : vmin;
   float small = vmax_bigger ? vmin : vmax;
@@ -470,7 +472,8 @@ using TickFn = void (*)(int x, int y, int side1, int side2);
 
 void error_bars(int n, const float* x1, const float* y1, const float* x2, const float* y2,
                 float per_mm, TickFn tick) {
-  int len = static_cast<int>(std::max(1.0f, vxsc->min_ht * per_mm));
+  // The size is the user's: rounded with the coordinates' limits.
+  int len = std::max(1, vxP_round(vxsc->min_ht * per_mm));
   for (int i = 0; i < n; i++) {
     vxP_moveto_world(x1[i], y1[i]);
     tick(vxP_world_to_phys_x(x1[i]), vxP_world_to_phys_y(y1[i]), len, len);

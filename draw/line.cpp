@@ -3,6 +3,7 @@
 // 256 points, clipping into visible runs, and solid or dashed stroking.
 #include "draw/line.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/coords.h"
@@ -175,20 +176,22 @@ void vxP_dash_segment(short* x, short* y) {
   int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   bool major_y = ady > adx;
   int major = major_y ? ady : adx, minor = major_y ? adx : ady;
-  int err = major / 2;
+  long long err = major / 2;  // k * minor below passes an int on long lines
   double ux = static_cast<double>(adx) * s->um_x, uy = static_cast<double>(ady) * s->um_y;
   int step = static_cast<int>(std::sqrt(ux * ux + uy * uy) / major);
   if (step < 1) step = 1;
 
   int done = 0;
   while (done < major) {
-    int k = (s->dash_length - s->dash_done + step - 1) / step;
+    // Marks and spaces are the user's, up to the largest int.
+    long long left = static_cast<long long>(s->dash_length) - s->dash_done + step - 1;
+    int k = static_cast<int>(std::min<long long>(left / step, major - done + 1));
     if (k < 1) k = 1;
     done += k;
     if (done > major) k -= done - major;
     s->dash_done += k * step;
     err += k * minor;
-    int j = err / major;
+    int j = static_cast<int>(err / major);
     err %= major;
     if (major_y) {
       py += k * sy;
