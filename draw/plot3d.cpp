@@ -287,9 +287,9 @@ void front_ends(bool* x_first, bool* y_first) {
   }
 }
 
-}  // namespace
-
-void vxP_back_walls(float x[3], float y[3]) {
+// The three corners of the base, in increasing projected x, whose two
+// sides run along the back walls.
+void back_walls(float x[3], float y[3]) {
   bool x_first, y_first;
   front_ends(&x_first, &y_first);
   float xf = x_first ? vxsc->dom_xmin : vxsc->dom_xmax;
@@ -305,7 +305,10 @@ void vxP_back_walls(float x[3], float y[3]) {
   }
 }
 
-int vxP_back_grid_levels(float zlo, float zhi, float* first, float* step) {
+// The heights of the back-grid lines from zlo to zhi: the first multiple
+// of the spacing above zlo (*first), then every spacing (*step, vxdtik's
+// choice when 0 is stored) while not above zhi. Returns their number.
+int back_grid_levels(float zlo, float zhi, float* first, float* step) {
   float tick = back.spacing;
   int nsub = 0;
   vxdtik(zlo, zhi, &tick, &nsub);
@@ -313,6 +316,27 @@ int vxP_back_grid_levels(float zlo, float zhi, float* first, float* step) {
   *first = tick * std::floor(zlo / tick) + tick;
   double count = std::floor((zhi - *first) / tick) + 1;
   return count > 0 ? static_cast<int>(std::min(count, 100000.0)) : 0;
+}
+
+}  // namespace
+
+void vxP_back_grid(VxLine3Fn line) {
+  if (!back.on) return;
+  float zlo = std::min(vxsc->z_min, vxsc->z_max), zhi = std::max(vxsc->z_min, vxsc->z_max);
+  float first, tick;
+  int lines = back_grid_levels(zlo, zhi, &first, &tick);
+  float bx[3], by[3];
+  back_walls(bx, by);
+  VxPenState pen = vxP_save_pen();
+  if (back.colour >= 0 && back.colour < vxsc->ncol0) vxcol0(back.colour);
+  for (int k = 0; k < lines; k++) {
+    float h = first + static_cast<float>(k) * tick;
+    float z[3] = {h, h, h};
+    line(3, bx, by, z);
+  }
+  float ex[2] = {bx[1], bx[1]}, ey[2] = {by[1], by[1]}, ez[2] = {zlo, zhi};
+  line(2, ex, ey, ez);
+  vxP_restore_pen(pen);
 }
 
 // ---- Drawing one line against the outlines ----
@@ -793,28 +817,12 @@ void front_sides(const Grid& g, int lines) {
     for (int j = 0; j < g.ny; j++) vertical(iff, j);
 }
 
-// Lines at every grid spacing along the two back walls, and the back
-// corner's edge, hidden by the surface but not moving its outlines.
-void back_grid_lines() {
-  float zlo = std::min(vxsc->z_min, vxsc->z_max), zhi = std::max(vxsc->z_min, vxsc->z_max);
-  float first, tick;
-  int lines = vxP_back_grid_levels(zlo, zhi, &first, &tick);
-  float bx[3], by[3];
-  vxP_back_walls(bx, by);
-  VxPenState pen = vxP_save_pen();
-  if (back.colour >= 0 && back.colour < vxsc->ncol0) vxcol0(back.colour);
-  hl.update = 0;
+// A back-grid line against the outlines, leaving them as they are.
+void hidden_line3(int n, const float* x, const float* y, const float* z) {
   int u[3], v[3];
-  for (int k = 0; k < lines; k++) {
-    float h = first + static_cast<float>(k) * tick;
-    for (int p = 0; p < 3; p++) vxP_3d_to_phys(bx[p], by[p], h, &u[p], &v[p]);
-    vxnxtv(u, v, nullptr, 3, 0);
-  }
-  vxP_3d_to_phys(bx[1], by[1], zlo, &u[0], &v[0]);
-  vxP_3d_to_phys(bx[1], by[1], zhi, &u[1], &v[1]);
-  vxnxtv(u, v, nullptr, 2, 0);
-  hl.update = 1;
-  vxP_restore_pen(pen);
+  n = std::min(n, 3);
+  for (int p = 0; p < n; p++) vxP_3d_to_phys(x[p], y[p], z[p], &u[p], &v[p]);
+  vxnxtv(u, v, nullptr, n, 0);
 }
 
 void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int opt, int side,
@@ -865,7 +873,9 @@ void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int
   if (lines != 0) draw_lines(&w, lines);
   if (contours) surface_contours(g);
   if (side) front_sides(g, lines);
-  if (back.on) back_grid_lines();
+  hl.update = 0;
+  vxP_back_grid(hidden_line3);
+  hl.update = 1;
   release_all();
 }
 

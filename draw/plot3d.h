@@ -60,13 +60,11 @@ struct VxPenState {
 VxPenState vxP_save_pen();
 void vxP_restore_pen(const VxPenState& pen);
 
-// The two back walls of the box, seen from the front: the three corners of
-// the base, in increasing projected x, whose two sides run along the walls.
-void vxP_back_walls(float wx[3], float wy[3]);
-// The heights of the back-grid lines from zlo to zhi: the first multiple
-// of the spacing above zlo (*first), then every spacing (*step, vxdtik's
-// choice when 0 is stored) while not above zhi. Returns their number.
-int vxP_back_grid_levels(float zlo, float zhi, float* first, float* step);
+// The back-wall grid, when vxbox3 asked for it: lines at every spacing
+// along the two back walls and the edge where they meet, each drawn
+// through line (3-D points), in the grid's colour; the pen is put back.
+using VxLine3Fn = void (*)(int n, const float* x, const float* y, const float* z);
+void vxP_back_grid(VxLine3Fn line);
 
 // A 3-D point projected to device coordinates.
 void vxP_3d_to_phys(float x, float y, float z, int* px, int* py);

@@ -131,29 +131,6 @@ void base_contours(const float* x, const float* y, float** z, int nx, int ny,
   vxP_contour_free(head);
 }
 
-// Lines along the two back walls at every grid spacing and the back edge.
-void back_grid() {
-  int *on, *colour;
-  float* spacing;
-  vxP_back_grid_settings(&on, &colour, &spacing);
-  if (!*on) return;
-  float zlo = std::min(vxsc->z_min, vxsc->z_max), zhi = std::max(vxsc->z_min, vxsc->z_max);
-  float first, tick;
-  int lines = vxP_back_grid_levels(zlo, zhi, &first, &tick);
-  float bx[3], by[3];
-  vxP_back_walls(bx, by);
-  VxPenState pen = vxP_save_pen();
-  if (*colour >= 0 && *colour < vxsc->ncol0) vxcol0(*colour);
-  for (int k = 0; k < lines; k++) {
-    float h = first + static_cast<float>(k) * tick;
-    float z[3] = {h, h, h};
-    vxline3(3, bx, by, z);
-  }
-  float ex[2] = {bx[1], bx[1]}, ey[2] = {by[1], by[1]}, ez[2] = {zlo, zhi};
-  vxline3(2, ex, ey, ez);
-  vxP_restore_pen(pen);
-}
-
 // The cells of the grid that meet the box along one axis: from the last
 // point before the box to the first after it (first, end exclusive).
 // False with the abort message when the values are not increasing.
@@ -251,7 +228,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
   };
   auto foot = [](const VxPoint3& p) { return VxPoint3{p.x, p.y, vxsc->z_min}; };
 
-  back_grid();
+  vxP_back_grid(vxline3);
   if ((opt & VX_SURF_BASE_CONT) && clevel) base_contours(x, y, z, nx, ny, clevel, nlevel);
 
   bool top = (opt & VX_SURF_TOP_CONT) && clevel;
