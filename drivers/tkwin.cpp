@@ -19,6 +19,7 @@
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
 
 static void release_device(void* data);
+static void draw_reduced(void* data, const int* x, const int* y, int n);
 
 tkwDevice* tkwDeviceOf(VxStream* pls) {
   if (!pls || !pls->driver_data || pls->driver_data_free != release_device) return nullptr;
@@ -178,6 +179,7 @@ void vxD_open_tkw(VxStream* pls) {
   if (!dev) vxexit("vxD_init_tkw: Out of memory.");
   pls->driver_data = dev;
   pls->driver_data_free = release_device;
+  vxP_reduce_init(&dev->lines, 1, draw_reduced, dev);
   connect_display(pls, dev);
 }
 
@@ -275,9 +277,59 @@ static int convert_points(const tkwDevice* dev, const short* x, const short* y, 
   return n;
 }
 
+static void draw_points(tkwDevice* dev, XPoint* points, int n) {
+  Display* xd = dev->shared->xdisplay;
+  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
+  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+}
+
+// Lines of a thin solid pen drawn over what is there (GXcopy) cover the
+// same pixels however they are cut into requests, and a run of points in
+// one pixel column covers the column from its lowest to its highest point.
+// Such lines are joined across calls and reduced in pixels (polyreduce.h)
+// before they become requests: a window a thousand pixels wide then takes a
+// few thousand points for a line of millions. The open line is drawn before
+// anything else reaches the drawables or the pen changes.
+static bool thin_pen(const tkwDevice* dev) {
+  XGCValues v;
+  if (!XGetGCValues(dev->shared->xdisplay, dev->gc, GCLineWidth | GCLineStyle | GCFunction, &v))
+    return false;
+  return v.line_width == 0 && v.line_style == LineSolid && v.function == GXcopy;
+}
+
+// The reducer's output: one chunk of the reduced line.
+static void draw_reduced(void* data, const int* x, const int* y, int n) {
+  tkwDevice* dev = static_cast<tkwDevice*>(data);
+  if (!dev->shared || stopped(dev)) return;
+  XPoint points[VX_REDUCE_CHUNK];
+  for (int i = 0; i < n; i++) {
+    points[i].x = static_cast<short>(x[i]);
+    points[i].y = static_cast<short>(y[i]);
+  }
+  draw_points(dev, points, n);
+}
+
+// Draws what is left of the open line.
+static void end_line(tkwDevice* dev) { vxP_reduce_end(&dev->lines); }
+
+// Continues the open line with n device points, or starts a new one.
+static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
+  VxPolyReduce* r = &dev->lines;
+  int px = pixel_x(dev, x[0]), py = pixel_y(dev, y[0]);
+  if (!vxP_reduce_continues(r, px, py)) end_line(dev);
+  vxP_reduce_add(r, px, py);
+  for (int i = 1; i < n; i++) vxP_reduce_add(r, pixel_x(dev, x[i]), pixel_y(dev, y[i]));
+}
+
 static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
+  short x[2] = {x1, x2}, y[2] = {y1, y2};
+  if (thin_pen(dev)) {
+    add_line(dev, x, y, 2);
+    return;
+  }
+  end_line(dev);
   Display* xd = dev->shared->xdisplay;
   int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
   int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
@@ -289,17 +341,22 @@ static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
   if (n > TKW_MAX_POINTS) vxexit("vxD_polyline_tkw: Too many points in polyline\n");
+  if (n <= 0) return;
+  if (thin_pen(dev)) {
+    add_line(dev, x, y, n);
+    return;
+  }
+  end_line(dev);
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, x, y, n, points);
-  Display* xd = dev->shared->xdisplay;
-  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
-  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+  draw_points(dev, points, n);
 }
 
 static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   if (pls->esc_npts > TKW_MAX_POINTS) vxexit("FillPolygonCmd: Too many points in polygon\n");
   int n = pls->esc_npts;
   if (n <= 0) return;
+  end_line(dev);
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, pls->esc_x, pls->esc_y, n, points);
   tkwDisplay* d = dev->shared;
@@ -318,6 +375,7 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
 // ---- Pages ----
 
 static void begin_page(VxStream* pls, tkwDevice* dev) {
+  end_line(dev);
   tkwDisplay* d = dev->shared;
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
   if (dev->draw_pixmap) {
@@ -362,6 +420,7 @@ static void wait_for_page(VxStream* pls, tkwDevice* dev) {
 static void vxD_eop_tkw(VxStream* pls) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
+  end_line(dev);
   if (pls->double_buffer) expose(pls, nullptr);
   if (!pls->no_pause) wait_for_page(pls, dev);
 }
@@ -371,6 +430,8 @@ static void vxD_eop_tkw(VxStream* pls) {
 // Gives back what the device holds on the display; the display record goes
 // with its last stream.
 static void disconnect(tkwDevice* dev) {
+  // The window may be gone: what is still open is not drawn.
+  dev->lines.open = false;
   tkwDisplay* d = dev->shared;
   if (!d) return;
   if (dev->pixmap != None) Tk_FreePixmap(d->xdisplay, dev->pixmap);
@@ -402,6 +463,7 @@ static void release_device(void* data) {
 static void vxD_state_tkw(VxStream* pls, int op) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
+  end_line(dev);
   tkwDisplay* d = dev->shared;
   switch (op) {
     case STATE_COLOR0:
@@ -461,6 +523,7 @@ static void expose(VxStream* pls, const VxArea* area) {
   }
   VxArea a = area ? *area
                   : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
+  end_line(dev);
   Display* xd = dev->shared->xdisplay;
   XFlush(xd);
   if (!dev->draw_pixmap) {
@@ -490,6 +553,7 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   // The page script may have destroyed the window.
   if (stopped(dev)) return;
   vxbuf_replay();
+  end_line(dev);
   XFlush(xd);
   if (dev->draw_pixmap) {
     dev->draw_window = saved;
@@ -509,6 +573,7 @@ static void resize(VxStream* pls, const VxArea* area) {
     vxwarn("ResizeCmd: Illegal call -- window pointer uninitialized");
     return;
   }
+  end_line(dev);
   dev->width = static_cast<int>(area->width);
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
@@ -524,6 +589,9 @@ static void resize(VxStream* pls, const VxArea* area) {
 static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (dev && stopped(dev)) return;
+  // Every escape, the flush at the end of each command among them, draws
+  // the open line first.
+  if (dev && dev->shared) end_line(dev);
   switch (op) {
     case ESC_EXPOSE:
       expose(pls, static_cast<const VxArea*>(arg));

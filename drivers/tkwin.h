@@ -10,6 +10,7 @@
 
 #include <tk.h>
 
+#include "core/polyreduce.h"
 #include "core/vxstream.h"
 
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
@@ -65,6 +66,7 @@ struct tkwDevice {
   int draw_window;      // draw straight into the window
   int draw_pixmap;      // draw into the pixmap
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
+  VxPolyReduce lines;   // the open thin line, reduced in pixels until it is drawn
 };
 
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.
