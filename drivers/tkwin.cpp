@@ -260,12 +260,19 @@ static void vxD_init_tkw(VxStream* pls) {
 
 // ---- Drawing ----
 
-static inline short pixel_x(const tkwDevice* dev, int x) {
-  return static_cast<short>(static_cast<int>(x * dev->xscale));
+// Device to pixel: products truncated, y counted down from the top.
+static inline short scale_x(double xscale, int x) {
+  return static_cast<short>(static_cast<int>(x * xscale));
 }
 
+static inline short scale_y(double yscale, int extent_y, int y) {
+  return static_cast<short>(static_cast<int>((extent_y - y) * yscale));
+}
+
+static inline short pixel_x(const tkwDevice* dev, int x) { return scale_x(dev->xscale, x); }
+
 static inline short pixel_y(const tkwDevice* dev, int y) {
-  return static_cast<short>(static_cast<int>((dev->extent_y - y) * dev->yscale));
+  return scale_y(dev->yscale, dev->extent_y, y);
 }
 
 static int convert_points(const tkwDevice* dev, const short* x, const short* y, int n,
@@ -312,13 +319,48 @@ static void draw_reduced(void* data, const int* x, const int* y, int n) {
 // Draws what is left of the open line.
 static void end_line(tkwDevice* dev) { vxP_reduce_end(&dev->lines); }
 
+// The pixels of the device range at the current scales, one table lookup a
+// point on the long lines: made by the conversion itself, so the same
+// pixels. Null when it can not be had; the conversion is used then.
+static const short* pixel_table(tkwDevice* dev) {
+  if (dev->pixel_table && dev->table_xscale == dev->xscale && dev->table_yscale == dev->yscale)
+    return dev->pixel_table;
+  size_t size = static_cast<size_t>(dev->extent_x) + 1 + static_cast<size_t>(dev->extent_y) + 1;
+  if (!dev->pixel_table) dev->pixel_table = static_cast<short*>(malloc(size * sizeof(short)));
+  if (!dev->pixel_table) return nullptr;
+  short* table = dev->pixel_table;
+  for (int x = 0; x <= dev->extent_x; x++) *table++ = pixel_x(dev, x);
+  for (int y = 0; y <= dev->extent_y; y++) *table++ = pixel_y(dev, y);
+  dev->table_xscale = dev->xscale;
+  dev->table_yscale = dev->yscale;
+  return dev->pixel_table;
+}
+
 // Continues the open line with n device points, or starts a new one.
 static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
   VxPolyReduce* r = &dev->lines;
-  int px = pixel_x(dev, x[0]), py = pixel_y(dev, y[0]);
-  if (!vxP_reduce_continues(r, px, py)) end_line(dev);
-  vxP_reduce_add(r, px, py);
-  for (int i = 1; i < n; i++) vxP_reduce_add(r, pixel_x(dev, x[i]), pixel_y(dev, y[i]));
+  if (!vxP_reduce_continues(r, pixel_x(dev, x[0]), pixel_y(dev, y[0]))) end_line(dev);
+  // The scales in locals: the loop stores into the device record.
+  const double xscale = dev->xscale, yscale = dev->yscale;
+  const int extent_x = dev->extent_x, extent_y = dev->extent_y;
+  const short* table = pixel_table(dev);
+  if (!table) {
+    vxP_reduce_each(r, n, [=](int i, int* px, int* py) {
+      *px = scale_x(xscale, x[i]);
+      *py = scale_y(yscale, extent_y, y[i]);
+    });
+    return;
+  }
+  const short* ytable = table + extent_x + 1;
+  // Points outside the device range, which the driver interface does not
+  // hand over, would be converted.
+  vxP_reduce_each(r, n, [=](int i, int* px, int* py) {
+    int dx = x[i], dy = y[i];
+    *px = static_cast<unsigned>(dx) <= static_cast<unsigned>(extent_x) ? table[dx]
+                                                                       : scale_x(xscale, dx);
+    *py = static_cast<unsigned>(dy) <= static_cast<unsigned>(extent_y) ? ytable[dy]
+                                                                       : scale_y(yscale, extent_y, dy);
+  });
 }
 
 static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {
@@ -455,6 +497,7 @@ static void vxD_tidy_tkw(VxStream* pls) {
 static void release_device(void* data) {
   tkwDevice* dev = static_cast<tkwDevice*>(data);
   disconnect(dev);
+  free(dev->pixel_table);
   free(dev);
 }
 

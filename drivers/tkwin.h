@@ -67,6 +67,9 @@ struct tkwDevice {
   int draw_pixmap;      // draw into the pixmap
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
   VxPolyReduce lines;   // the open thin line, reduced in pixels until it is drawn
+  short* pixel_table;   // malloc-ed, may be null: the pixel of every device x
+                        // (0..extent_x), then of every device y (0..extent_y)
+  double table_xscale, table_yscale;  // the scales pixel_table was made for
 };
 
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "core/coords.h"
 #include "core/driver.h"
@@ -102,7 +103,8 @@ TEST_F(TransformTest, MapOfTheDevicesOwnExtentStaysOff) {
   EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"0,0 400,300"}));
 }
 
-// The filter against its formulas, over random settings and points.
+// The filter against its formulas, over random settings and points, one
+// point at a time and many in one call.
 TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
   start();
   std::mt19937 rng(3);
@@ -110,13 +112,19 @@ TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
   std::uniform_int_distribution<int> coord(0, 800);
   for (int round = 0; round < 50; round++) {
     float a = rel(rng), b = rel(rng);
+    if (round % 3 == 0) vxsdimap(0, 1600, 0, 1200, 20, 20);
     vxsdiplt(std::fmin(a, b), 0.2f, std::fmax(a, b) + 0.01f, 0.8f);
     vxsdiori(static_cast<float>(round % 4));
     vxsdidev(rel(rng) * 0.4f, KEEP_VALUE, rel(rng) - 0.5f, rel(rng) - 0.5f);
     const VxStream* s = vxsc;
-    for (int i = 0; i < 20; i++) {
-      int x = coord(rng), y = coord(rng) * 3 / 4;
+    std::vector<int> xs, ys, want_x, want_y;
+    for (int i = 0; i < 37; i++) {
+      int x = coord(rng) * (round % 3 == 0 ? 2 : 1), y = coord(rng) * 3 / 4;
       double ex = x, ey = y;
+      if (s->di_flags & DI_MAP) {
+        ex = std::trunc(ex * s->map_xscale + s->map_xoffset);
+        ey = std::trunc(ey * s->map_yscale + s->map_yoffset);
+      }
       if (s->di_flags & DI_ROTATE) {
         double ox = ex, oy = ey;
         ex = std::trunc(ox * s->ori_xx + oy * s->ori_xy + s->ori_x0);
@@ -131,7 +139,16 @@ TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
       EXPECT_EQ(px, static_cast<int>(ex));
       EXPECT_EQ(py, static_cast<int>(ey));
       EXPECT_EQ(c0, s->di_clip_xmin);
+      xs.push_back(x);
+      ys.push_back(y);
+      want_x.push_back(static_cast<int>(ex));
+      want_y.push_back(static_cast<int>(ey));
     }
+    int c0, c1, c2, c3;
+    vxP_di_filter(xs.data(), ys.data(), static_cast<int>(xs.size()), &c0, &c1, &c2, &c3);
+    EXPECT_EQ(xs, want_x) << "round " << round;
+    EXPECT_EQ(ys, want_y) << "round " << round;
+    EXPECT_EQ(c3, s->di_clip_ymax);
   }
 }
 
