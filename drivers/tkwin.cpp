@@ -327,18 +327,12 @@ static void aa_mark_dirty(tkwDevice* dev) {
 // ---- Drawing ----
 
 // Device to pixel: products truncated, y counted down from the top.
-static inline short scale_x(double xscale, int x) {
-  return static_cast<short>(static_cast<int>(x * xscale));
+static inline short pixel_x(const tkwDevice* dev, int x) {
+  return static_cast<short>(static_cast<int>(x * dev->xscale));
 }
-
-static inline short scale_y(double yscale, int extent_y, int y) {
-  return static_cast<short>(static_cast<int>((extent_y - y) * yscale));
-}
-
-static inline short pixel_x(const tkwDevice* dev, int x) { return scale_x(dev->xscale, x); }
 
 static inline short pixel_y(const tkwDevice* dev, int y) {
-  return scale_y(dev->yscale, dev->extent_y, y);
+  return static_cast<short>(static_cast<int>((dev->extent_y - y) * dev->yscale));
 }
 
 static int convert_points(const tkwDevice* dev, const short* x, const short* y, int n,
@@ -385,12 +379,19 @@ static void draw_reduced(void* data, const int* x, const int* y, int n) {
 // Draws what is left of the open line.
 static void end_line(tkwDevice* dev) { vxP_reduce_end(&dev->lines); }
 
-// The pixels of the device range at the current scales, one table lookup a
-// point on the long lines: made by the conversion itself, so the same
-// pixels. Null when it can not be had; the conversion is used then.
-static const short* pixel_table(tkwDevice* dev) {
+// The pixels of points outside the device range, which the driver
+// interface does not hand over.
+static int outside_x(void* data, int x) { return pixel_x(static_cast<tkwDevice*>(data), x); }
+static int outside_y(void* data, int y) { return pixel_y(static_cast<tkwDevice*>(data), y); }
+
+// The pixels of the device range at the current scales, made by the
+// conversion itself, as the reducer takes them: most points of a long line
+// are then told apart from the lines' turns in device units. Null when the
+// table can not be had; the conversion is used then. Rebuilt only when the
+// scales change, which ends the open line first.
+static const VxReduceTable* pixel_map(tkwDevice* dev) {
   if (dev->pixel_table && dev->table_xscale == dev->xscale && dev->table_yscale == dev->yscale)
-    return dev->pixel_table;
+    return &dev->pixel_map;
   size_t size = static_cast<size_t>(dev->extent_x) + 1 + static_cast<size_t>(dev->extent_y) + 1;
   if (!dev->pixel_table) dev->pixel_table = static_cast<short*>(malloc(size * sizeof(short)));
   if (!dev->pixel_table) return nullptr;
@@ -399,33 +400,22 @@ static const short* pixel_table(tkwDevice* dev) {
   for (int y = 0; y <= dev->extent_y; y++) *table++ = pixel_y(dev, y);
   dev->table_xscale = dev->xscale;
   dev->table_yscale = dev->yscale;
-  return dev->pixel_table;
+  dev->pixel_map = {dev->pixel_table, dev->extent_x, dev->pixel_table + dev->extent_x + 1,
+                    dev->extent_y, outside_x, outside_y, dev};
+  return &dev->pixel_map;
 }
 
 // Continues the open line with n device points, or starts a new one.
 static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
   VxPolyReduce* r = &dev->lines;
   if (!vxP_reduce_continues(r, pixel_x(dev, x[0]), pixel_y(dev, y[0]))) end_line(dev);
-  // The scales in locals: the loop stores into the device record.
-  const double xscale = dev->xscale, yscale = dev->yscale;
-  const int extent_x = dev->extent_x, extent_y = dev->extent_y;
-  const short* table = pixel_table(dev);
-  if (!table) {
-    vxP_reduce_each(r, n, [=](int i, int* px, int* py) {
-      *px = scale_x(xscale, x[i]);
-      *py = scale_y(yscale, extent_y, y[i]);
-    });
+  if (const VxReduceTable* map = pixel_map(dev)) {
+    vxP_reduce_table(r, x, y, n, map);
     return;
   }
-  const short* ytable = table + extent_x + 1;
-  // Points outside the device range, which the driver interface does not
-  // hand over, would be converted.
-  vxP_reduce_each(r, n, [=](int i, int* px, int* py) {
-    int dx = x[i], dy = y[i];
-    *px = static_cast<unsigned>(dx) <= static_cast<unsigned>(extent_x) ? table[dx]
-                                                                       : scale_x(xscale, dx);
-    *py = static_cast<unsigned>(dy) <= static_cast<unsigned>(extent_y) ? ytable[dy]
-                                                                       : scale_y(yscale, extent_y, dy);
+  vxP_reduce_each(r, n, [dev, x, y](int i, int* px, int* py) {
+    *px = pixel_x(dev, x[i]);
+    *py = pixel_y(dev, y[i]);
   });
 }
 

@@ -74,6 +74,7 @@ struct tkwDevice {
   short* pixel_table;   // malloc-ed, may be null: the pixel of every device x
                         // (0..extent_x), then of every device y (0..extent_y)
   double table_xscale, table_yscale;  // the scales pixel_table was made for
+  VxReduceTable pixel_map;  // pixel_table as the reducer takes it
 };
 
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.

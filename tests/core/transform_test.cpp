@@ -2,8 +2,10 @@
 // formulas, and what reaches the driver and the plot buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/coords.h"
@@ -180,6 +182,66 @@ TEST_F(TransformTest, LineLeavingTheDeviceWindowIsClippedBeforeTheDriver) {
   vxsdiplt(0.5f, 0, 1, 1);  // zoomed onto the right half: the left end leaves
   vxjoin(200, 300, 800, 300);
   EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"200,300 600,300"}));
+}
+
+// Polylines through the driver interface under random zooms, device
+// windows, maps and turns reach the driver as the transformed points cut by
+// the polyline clipper: lines wholly outside, wholly inside, crossing, and
+// along the edges of the clip box.
+std::vector<std::string> clipped_runs;
+void collect_clipped(short* x, short* y, int n) {
+  clipped_runs.push_back(points(std::vector<int>(x, x + n), std::vector<int>(y, y + n)));
+}
+
+TEST_F(TransformTest, TransformedPolylinesAreClippedLikeTheirTransformedPoints) {
+  start();
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> rel(0.0f, 1.0f);
+  for (int round = 0; round < 60; round++) {
+    float a = rel(rng) * 0.8f, b = rel(rng) * 0.8f;
+    vxsdiplt(a, b, a + 0.05f + rel(rng) * 0.2f, b + 0.05f + rel(rng) * 0.2f);
+    vxsdidev(round % 3 == 0 ? 0.1f : 0.0f, KEEP_VALUE, KEEP_VALUE, KEEP_VALUE);
+    vxsdiori(round % 5 == 0 ? 1.0f : 0.0f);
+    int c0, c1, c2, c3;
+    {
+      int px = 0, py = 0;
+      vxP_di_filter(&px, &py, 1, &c0, &c1, &c2, &c3);
+    }
+    // Device x and y that land on an edge of the clip box.
+    std::vector<int> edge_x, edge_y;
+    for (int v = 0; v <= 800; v++) {
+      int px = v, py = v, d0, d1, d2, d3;
+      vxP_di_filter(&px, &py, 1, &d0, &d1, &d2, &d3);
+      if (px == c0 || px == c1) edge_x.push_back(v);
+      if (py == c2 || py == c3) edge_y.push_back(v);
+    }
+    for (int line = 0; line < 8; line++) {
+      int n = 2 + static_cast<int>(rng() % 255);
+      std::vector<short> x, y;
+      int cx = static_cast<int>(rng() % 801), cy = static_cast<int>(rng() % 601);
+      int spread = line % 2 ? 40 : 400;
+      bool along_x = line == 3 && !edge_x.empty(), along_y = line == 5 && !edge_y.empty();
+      int ex = along_x ? edge_x[rng() % edge_x.size()] : 0;
+      int ey = along_y ? edge_y[rng() % edge_y.size()] : 0;
+      for (int i = 0; i < n; i++) {
+        int px = cx + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+        int py = cy + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+        x.push_back(static_cast<short>(along_x ? ex : std::max(0, std::min(800, px))));
+        y.push_back(static_cast<short>(along_y ? ey : std::max(0, std::min(600, py))));
+      }
+      std::vector<int> tx(x.begin(), x.end()), ty(y.begin(), y.end());
+      int b0, b1, b2, b3;
+      vxP_di_filter(tx.data(), ty.data(), n, &b0, &b1, &b2, &b3);
+      clipped_runs.clear();
+      int pen_x = vxsc->pen_x, pen_y = vxsc->pen_y;
+      vxP_clip_polyline(tx.data(), ty.data(), n, b0, b1, b2, b3, collect_clipped);
+      vxsc->pen_x = pen_x;
+      vxsc->pen_y = pen_y;
+      rec.clear();
+      vxP_driver_polyline(x.data(), y.data(), n);
+      ASSERT_EQ(rec.strokes(), clipped_runs) << "round " << round << ", line " << line;
+    }
+  }
 }
 
 TEST_F(TransformTest, RecordingSeesUntransformedPointsAndReplayUsesNewTransforms) {
