@@ -8,8 +8,10 @@
 //
 // Each timed step ends with Tk's `update` and an XSync, a round trip to the
 // X server, so the times include the server's drawing. The "rss_MB" counter
-// is the peak resident size of the process so far. Needs a display:
-// bench/tk/run.sh starts a private Xvfb for it.
+// is the peak resident size of the process so far. With repetitions
+// (--benchmark_repetitions=5) the least time is reported as "_min" beside
+// the mean and the median. It also times matrices of a million floats made
+// from a list. Needs a display: bench/tk/run.sh starts a private Xvfb for it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <tcl.h>
@@ -18,10 +20,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -293,13 +297,40 @@ void BM_canvas_resize(benchmark::State& state, long n) {
       ".t.c configure -width 1000 -height 800; update");
 }
 
+// ---- Matrices from lists ----
+
+// A matrix of n floats from a list of n numbers, as a script builds it with
+// lappend and expr (numbers without a text), and from the same list read
+// from its text.
+void BM_matrix_from_numbers(benchmark::State& state, long n) {
+  setup();
+  eval("set items {}; for {set i 0} {$i < " + std::to_string(n) +
+       "} {incr i} {lappend items [expr {$i * 0.001}]}");
+  for (auto _ : state) eval("matrix -persist lm f " + std::to_string(n) + " = $items; lm delete");
+  counters(state, n);
+}
+
+void BM_matrix_from_text(benchmark::State& state, long n) {
+  setup();
+  eval("set text [join $items { }]");
+  for (auto _ : state) {
+    // A list made afresh from the text each time, as one read from a file.
+    eval("matrix -persist lm f " + std::to_string(n) + " = [string range $text 0 end]; lm delete");
+  }
+  eval("unset items text");
+  counters(state, n);
+}
+
 using Bench = void (*)(benchmark::State&, long);
 
 void add(const char* name, Bench bench, long n, int iterations) {
   std::string label = std::string(name) + "/" + std::to_string(n / 1000000) + "M";
   benchmark::RegisterBenchmark(label.c_str(), bench, n)
       ->Iterations(iterations)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
 }
 
 }  // namespace
@@ -309,6 +340,8 @@ void add(const char* name, Bench bench, long n, int iterations) {
 // where they take part.
 int main(int argc, char** argv) {
   const long million = 1000000;
+  add("matrix_from_numbers", BM_matrix_from_numbers, million, 10);
+  add("matrix_from_text", BM_matrix_from_text, million, 5);
   for (long n : {1 * million, 10 * million, 100 * million}) {
     int iterations = n >= 100 * million ? 3 : n >= 10 * million ? 6 : 10;
     add("vxframe_draw", BM_vxframe_draw, n, iterations);
