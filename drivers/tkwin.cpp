@@ -358,6 +358,9 @@ static void draw_points(tkwDevice* dev, XPoint* points, int n) {
 // few thousand points for a line of millions. The open line is drawn before
 // anything else reaches the drawables or the pen changes.
 static bool thin_pen(const tkwDevice* dev) {
+  // Every change of the pen ends the open line first, so a line is open
+  // only under a thin pen.
+  if (dev->lines.open) return true;
   XGCValues v;
   if (!XGetGCValues(dev->shared->xdisplay, dev->gc, GCLineWidth | GCLineStyle | GCFunction, &v))
     return false;

@@ -104,6 +104,7 @@ float* data_y = nullptr;
 void use_points(long n) {
   setup();
   if (n == current_n) return;
+  eval("unset -nocomplain items text");
   if (current_n) eval("x delete; y delete; xv length 0; yv length 0; unset -nocomplain coords");
   current_n = n;
   eval("matrix -persist x f " + std::to_string(n) + "; matrix -persist y f " + std::to_string(n));
@@ -302,22 +303,27 @@ void BM_canvas_resize(benchmark::State& state, long n) {
 // A matrix of n floats from a list of n numbers, as a script builds it with
 // lappend and expr (numbers without a text), and from the same list read
 // from its text.
-void BM_matrix_from_numbers(benchmark::State& state, long n) {
+// The list of numbers, made once.
+void make_number_list(long n) {
   setup();
-  eval("set items {}; for {set i 0} {$i < " + std::to_string(n) +
-       "} {incr i} {lappend items [expr {$i * 0.001}]}");
+  // The text is made apart: joining the list would give its numbers texts.
+  eval("if {![info exists items]} {set items {}; set text {}; for {set i 0} {$i < " +
+       std::to_string(n) +
+       "} {incr i} {lappend items [expr {$i * 0.001}]; append text [expr {$i * 0.001}] { }}}");
+}
+
+void BM_matrix_from_numbers(benchmark::State& state, long n) {
+  make_number_list(n);
   for (auto _ : state) eval("matrix -persist lm f " + std::to_string(n) + " = $items; lm delete");
   counters(state, n);
 }
 
 void BM_matrix_from_text(benchmark::State& state, long n) {
-  setup();
-  eval("set text [join $items { }]");
+  make_number_list(n);
   for (auto _ : state) {
     // A list made afresh from the text each time, as one read from a file.
     eval("matrix -persist lm f " + std::to_string(n) + " = [string range $text 0 end]; lm delete");
   }
-  eval("unset items text");
   counters(state, n);
 }
 
