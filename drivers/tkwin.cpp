@@ -107,6 +107,19 @@ static void set_foreground(tkwDevice* dev) {
   XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
 }
 
+// ---- Pen width ----
+
+// One unit of the stream's pen width is one pixel, up to the PostScript
+// driver's largest width; widths 0 and 1 are X's one-pixel lines. Ends and
+// corners are cut square, as the PostScript file draws them.
+constexpr int TKW_MAX_WIDTH = 30;
+
+static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
+  int w = pls->width <= 1 ? 0 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+  XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w), LineSolid, CapButt,
+                     JoinBevel);
+}
+
 // ---- Opening and connecting ----
 
 // Shares the display record of the stream's display name, or makes one. A
@@ -232,6 +245,7 @@ static void connect_window(VxStream* pls, tkwDevice* dev) {
   if (dev->draw_pixmap && dev->pixmap == None) create_pixmap(pls, dev);
 
   vxD_state_tkw(pls, STATE_COLOR0);
+  apply_pen_width(pls, dev);
   XSetWindowBackground(d->xdisplay, dev->window, d->cmap0_colours[0].pixel);
   XSetBackground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
 }
@@ -444,6 +458,9 @@ static void vxD_state_tkw(VxStream* pls, int op) {
       break;
     case STATE_CMAP1:
       alloc_cmap1(pls, d);
+      break;
+    case STATE_PEN_WIDTH:
+      apply_pen_width(pls, dev);
       break;
     default:
       break;
