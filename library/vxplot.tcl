@@ -8,7 +8,7 @@
 #       Starts a new plot on the vxframe pathName (series of an earlier
 #       plot are forgotten). Options:
 #         -title, -xlabel, -ylabel text   labels (the library's text markup
-#                                         and UTF-8, such as "T (°C)")
+#                                         and UTF-8 text)
 #         -log x|y|xy|""                  logarithmic axes; data stay as given
 #         -grid bool                      grid lines at the major ticks
 #         -style screen|paper             light on black, or black on white
@@ -907,20 +907,25 @@ proc vurdex::DrawColorbar {w bar box style} {
             WithPoints $w vxfill [list $v0 $v1 $v1 $v0] {0 0 1 1}
         }
     }
+    # Short ticks pointing out, so that none crosses the colours.
     $w cmd vxschr 0 0.8
+    $w cmd vxsmaj 0 0.5
+    $w cmd vxsmin 0 0.5
     $w cmd vxcol0 [dict get $style frame]
     if {$side eq "right"} {
-        $w cmd vxbox bc 0 0 bcmstv 0 0
+        $w cmd vxbox bc 0 0 bcmtvi 0 0
     } else {
-        $w cmd vxbox bcnst 0 0 bc 0 0
+        $w cmd vxbox bcnsti 0 0 bc 0 0
     }
+    $w cmd vxsmaj 0 1
+    $w cmd vxsmin 0 1
     set label [dict get $bar -label]
     if {$label ne ""} {
         $w cmd vxcol0 [dict get $style text]
         if {$side eq "right"} {
-            $w cmd vxmtex r [LabelDisplacement $w 0] 0.5 0.5 $label
+            $w cmd vxmtex r [expr {[LabelDisplacement $w 0] + 0.5}] 0.5 0.5 $label
         } else {
-            $w cmd vxmtex b 3.2 0.5 0.5 $label
+            $w cmd vxmtex b 3.5 0.5 0.5 $label
         }
     }
     $w cmd vxschr 0 1
@@ -1159,7 +1164,7 @@ proc vurdex::colorbar {w args} {
     set pw [expr {$sx1 - $sx0}]
     set ph [expr {$sy1 - $sy0}]
     if {[dict get $bar -side] eq "right"} {
-        set box [list [expr {$pw - 4.4 * $h}] [expr {$pw - 3.6 * $h}] [expr {5 * $h}] \
+        set box [list [expr {$pw - 4.5 * $h}] [expr {$pw - 3.7 * $h}] [expr {5 * $h}] \
             [expr {$ph - 5 * $h}]]
     } else {
         set box [list [expr {8 * $h}] [expr {$pw - 5 * $h}] [expr {1.9 * $h}] [expr {2.5 * $h}]]
