@@ -50,7 +50,16 @@ static void set_pen(const VxColour& c) {
 
 // ---- Map sizes ----
 
+// Map sizes above this are refused before anything is allocated: no device
+// shows that many colours, and the maps are filled entry by entry.
+static bool size_refused(const char* name, int n) {
+  if (n <= VX_MAX_COLOURS) return false;
+  vxabortf("%s: Number of colors %d is more than %d", name, n, VX_MAX_COLOURS);
+  return true;
+}
+
 void vxscmap0n(int ncol0) {
+  if (size_refused("vxscmap0n", ncol0)) return;
   if (ncol0 > 0 && ncol0 == vxsc->ncol0) return;
   int n = ncol0 > 0 ? ncol0 : (vxsc->ncol0 > 0 ? vxsc->ncol0 : 16);
   int first = vxsc->cmap0 ? vxsc->ncol0 : 0;
@@ -64,6 +73,7 @@ void vxscmap0n(int ncol0) {
 }
 
 void vxscmap1n(int ncol1) {
+  if (size_refused("vxscmap1n", ncol1)) return;
   if (ncol1 > 0 && ncol1 == vxsc->ncol1) return;
   int n = ncol1 > 0 ? ncol1 : (vxsc->ncol1 > 0 ? vxsc->ncol1 : 128);
   VxColour* map;

@@ -114,7 +114,11 @@ int vxP_parse_driver_options(const VxDriverOption* table) {
               node->option);
       for (const VxDriverOption* row = table; row->name; row++)
         fprintf(stderr, "%s:\t%s\n", row->name, row->help);
-      vxexit("");
+      // The message names the option, for a host that reports the fatal
+      // error rather than ending.
+      char msg[256];
+      snprintf(msg, sizeof msg, "Option '%s' not recognized", node->option);
+      vxexit(msg);
     }
   }
   return 0;

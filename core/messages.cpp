@@ -36,7 +36,12 @@ void vxabort(const char* msg) {
   if (was_graphics) vxP_driver_esc(ESC_GRAPHICS_MODE, nullptr);
 }
 
+static VxFatalHandler fatal_handler = nullptr;
+
+void vxP_set_fatal_handler(VxFatalHandler handler) { fatal_handler = handler; }
+
 void vxexit(const char* msg) {
+  if (fatal_handler) fatal_handler(msg ? msg : "");
   vxsc->no_pause = 1;
   vxend();
   if (msg && *msg) {

@@ -17,6 +17,7 @@ struct VxStream;
 
 constexpr int VX_MAX_STREAMS = 100;    // stream slots 0..99
 constexpr int VX_MAX_CMAP1_POINTS = 256;
+constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
 constexpr int VX_MAX_POINTS = 256;     // points in one driver-interface call

@@ -123,7 +123,7 @@ static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
 // ---- Opening and connecting ----
 
 // Shares the display record of the stream's display name, or makes one. A
-// stream without a widget, or a widget without a display, ends the process.
+// stream without a widget, or a widget without a display, is a fatal error.
 static void connect_display(VxStream* pls, tkwDevice* dev) {
   for (int i = 0; i < TKW_MAX_DISPLAYS; i++) {
     tkwDisplay* d = display_table[i];
@@ -136,6 +136,11 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
       return;
     }
   }
+
+  // Checked before a record is made, so that a fatal error leaves none.
+  VurDexter* vx = widget_of(pls);
+  if (!vx) vxexit("No tk vxframe widget to connect to");
+  if (!vx->x_display) vxexit("Can't open display");
 
   tkwDisplay* d = static_cast<tkwDisplay*>(calloc(1, sizeof(tkwDisplay)));
   if (!d) vxexit("Init: Out of memory.");
@@ -151,18 +156,9 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
   d->users = 1;
   dev->shared = d;
 
-  VurDexter* vx = widget_of(pls);
-  if (!vx) {
-    fputs("No tk vxframe widget to connect to\n", stderr);
-    exit(1);
-  }
   // The display the widget's window is on stands for the default one.
   if (!pls->file_name) pls->file_name = vxP_strdup(Tk_DisplayName(vx->tk_window));
   d->xdisplay = vx->x_display;
-  if (!d->xdisplay) {
-    fputs("Can't open display\n", stderr);
-    exit(1);
-  }
   d->name = vxP_strdup(pls->file_name);
   d->screen = DefaultScreen(d->xdisplay);
   d->colormap = Tk_Colormap(vx->tk_window);

@@ -14,7 +14,9 @@
 #include "draw/axes.h"
 #include "draw/fill.h"
 #include "draw/hershey.h"
+#include "draw/hist.h"
 #include "draw/line.h"
+#include "tcl/cmd_map.h"
 #include "tcl/cmdtable_p.h"
 
 // Argument codes: see VxCode. Counts ("i#") are held against the matrices of
@@ -25,6 +27,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxadv", "vxadv page", VX_ARGS_ANY, "i", vx_op<vxadv>},
     {"vxaxes", "vxaxes x0 y0 xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED,
      "r r s r i s r i", vx_op<vxaxes>},
+    {"vxbin", "vxbin nbin x y center", VX_ARGS_FIXED, "i# F F i", vx_op<vxbin>},
     {"vxbop", "vxbop ", VX_ARGS_FIXED, "", vx_op<vxbop>},
     {"vxbox", "vxbox xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED, "s r i s r i",
      vx_op<vxbox>},
@@ -70,12 +73,18 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgxax", "vxgxax ?digmax digits?", VX_ARGS_OR_NONE, "o%d o%d", vx_op<vxgxax>},
     {"vxgyax", "vxgyax ?digmax digits?", VX_ARGS_OR_NONE, "o%d o%d", vx_op<vxgyax>},
     {"vxgzax", "vxgzax ?digmax digits?", VX_ARGS_OR_NONE, "o%d o%d", vx_op<vxgzax>},
+    {"vxhist", "vxhist n data datmin datmax nbin oldwin", VX_ARGS_FIXED, "i# F r r i i",
+     vx_op<vxhist>},
     {"vxhls", "vxhls h l s", VX_ARGS_FIXED, "r r r", vx_op<vxhls>},
     {"vxinit", "vxinit ", VX_ARGS_FIXED, "", vx_op<vxinit>},
     {"vxjoin", "vxjoin x1 y1 x2 y2", VX_ARGS_FIXED, "r r r r", vx_op<vxjoin>},
     {"vxlab", "vxlab xlabel ylabel tlabel", VX_ARGS_FIXED, "s s s", vx_op<vxlab>},
     {"vxline", "vxline n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxline>},
     {"vxlsty", "vxlsty lin", VX_ARGS_FIXED, "i", vx_op<vxlsty>},
+    {"vxmap", "vxmap type projection minlong maxlong minlat maxlat", VX_ARGS_OWN, "", {},
+     nullptr, vxP_map_cmd},
+    {"vxmeridians", "vxmeridians projection dlong dlat minlong maxlong minlat maxlat",
+     VX_ARGS_OWN, "", {}, nullptr, vxP_meridians_cmd},
     {"vxmkstrm", "vxmkstrm ?strm?", VX_ARGS_OR_NONE, "o%d", vx_op<vxmkstrm>},
     {"vxmtex", "vxmtex side disp pos just text", VX_ARGS_FIXED, "s r r r s", vx_op<vxmtex>},
     {"vxpat", "vxpat nlin inc del", VX_ARGS_FIXED, "i# I I", vx_op<vxpat>},
@@ -104,6 +113,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsdiplt", "vxsdiplt xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplt>},
     {"vxsdiplz", "vxsdiplz xmin ymin xmax ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsdiplz>},
     {"vxsesc", "vxsesc esc", VX_ARGS_FIXED, "c", vx_op<vxsesc>},
+    {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
     {"vxsmaj", "vxsmaj def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmaj>},

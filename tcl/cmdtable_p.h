@@ -191,5 +191,11 @@ extern const int vxP_cmd_count;
 
 // Hand-written commands of the table.
 int vxP_loopback_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+int vxP_setopt_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+
+// The common end of a plotting command, once the library has been called:
+// TCL_OK after a flush of the current stream, or TCL_ERROR with the abort
+// message when the library aborted.
+int vxP_finish_command(Tcl_Interp* interp);
 
 #endif  // VX_TCL_CMDTABLE_P_H

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "tcl/cmdtable_p.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 // ---- Process-wide state ----
@@ -252,6 +253,10 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
     }
   }
 
+  return vxP_finish_command(interp);
+}
+
+int vxP_finish_command(Tcl_Interp* interp) {
   // The command may have made another stream current (vxmkstrm, vxsstrm,
   // vxend1); its flush reports the same way.
   vxP_set_abort_buffers(&error_code, error_message);
@@ -263,9 +268,12 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
   return TCL_ERROR;
 }
 
+// A fatal library error during the command makes it fail with the message.
 static int run_row(const VxCmdRow& row, Tcl_Interp* interp, int argc, const char** argv) {
-  if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
-  return run_generated(row, interp, argc, argv);
+  return VxGuardCommand(interp, [&] {
+    if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
+    return run_generated(row, interp, argc, argv);
+  });
 }
 
 // ---- Entry points ----

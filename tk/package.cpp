@@ -8,6 +8,7 @@
 #include "core/libsearch.h"
 #include "core/vxstream.h"
 #include "drivers/tkwin.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 #include "tk/widget.h"
 
@@ -49,14 +50,18 @@ int VxTclSetup(Tcl_Interp* interp) {
   return TCL_OK;
 }
 
-extern "C" int Vurdexter_Init(Tcl_Interp* interp) {
-  // Without either stub table nothing below can be called.
-  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
-  if (!Tk_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+static int init_package(Tcl_Interp* interp) {
   // The window device joins the device table, which is built on first use.
   vxP_set_tkwin_registrar(vxD_dispatch_init_tkw);
   if (VxTclSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_CreateCommand(interp, "vxframe", VXFrameNew, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Vurdexter", VX_VERSION);
   return TCL_OK;
+}
+
+extern "C" int Vurdexter_Init(Tcl_Interp* interp) {
+  // Without either stub table nothing below can be called.
+  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  if (!Tk_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  return VxGuardCommand(interp, [&] { return init_package(interp); });
 }

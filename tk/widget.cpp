@@ -11,6 +11,7 @@
 #include "core/driver.h"
 #include "core/page.h"
 #include "core/transform.h"
+#include "tcl/fatal.h"
 #include "tk/widget_p.h"
 
 // ---- Options ----
@@ -200,23 +201,18 @@ static bool starts_band(const XButtonEvent& ev) {
   return held == 0 && (ev.button == Button1 || ev.state == Button1Mask);
 }
 
-static void button_press_eh(ClientData data, XEvent* event) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
-  if (!vx->tk_window || !starts_band(event->xbutton)) return;
+static void button_press(VurDexter* vx, XEvent* event) {
+  if (!starts_band(event->xbutton)) return;
   hide_band(vx);
   if (vx->rubberband) start_band(vx);
 }
 
-static void motion_eh(ClientData data, XEvent* event) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
-  if (!vx->tk_window) return;
+static void motion(VurDexter* vx, XEvent* event) {
   if (vx->crosshairs_shown) move_crosshairs(vx, event->xmotion.x, event->xmotion.y);
   if (vx->band_shown) move_band(vx, event->xmotion.x, event->xmotion.y);
 }
 
-static void enter_eh(ClientData data, XEvent* event) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
-  if (!vx->tk_window) return;
+static void enter(VurDexter* vx, XEvent* event) {
   if (vx->xhairs) {
     vx->crosshairs_shown = 0;
     move_crosshairs(vx, event->xcrossing.x, event->xcrossing.y);
@@ -229,33 +225,39 @@ static void enter_eh(ClientData data, XEvent* event) {
   }
 }
 
-static void leave_eh(ClientData data, XEvent*) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
-  if (!vx->tk_window) return;
+static void leave(VurDexter* vx, XEvent*) {
   hide_crosshairs(vx);
   hide_band(vx);
 }
 
 struct PointerHandler {
+  int type;
   unsigned long mask;
-  Tk_EventProc* proc;
+  void (*proc)(VurDexter* vx, XEvent* event);
 };
 
 static const PointerHandler pointer_handlers[] = {
-    {ButtonPressMask, button_press_eh},
-    {PointerMotionMask, motion_eh},
-    {EnterWindowMask, enter_eh},
-    {LeaveWindowMask, leave_eh},
+    {ButtonPress, ButtonPressMask, button_press},
+    {MotionNotify, PointerMotionMask, motion},
+    {EnterNotify, EnterWindowMask, enter},
+    {LeaveNotify, LeaveWindowMask, leave},
 };
+
+static void pointer_eh(ClientData data, XEvent* event) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  if (!vx->tk_window) return;
+  for (const PointerHandler& h : pointer_handlers)
+    if (event->type == h.type) VxGuardBackground(vx->interp, [&] { h.proc(vx, event); });
+}
 
 static void set_pointer_handlers(VurDexter* vx, bool on) {
   if (on == (vx->handlers_installed != 0)) return;
-  for (const PointerHandler& h : pointer_handlers) {
-    if (on)
-      Tk_CreateEventHandler(vx->tk_window, h.mask, h.proc, vx);
-    else
-      Tk_DeleteEventHandler(vx->tk_window, h.mask, h.proc, vx);
-  }
+  unsigned long mask = 0;
+  for (const PointerHandler& h : pointer_handlers) mask |= h.mask;
+  if (on)
+    Tk_CreateEventHandler(vx->tk_window, mask, pointer_eh, vx);
+  else
+    Tk_DeleteEventHandler(vx->tk_window, mask, pointer_eh, vx);
   Tk_DefineCursor(vx->tk_window, on ? vx->crosshair_cursor : vx->cursor);
   vx->handlers_installed = on;
 }
@@ -343,7 +345,7 @@ int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char*
 
 // ---- Creation ----
 
-int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 2) {
     Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " pathName ?options?\"",
                      nullptr);
@@ -394,21 +396,31 @@ int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   bool sized = size_given(argc - 2, argv + 2);
 
   // The first page runs the -bopcmd script, which may destroy the window.
+  // A fatal library error fails the command; the widget stays, with its
+  // stream as the error left it.
   Tcl_Preserve(vx);
   Tcl_Obj* path = Tcl_NewStringObj(Tk_PathName(tkwin), -1);
+  Tcl_IncrRefCount(path);
   Tk_MakeWindowExist(tkwin);
-  first_plot(vx);
+  int status = VxGuardCommand(interp, [&] {
+    first_plot(vx);
+    return TCL_OK;
+  });
   if (!sized && vx->tk_window) Tk_GeometryRequest(tkwin, 200, 200);
   Tcl_Release(vx);
 
-  Tcl_SetObjResult(interp, path);
-  return TCL_OK;
+  if (status == TCL_OK) Tcl_SetObjResult(interp, path);
+  Tcl_DecrRefCount(path);
+  return status;
+}
+
+int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return VxGuardCommand(interp, [&] { return new_frame(interp, argc, argv); });
 }
 
 // ---- Events ----
 
-void VXFrameConfigureEH(ClientData data, XEvent* event) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
+static void structure_event(VurDexter* vx, XEvent* event) {
   switch (event->type) {
     case ConfigureNotify:
       if (!vx->tk_window) break;
@@ -442,12 +454,12 @@ void VXFrameConfigureEH(ClientData data, XEvent* event) {
   }
 }
 
-void VXFrameExposeEH(ClientData data, XEvent* event) {
-  // Tk hands the NoExpose events of area copies to exposure handlers too;
-  // the driver's copies to the window make one each, which must not bring
-  // another refresh.
-  if (event->type != Expose) return;
+void VXFrameConfigureEH(ClientData data, XEvent* event) {
   VurDexter* vx = static_cast<VurDexter*>(data);
+  VxGuardBackground(vx->interp, [&] { structure_event(vx, event); });
+}
+
+static void expose_event(VurDexter* vx, XEvent* event) {
   const XExposeEvent& ev = event->xexpose;
   if (!vx->crosshairs_shown && !vx->band_shown) {
     long x0 = vx->damage.x, y0 = vx->damage.y;
@@ -467,15 +479,28 @@ void VXFrameExposeEH(ClientData data, XEvent* event) {
   }
 }
 
+void VXFrameExposeEH(ClientData data, XEvent* event) {
+  // Tk hands the NoExpose events of area copies to exposure handlers too;
+  // the driver's copies to the window make one each, which must not bring
+  // another refresh.
+  if (event->type != Expose) return;
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  VxGuardBackground(vx->interp, [&] { expose_event(vx, event); });
+}
+
+static void refresh(VurDexter* vx);
+
 void VXFrameMapped(ClientData data) {
   VurDexter* vx = static_cast<VurDexter*>(data);
   vx->refresh_flags |= NEED_DISPLAY | VSCROLL_STALE | HSCROLL_STALE;
   Tcl_Preserve(vx);
-  VXFrameRefresh(vx);
-  if (vx->tk_window) {
-    if (vx->xhairs) show_crosshairs(vx);
-    if (vx->rubberband) start_band(vx);
-  }
+  VxGuardBackground(vx->interp, [&] {
+    refresh(vx);
+    if (vx->tk_window) {
+      if (vx->xhairs) show_crosshairs(vx);
+      if (vx->rubberband) start_band(vx);
+    }
+  });
   Tcl_Release(vx);
 }
 
@@ -502,9 +527,8 @@ static void reset_damage(VurDexter* vx) {
                       static_cast<unsigned>(-Tk_Width(w)), static_cast<unsigned>(-Tk_Height(w))};
 }
 
-void VXFrameRefresh(ClientData data) {
-  VurDexter* vx = static_cast<VurDexter*>(data);
-  Tcl_Preserve(vx);
+// The caller holds the record.
+static void refresh(VurDexter* vx) {
   if (vx->refresh_flags & VSCROLL_STALE)
     notify_scroll(vx, vx->yScrollCommand, 1 - vx->view_ymax, 1 - vx->view_ymin);
   if (vx->refresh_flags & HSCROLL_STALE)
@@ -557,6 +581,12 @@ void VXFrameRefresh(ClientData data) {
       }
     }
   }
+}
+
+void VXFrameRefresh(ClientData data) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
+  Tcl_Preserve(vx);
+  VxGuardBackground(vx->interp, [&] { refresh(vx); });
   Tcl_Release(vx);
 }
 
@@ -585,15 +615,8 @@ void VXFrameEopHook(VurDexter* vx) { run_page_script(vx, vx->eopcmd); }
 
 // ---- Release ----
 
-void VXFrameRelease(char* data) {
-  VurDexter* vx = reinterpret_cast<VurDexter*>(data);
-  if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
-
-  Tk_FreeOptions(config_specs, data, vx->x_display, 0);
-  free(vx->print_program);
-  if (vx->crosshair_cursor) Tk_FreeCursor(vx->x_display, vx->crosshair_cursor);
-  if (vx->xor_gc) Tk_FreeGC(vx->x_display, vx->xor_gc);
-
+// Ends the widget's streams: the save file first, then its own.
+static void end_streams(VurDexter* vx) {
   int previous = vxP_current_stream_number();
   VxStream* previous_stream = vxP_current_stream();
   // An open save file is finished, not left without its trailer.
@@ -607,5 +630,17 @@ void VXFrameRelease(char* data) {
     vxend1();
   }
   if (vxP_stream(previous) == previous_stream) vxsstrm(previous);
+}
+
+void VXFrameRelease(char* data) {
+  VurDexter* vx = reinterpret_cast<VurDexter*>(data);
+  if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
+
+  Tk_FreeOptions(config_specs, data, vx->x_display, 0);
+  free(vx->print_program);
+  if (vx->crosshair_cursor) Tk_FreeCursor(vx->x_display, vx->crosshair_cursor);
+  if (vx->xor_gc) Tk_FreeGC(vx->x_display, vx->xor_gc);
+
+  VxGuardBackground(vx->interp, [&] { end_streams(vx); });
   ckfree(data);
 }

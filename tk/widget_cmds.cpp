@@ -17,6 +17,7 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "tcl/cmdtable.h"
+#include "tcl/fatal.h"
 #include "tk/widget_p.h"
 
 namespace {
@@ -699,7 +700,7 @@ int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** 
     return TCL_ERROR;
   }
   Tcl_Preserve(vx);
-  int status = c->proc(vx, interp, argc, argv);
+  int status = VxGuardCommand(interp, [&] { return c->proc(vx, interp, argc, argv); });
   Tcl_Release(vx);
   return status;
 }

@@ -102,7 +102,8 @@ TEST_F(DriverOptions, UnknownOptionListsTheTableAndEndsTheProcess) {
   EXPECT_EXIT(vxP_parse_driver_options(o.table), ::testing::ExitedWithCode(1),
               "Option 'bogus' not recognized.\n\nRecognized options for this driver are:\n\n"
               "text:\tUse Postscript text \\(text=0\\|1\\|2\\)\n"
-              "gamma:\tGamma\nlabel:\tA label\nProgram aborted\n");
+              "gamma:\tGamma\nlabel:\tA label\n\n\\*\\*\\* VURDEX ERROR \\*\\*\\*\n"
+              "Option 'bogus' not recognized\nProgram aborted\n");
 }
 
 TEST_F(DriverOptions, ValueThatDoesNotConvertEndsTheProcess) {

@@ -376,6 +376,21 @@ TEST_F(StreamTest, ExitEndsEveryStreamAndTheProcess) {
   EXPECT_EQ(r.err, "\n*** VURDEX ERROR ***\nvxtest: fatal\nProgram aborted\n");
 }
 
+// A host's fatal handler sees the message first, with the streams as they
+// were; one that returns leaves vxexit to end the process as before.
+void record_fatal(const char* msg) { fprintf(stderr, "handler at level %d: %s|", vxsc->level, msg); }
+
+TEST_F(StreamTest, FatalHandlerRunsFirstAndAReturnStillEndsTheProcess) {
+  ChildResult r = run_in_child([] {
+    vxsdev("null");
+    vxinit();
+    vxP_set_fatal_handler(record_fatal);
+    vxexit("vxtest: fatal");
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "handler at level 1: vxtest: fatal|\n*** VURDEX ERROR ***\nvxtest: fatal\nProgram aborted\n");
+}
+
 TEST_F(StreamTest, DebugMessagesOnlyWithDebugOn) {
   CaptureStderr();
   vxP_debug("vxtest", "value %d\n", 7);

@@ -1,13 +1,20 @@
 // A Tcl shell for the binding's tests: the real interpreter with `matrix` and
 // `vxcmd`, which runs a plotting command on the current stream the way a
-// widget's cmd sub-command does. It runs one script and exits with 1 when the
-// script fails or one of its tcltest tests failed.
+// widget's cmd sub-command does, and `capture_stderr`, which runs a script
+// and returns its result with what the process wrote on standard error
+// meanwhile. It runs one script and exits with 1 when the script fails or
+// one of its tcltest tests failed.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <tcl.h>
 
+#include "core/messages.h"
 #include "tcl/cmdtable.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
@@ -18,6 +25,53 @@ static const char* const widget_commands =
 
 static int vxcmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   return VxCmdDispatch(widget_commands, interp, argc - 1, argv + 1);
+}
+
+// capture_stderr script: {result stderr-text}; an error of the script is
+// the command's error, with standard error given back first.
+static int capture_stderr(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "script");
+    return TCL_ERROR;
+  }
+  fflush(stderr);
+  FILE* sink = tmpfile();
+  int saved = dup(2);
+  if (!sink || saved < 0 || dup2(fileno(sink), 2) < 0) {
+    if (sink) fclose(sink);
+    if (saved >= 0) close(saved);
+    Tcl_SetResult(interp, const_cast<char*>("capture_stderr: cannot redirect"), TCL_STATIC);
+    return TCL_ERROR;
+  }
+  int code = Tcl_EvalObjEx(interp, objv[1], 0);
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  rewind(sink);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, sink)) > 0) text.append(buf, n);
+  fclose(sink);
+  if (code != TCL_OK) return code;
+  Tcl_Obj* out[2] = {Tcl_GetObjResult(interp),
+                     Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))};
+  Tcl_SetObjResult(interp, Tcl_NewListObj(2, out));
+  return TCL_OK;
+}
+
+// vxtest_guard script: evaluates the script inside a boundary of its own, as
+// the widget's page wait runs the event loop inside a command.
+static int guard_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  return VxGuardCommand(interp, [&] { return Tcl_Eval(interp, argv[1]); });
+}
+
+// vxtest_background_fatal message: a fatal error where no command can fail.
+static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  VxGuardBackground(interp, [&] { vxexit(argv[1]); });
+  return TCL_OK;
 }
 
 // tcltest resets its counters in cleanupTests; the hook sees them first.
@@ -53,6 +107,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   Tcl_CreateCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));

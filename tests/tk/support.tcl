@@ -94,3 +94,23 @@ proc run_wish {script {env {}}} {
     removeFile child.tcl
     return $out
 }
+
+# The head of a child script that loads the package with its symbols global
+# and then the test hooks (vxtest_drvopt), which resolve against them.
+proc hooks_preamble {} {
+    return [string map [list @HOOKS@ [list $::env(VX_TEST_HOOKS)]] {
+        set vxtest_lib [glob [file join [lindex $env(TCLLIBPATH) 0] vurdex* libvurdex*[info sharedlibextension]]]
+        load -global [lindex $vxtest_lib 0] Vurdexter
+        load @HOOKS@ Vxtesthooks
+    }]
+}
+
+# Ghostscript's reading of a PostScript file: the page count, the bounding
+# box of its ink on the first page, or "error" and its complaint.
+proc gs_reading {file} {
+    if {[catch {exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox $file 2>@1} out]} {
+        return [list error $out]
+    }
+    set boxes [regexp -all -inline -line {^%%BoundingBox:.*$} $out]
+    return [list [llength $boxes] [lrange [lindex $boxes 0] 1 end]]
+}

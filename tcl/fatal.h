@@ -1,0 +1,54 @@
+// Fatal library errors inside the package. Outside it, vxexit ends the
+// process; here it unwinds to the innermost boundary instead, and the
+// boundary's command fails with the fatal message as its result.
+//
+// Every place where Tcl or Tk calls into the library runs the library code
+// inside a boundary: the commands, the widget's event handlers, idle calls
+// and release. Boundaries nest, and an unwind stops at the innermost one, so
+// it never crosses Tcl's own C frames: a command that runs from the event
+// loop inside another command's page wait is a boundary of its own.
+// The library state is left as the fatal path leaves it.
+#ifndef VX_TCL_FATAL_H
+#define VX_TCL_FATAL_H
+
+#include <tcl.h>
+
+#include <type_traits>
+
+// Runs body(data) inside a boundary. True when it returned, with its result
+// in *status; false after a fatal error, whose message VxFatalMessage gives.
+[[nodiscard]] bool VxGuardedCall(int (*body)(void*), void* data, int* status);
+
+// The message of the last fatal error caught by a boundary.
+const char* VxFatalMessage();
+
+// Runs body() inside a boundary: its result, or TCL_ERROR with the fatal
+// message as interp's result.
+int VxGuardCommandCall(Tcl_Interp* interp, int (*body)(void*), void* data);
+
+// Runs body() inside a boundary where no command can fail (event handlers,
+// idle calls): a fatal error becomes a background error of interp, whose
+// result is kept.
+void VxGuardBackgroundCall(Tcl_Interp* interp, int (*body)(void*), void* data);
+
+template <class F>
+int VxGuardCommand(Tcl_Interp* interp, F&& body) {
+  using Body = std::remove_reference_t<F>;
+  return VxGuardCommandCall(
+      interp, [](void* p) -> int { return (*static_cast<Body*>(p))(); }, &body);
+}
+
+// body returns nothing.
+template <class F>
+void VxGuardBackground(Tcl_Interp* interp, F&& body) {
+  using Body = std::remove_reference_t<F>;
+  VxGuardBackgroundCall(
+      interp,
+      [](void* p) -> int {
+        (*static_cast<Body*>(p))();
+        return TCL_OK;
+      },
+      &body);
+}
+
+#endif  // VX_TCL_FATAL_H
