@@ -345,8 +345,15 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
     set runs {}
     set matrices {}
     set errorbars {}
-    if {!$logx && !$logy && ![llength $xe] && ![llength $ye]
-            && [PlainNumbers $xs] && [PlainNumbers $ys]} {
+    set plain [expr {!$logx && !$logy && ![llength $xe] && ![llength $ye]
+                     && [PlainNumbers $xs] && [PlainNumbers $ys]}]
+    if {$plain} {
+        set bounds [list {*}[MinMax $xs] {*}[MinMax $ys]]
+        foreach b $bounds {
+            if {$b ne "" && abs($b) >= 3.0e38} {set plain 0}
+        }
+    }
+    if {$plain} {
         # The common case: the lists go into matrices as they are.
         set px $xs
         set py $ys
@@ -356,7 +363,6 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
             lappend matrices $mx $my
             lappend runs [list $n $mx $my]
         }
-        set bounds [list {*}[MinMax $xs] {*}[MinMax $ys]]
     } else {
         lassign [Points $cmd $xs $ys $xe $ye $logx $logy] px py cuts bounds bars
         set start 0
@@ -387,8 +393,9 @@ proc vurdex::MinMax {values} {
 
 # Point by point: converts, takes logarithms, cuts the line at missing
 # points, and builds the error bars. Returns the plotted x and y of the
-# points kept, the positions where the line is cut, the bounds and the
-# error bars as {x xlo xhi y} and {y ylo yhi x} lists.
+# points kept, the positions where the line is cut, the bounds, and the
+# error bars as the arguments of vxerrx (xmin, xmax, y) and vxerry (x,
+# ymin, ymax), each after its command's name.
 proc vurdex::Points {cmd xs ys xe ye logx logy} {
     set px {}
     set py {}
@@ -396,7 +403,7 @@ proc vurdex::Points {cmd xs ys xe ye logx logy} {
     set gap 0
     set xmin {}; set xmax {}; set ymin {}; set ymax {}
     set bxlo {}; set bxhi {}; set byx {}
-    set by {}; set bylo {}; set byhi {}; set bxy {}
+    set by {}; set bylo {}; set byhi {}
     set i 0
     foreach xv $xs yv $ys {
         set x [Number $cmd -x $xv]
@@ -613,7 +620,7 @@ proc vurdex::SetColour {w colour} {
     }
 }
 
-# The colour of the index-th series when it has none of its own.
+# The colour of a series: its own, or the style's next one in turn.
 proc vurdex::SeriesColour {w name} {
     variable plots
     variable lines
@@ -884,8 +891,9 @@ proc vurdex::DrawLegend {w style} {
 # ---- Colour bar ----
 
 # Draws a colour bar into the box {left right bottom top} (millimetres from
-# the subpage's lower left corner).
-proc vurdex::DrawColorbar {w bar box style} {
+# the subpage's lower left corner). A bar at the bottom has its label below
+# it, or with beside 1 left of it.
+proc vurdex::DrawColorbar {w bar box style {beside 0}} {
     lassign $box l r b t
     set lo [dict get $bar -min]
     set hi [dict get $bar -max]
@@ -924,6 +932,8 @@ proc vurdex::DrawColorbar {w bar box style} {
         $w cmd vxcol0 [dict get $style text]
         if {$side eq "right"} {
             $w cmd vxmtex r [expr {[LabelDisplacement $w 0] + 0.5}] 0.5 0.5 $label
+        } elseif {$beside} {
+            $w cmd vxmtex lv 1.0 0.5 1.0 $label
         } else {
             $w cmd vxmtex b 3.5 0.5 0.5 $label
         }
@@ -1170,7 +1180,7 @@ proc vurdex::colorbar {w args} {
         set box [list [expr {8 * $h}] [expr {$pw - 5 * $h}] [expr {1.9 * $h}] [expr {2.5 * $h}]]
     }
     set style [dict get $Styles screen]
-    DrawColorbar $w $bar $box $style
+    DrawColorbar $w $bar $box $style 1
     $w cmd vxflush
     return $w
 }
