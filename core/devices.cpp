@@ -10,7 +10,8 @@
 // Registration functions of the built-in devices, in registration order.
 static const VxDeviceRegistrar registrars[] = {
     vxP_dispatch_init_vxmeta, vxP_dispatch_init_ps,    vxP_dispatch_init_psc,
-    vxP_dispatch_init_null,   vxP_dispatch_init_tkwin,
+    vxP_dispatch_init_null,   vxP_dispatch_init_tkwin, vxP_dispatch_init_pdf,
+    vxP_dispatch_init_svg,    vxP_dispatch_init_png,
 };
 static constexpr int VX_NUM_DEVICES = sizeof registrars / sizeof registrars[0];
 

@@ -56,6 +56,9 @@ void vxP_dispatch_init_ps(VxDispatchTable* pdt);
 void vxP_dispatch_init_psc(VxDispatchTable* pdt);
 void vxP_dispatch_init_null(VxDispatchTable* pdt);
 void vxP_dispatch_init_tkwin(VxDispatchTable* pdt);
+void vxP_dispatch_init_pdf(VxDispatchTable* pdt);
+void vxP_dispatch_init_svg(VxDispatchTable* pdt);
+void vxP_dispatch_init_png(VxDispatchTable* pdt);
 // The Tk window driver lives in the package; it installs its registrar here
 // before the device table is built.
 void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar);

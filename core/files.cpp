@@ -126,16 +126,20 @@ static void prompt_for_name(VxStream* pls) {
   set_name(pls, line);
 }
 
+// Standard output for the name "-".
+static bool open_stdout(VxStream* pls) {
+  if (!pls->file_name || strcmp(pls->file_name, "-") != 0) return false;
+  pls->output_file = stdout;
+  pls->output_is_stdout = 1;
+  return true;
+}
+
 void vxP_open_output(VxStream* pls) {
   int attempts = 0;
   while (!pls->output_file) {
     if (pls->family_enabled && pls->base_name) build_member_name(pls);
     if (!pls->file_name) prompt_for_name(pls);
-    if (pls->file_name && strcmp(pls->file_name, "-") == 0) {
-      pls->output_file = stdout;
-      pls->output_is_stdout = 1;
-      return;
-    }
+    if (open_stdout(pls)) return;
     if (pls->family_enabled && pls->base_name) build_member_name(pls);
     if (++attempts >= OPEN_TRIES) vxexit("Too many tries.");
     const char* name = pls->file_name ? pls->file_name : "";
@@ -147,4 +151,19 @@ void vxP_open_output(VxStream* pls) {
       printf("Can't open %s.\n", name);
     }
   }
+}
+
+bool vxP_try_open_output(VxStream* pls) {
+  if (pls->output_file) return true;
+  if (pls->family_enabled && pls->base_name) build_member_name(pls);
+  if (!pls->file_name) {
+    vxP_open_output(pls);
+    return pls->output_file != nullptr;
+  }
+  if (open_stdout(pls)) return true;
+  pls->output_file = fopen(pls->file_name, "wb+");
+  if (!pls->output_file) return false;
+  pls->output_is_stdout = 0;
+  fprintf(stderr, "Opened %s\n", pls->file_name);
+  return true;
 }

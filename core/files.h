@@ -24,6 +24,11 @@ void vxP_family_init(VxStream* pls);
 // Opens the output file, prompting on standard input for a missing name and
 // building family member names. Ends the process after too many failures.
 void vxP_open_output(VxStream* pls);
+// For drivers that must not end the process over one file: with a name set
+// (the family member name built as vxP_open_output builds it), one attempt
+// to open it, or standard output for "-"; without a name, vxP_open_output.
+// Returns whether the file is open; on failure errno tells why.
+[[nodiscard]] bool vxP_try_open_output(VxStream* pls);
 // At the start of a page: moves to the next family member when the current
 // one is full or an advance was asked for.
 void vxP_family_check(VxStream* pls);

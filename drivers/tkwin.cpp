@@ -3,9 +3,12 @@
 // and serves the widget's exposures, resizes and redraws.
 #include "drivers/tkwin.h"
 
+#include <cairo-xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -254,6 +257,7 @@ static void vxD_init_tkw(VxStream* pls) {
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
   connect_window(pls, dev);
+  if (VurDexter* vx = widget_of(pls)) dev->antialias = vx->antialias;
 
   dev->extent_x = 32767;
   dev->extent_y = 24575;
@@ -264,6 +268,72 @@ static void vxD_init_tkw(VxStream* pls) {
 
   vxP_set_pmm(128.0f, 128.0f);
   vxP_setphy(0, 32767, 0, 24575);
+}
+
+// ---- Anti-aliased drawing ----
+
+// With -antialias, lines and fills go through cairo onto the same window
+// and pixmap that Xlib draws on otherwise; everything else (clearing,
+// copies, the widget's XOR feedback) stays with Xlib.
+
+static void aa_release(cairo_t** cr) {
+  if (!*cr) return;
+  cairo_surface_destroy(cairo_get_target(*cr));
+  cairo_destroy(*cr);
+  *cr = nullptr;
+}
+
+// The cairo context on the window or the pixmap, made on first use.
+static cairo_t* aa_context(VxStream* pls, tkwDevice* dev, bool pixmap) {
+  cairo_t** cr = pixmap ? &dev->aa_pixmap : &dev->aa_window;
+  if (*cr) return *cr;
+  VurDexter* vx = widget_of(pls);
+  Drawable target = pixmap ? dev->pixmap : dev->window;
+  if (!vx || !vx->tk_window || target == None) return nullptr;
+  int w = Tk_Width(vx->tk_window), h = Tk_Height(vx->tk_window);
+  cairo_surface_t* surface = cairo_xlib_surface_create(dev->shared->xdisplay, target,
+                                                       Tk_Visual(vx->tk_window), w > 0 ? w : 1,
+                                                       h > 0 ? h : 1);
+  *cr = cairo_create(surface);
+  cairo_set_line_width(*cr, 1.0);
+  cairo_set_line_cap(*cr, CAIRO_LINE_CAP_SQUARE);
+  return *cr;
+}
+
+// Draws with cairo on each surface the device draws on; false in the Xlib mode.
+template <typename Draw>
+static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
+  if (!dev->antialias) return false;
+  const XColor& c = dev->pen_colour;
+  for (bool pixmap : {false, true}) {
+    if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
+    if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
+      cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+      draw(cr);
+    }
+  }
+  return true;
+}
+
+// Pixel centres of device points, unrounded.
+static void aa_path(const tkwDevice* dev, cairo_t* cr, const short* x, const short* y, int n) {
+  for (int i = 0; i < n; i++) {
+    double u = x[i] * dev->xscale + 0.5, v = (dev->extent_y - y[i]) * dev->yscale + 0.5;
+    if (i == 0)
+      cairo_move_to(cr, u, v);
+    else
+      cairo_line_to(cr, u, v);
+  }
+}
+
+// Before Xlib reads or draws on the surfaces, and after it drew on them.
+static void aa_flush(tkwDevice* dev) {
+  for (cairo_t* cr : {dev->aa_window, dev->aa_pixmap})
+    if (cr) cairo_surface_flush(cairo_get_target(cr));
+}
+static void aa_mark_dirty(tkwDevice* dev) {
+  for (cairo_t* cr : {dev->aa_window, dev->aa_pixmap})
+    if (cr) cairo_surface_mark_dirty(cairo_get_target(cr));
 }
 
 // ---- Drawing ----
@@ -289,6 +359,12 @@ static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) 
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
   Display* xd = dev->shared->xdisplay;
+  short xs[2] = {x1, x2}, ys[2] = {y1, y2};
+  if (aa_draw(pls, dev, [&](cairo_t* cr) {
+        aa_path(dev, cr, xs, ys, 2);
+        cairo_stroke(cr);
+      }))
+    return;
   int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
   int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
   if (dev->draw_window) XDrawLine(xd, dev->window, dev->gc, px1, py1, px2, py2);
@@ -299,6 +375,11 @@ static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
   if (n > TKW_MAX_POINTS) vxexit("vxD_polyline_tkw: Too many points in polyline\n");
+  if (aa_draw(pls, dev, [&](cairo_t* cr) {
+        aa_path(dev, cr, x, y, n);
+        cairo_stroke(cr);
+      }))
+    return;
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, x, y, n, points);
   Display* xd = dev->shared->xdisplay;
@@ -310,6 +391,12 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   if (pls->esc_npts > TKW_MAX_POINTS) vxexit("FillPolygonCmd: Too many points in polygon\n");
   int n = pls->esc_npts;
   if (n <= 0) return;
+  if (aa_draw(pls, dev, [&](cairo_t* cr) {
+        aa_path(dev, cr, pls->esc_x, pls->esc_y, n);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+      }))
+    return;
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, pls->esc_x, pls->esc_y, n, points);
   tkwDisplay* d = dev->shared;
@@ -329,6 +416,7 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
 
 static void begin_page(VxStream* pls, tkwDevice* dev) {
   tkwDisplay* d = dev->shared;
+  aa_flush(dev);
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
   if (dev->draw_pixmap) {
     XSetForeground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
@@ -336,6 +424,7 @@ static void begin_page(VxStream* pls, tkwDevice* dev) {
                    static_cast<unsigned>(dev->height));
     set_foreground(dev);
   }
+  aa_mark_dirty(dev);
   XFlush(d->xdisplay);
   pls->page_number++;
   if (VurDexter* vx = widget_of(pls)) VXFrameBopHook(vx);
@@ -383,6 +472,8 @@ static void vxD_eop_tkw(VxStream* pls) {
 static void disconnect(tkwDevice* dev) {
   tkwDisplay* d = dev->shared;
   if (!d) return;
+  aa_release(&dev->aa_window);
+  aa_release(&dev->aa_pixmap);
   if (dev->pixmap != None) Tk_FreePixmap(d->xdisplay, dev->pixmap);
   dev->pixmap = None;
   if (dev->gc) XFreeGC(d->xdisplay, dev->gc);
@@ -475,6 +566,7 @@ static void expose(VxStream* pls, const VxArea* area) {
   VxArea a = area ? *area
                   : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
   Display* xd = dev->shared->xdisplay;
+  aa_flush(dev);
   XFlush(xd);
   if (!dev->draw_pixmap) {
     vxbuf_replay();
@@ -503,6 +595,7 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   // The page script may have destroyed the window.
   if (stopped(dev)) return;
   vxbuf_replay();
+  aa_flush(dev);
   XFlush(xd);
   if (dev->draw_pixmap) {
     dev->draw_window = saved;
@@ -526,6 +619,9 @@ static void resize(VxStream* pls, const VxArea* area) {
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
   dev->yscale = (static_cast<double>(dev->height) / dev->first_height) * dev->base_yscale;
+  // The surfaces have the old size, and the pixmap goes.
+  aa_release(&dev->aa_window);
+  aa_release(&dev->aa_pixmap);
   if (dev->draw_pixmap) {
     if (dev->pixmap != None) Tk_FreePixmap(dev->shared->xdisplay, dev->pixmap);
     dev->pixmap = None;
@@ -553,6 +649,9 @@ static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
       break;
     case ESC_FILL:
       if (dev && dev->shared) fill_polygon(pls, dev);
+      break;
+    case ESC_FLUSH:
+      if (dev && dev->shared) aa_flush(dev);
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #ifndef VX_DRIVERS_TKWIN_H
 #define VX_DRIVERS_TKWIN_H
 
+#include <cairo.h>
 #include <tk.h>
 
 #include "core/vxstream.h"
@@ -64,6 +65,9 @@ struct tkwDevice {
   short extent_x, extent_y;         // device range lengths
   int draw_window;      // draw straight into the window
   int draw_pixmap;      // draw into the pixmap
+  int antialias;        // the widget's -antialias: lines and fills drawn by cairo
+  cairo_t* aa_window;   // cairo on the window, made on first use; may be null
+  cairo_t* aa_pixmap;   // cairo on the pixmap, made on first use; may be null
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
 };
 

@@ -48,6 +48,8 @@ static const Tk_ConfigSpec config_specs[] = {
      Tk_Offset(VurDexter, xScrollCommand), TK_CONFIG_NULL_OK, nullptr},
     {TK_CONFIG_STRING, "-yscrollcommand", "yScrollCommand", "ScrollCommand", nullptr,
      Tk_Offset(VurDexter, yScrollCommand), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", Tk_Offset(VurDexter, antialias),
+     0, nullptr},
     {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -336,6 +338,13 @@ int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char*
   } else if (pls && vx->doublebuffer != pls->double_buffer) {
     pls->double_buffer = vx->doublebuffer;
     if (dev) dev->draw_window = !vx->doublebuffer;
+  }
+
+  // The page is drawn again in the other mode.
+  if (dev && dev->antialias != vx->antialias) {
+    dev->antialias = vx->antialias;
+    redisplay = true;
+    vx->refresh_flags |= NEED_REPLAY;
   }
 
   if (redisplay && Tk_IsMapped(vx->tk_window) && !(vx->refresh_flags & NEED_DISPLAY))

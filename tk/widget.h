@@ -77,6 +77,7 @@ struct VurDexter {
   XPoint band_points[2];   // its start and end
 
   int doublebuffer;        // -doublebuffer
+  int antialias;           // -antialias: the driver draws the page through cairo
 };
 
 // `vxframe pathName ?options?`

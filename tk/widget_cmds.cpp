@@ -13,6 +13,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
@@ -438,6 +439,10 @@ int new_copy_stream(VurDexter* vx, const char* device) {
     return -1;
   }
   vxsdev(device);
+  // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
+  // the pixels of raster files.
+  if (vx->stream && vx->stream->page_xdpi > 0)
+    vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
   return strm;
 }
 
@@ -507,6 +512,8 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
       fclose(file);
       return error(interp, "Error -- cannot create stream");
     }
+    // The name numbers the further files of devices that hold one page a file.
+    vxsfnam(argv[4]);
     vxP_set_output_file(file);
     vx->save_stream_id = strm;
     write_copy(vx, strm);

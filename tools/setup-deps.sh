@@ -4,7 +4,7 @@
 set -e
 pkgs="build-essential cmake pkg-config tcl-dev tk-dev libx11-dev xvfb xauth x11-apps
       ghostscript imagemagick googletest libgtest-dev libbenchmark-dev
-      hershey-fonts-data blt python3"
+      hershey-fonts-data blt python3 libcairo2-dev libpng-dev poppler-utils librsvg2-bin"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -13,5 +13,5 @@ done
 echo "Installing:$missing"
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends $missing </dev/null
+$sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing </dev/null

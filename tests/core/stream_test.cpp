@@ -217,15 +217,16 @@ TEST_F(StreamTest, DeviceTableIsSortedBySequence) {
   const char* names[10];
   int n = 10;
   vxgdevlst(menus, names, &n, -1);
-  ASSERT_EQ(n, 5);
-  const char* expected[] = {"vxmeta", "ps", "psc", "null", "tkwin"};
-  for (int i = 0; i < 5; i++) EXPECT_STREQ(names[i], expected[i]);
-  EXPECT_EQ(names[5], nullptr);
+  ASSERT_EQ(n, 8);
+  const char* expected[] = {"vxmeta", "ps", "psc", "null", "tkwin", "pdf", "svg", "png"};
+  for (int i = 0; i < 8; i++) EXPECT_STREQ(names[i], expected[i]);
+  EXPECT_EQ(names[8], nullptr);
   EXPECT_STREQ(menus[3], "Null device");
+  EXPECT_STREQ(menus[5], "PDF File");
 
   n = 10;
   vxgFileDevs(menus, names, &n);
-  EXPECT_EQ(n, 3);
+  EXPECT_EQ(n, 6);
 
   n = 3;
   CaptureStderr();
@@ -242,6 +243,16 @@ TEST_F(StreamTest, DeviceNameIsMatchedAsPrefix) {
   char name[80];
   vxgdev(name);
   EXPECT_STREQ(name, "nu");  // the stream keeps the text as typed
+
+  // The rows after tkwin leave the earlier prefixes as they were.
+  const char* cases[][2] = {{"p", "ps"},   {"ps", "ps"},   {"psc", "psc"}, {"pd", "pdf"},
+                            {"s", "svg"},  {"pn", "png"},  {"v", "vxmeta"}};
+  for (const auto& c : cases) {
+    reset_streams();
+    vxsdev(c[0]);
+    vxSelectDev();
+    EXPECT_STREQ(vxP_device(vxsc->device_number - 1)->device_name, c[1]) << c[0];
+  }
 }
 
 std::string run_prompt(const std::string& answers, int* status, std::string* err = nullptr) {

@@ -1,0 +1,624 @@
+// The cairo devices: pdf (one file of many pages), svg and png (one page per
+// file, further pages go to family members of the output name).
+//
+// The device is the null device's landscape extent, 32768 x 24576 units at
+// 128 units per millimetre, drawn onto a US letter page as psc draws it:
+// 720 x 540 points, 32 points in from the left and top edges of a landscape
+// page, or, with the portrait option, turned a quarter turn onto a portrait
+// page exactly where psc puts it. Pen widths, caps, joins and the background
+// fill follow psc too, so that one script gives the same picture on all of
+// them. Polylines reach cairo reduced to the points that can make a
+// difference at the device resolution (core/polyreduce.h, unit 1).
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <png.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/coords.h"
+#include "core/driver.h"
+#include "core/drvopt.h"
+#include "core/files.h"
+#include "core/messages.h"
+#include "core/polyreduce.h"
+#include "core/transform.h"
+
+// ---- Geometry and constants ----
+
+enum CairoKind { KIND_PDF, KIND_SVG, KIND_PNG };
+
+static constexpr int CR_XMAX = 32767;  // device x range 0..CR_XMAX
+static constexpr int CR_YMAX = 24575;  // device y range 0..CR_YMAX
+static constexpr float CR_UNITS_PER_MM = 128.0f;
+// The drawable area is 720 x 540 points, as psc's 3600 x 2700 units at 0.2
+// point each.
+static constexpr double CR_POINTS_PER_UNIT = 720.0 / (CR_XMAX + 1);
+static constexpr double CR_MARGIN = 32.0;  // points from the left and top
+static constexpr double CR_PAGE_LONG = 792.0;
+static constexpr double CR_PAGE_SHORT = 612.0;
+// psc's pen: widths in its units of 0.2 point, 0 meaning 3, at most 30.
+static constexpr double CR_POINTS_PER_WIDTH = 0.2;
+static constexpr int CR_DEFAULT_WIDTH = 3;
+static constexpr int CR_MAX_WIDTH = 30;
+// A segment of length 0 is a dot: psc's arc of half a unit, stroked.
+static constexpr double CR_DOT_RADIUS = 0.1;
+static constexpr double CR_DEFAULT_DPI = 100.0;
+// The largest page image png makes: cairo's limit per side, and a bound on
+// the memory of one page (4 bytes a pixel).
+static constexpr int CR_MAX_PIXELS_SIDE = 32767;
+static constexpr double CR_MAX_PIXELS = 256.0 * 1024 * 1024;
+// A path is stroked once it holds this many points, to bound its memory.
+static constexpr int CR_PATH_LIMIT = 1 << 16;
+
+struct CairoDevice {
+  int kind;
+  const char* label;     // "pdf", "svg", "png": the first word of messages
+  VxStream* pls;         // the stream the device writes for
+  cairo_surface_t* surface;  // pdf: the document; svg, png: the current page
+  cairo_t* cr;               // drawing context on surface
+  double page_w, page_h;     // page size in surface units
+  double scale;              // surface units per point: 1, or png's mean dpi / 72
+  // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
+  // v = vx*x + vy*y + v0.
+  double ux, uy, u0, vx, vy, v0;
+  int page_open;      // the current page has a surface and its background
+  int pages_in_file;  // pages finished in the current output file
+  int write_failed;   // reported once per file; later output is dropped
+  int path_points;    // points in the path not yet stroked
+  int line_started;   // the reducer's open line has its first point in the path
+  VxPolyReduce reduce;  // the open line, reduced on its way into the path
+  double pen_width;     // surface units
+  double red, green, blue;
+};
+
+static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
+
+// Resolution of png pages: the "dpi" driver option, else the stream's
+// resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
+static float png_dpi_option = 0.0f;
+
+static const VxDriverOption png_options[] = {
+    {"dpi", DRVOPT_FLOAT, &png_dpi_option, "Resolution in dots per inch (dpi=100)"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+// ---- Output ----
+
+// Reports the first failure on a file; later output to it is dropped.
+static void write_failed(CairoDevice* dev, int err) {
+  if (dev->write_failed) return;
+  dev->write_failed = 1;
+  const char* name = dev->pls->file_name ? dev->pls->file_name : "output file";
+  vxabortf("%s: Cannot write to %s: %s", dev->label, name, strerror(err ? err : EIO));
+}
+
+// A cairo failure that is not a write error (memory, a size out of range).
+static void cairo_failed(CairoDevice* dev, cairo_status_t status) {
+  if (dev->write_failed) return;
+  dev->write_failed = 1;
+  vxabortf("%s: %s", dev->label, cairo_status_to_string(status));
+}
+
+static cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
+  auto* dev = static_cast<CairoDevice*>(closure);
+  VxStream* pls = dev->pls;
+  if (dev->write_failed || !pls->output_file) return CAIRO_STATUS_WRITE_ERROR;
+  errno = 0;
+  if (fwrite(data, 1, length, pls->output_file) != length) {
+    write_failed(dev, errno);
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  long total = static_cast<long>(pls->bytes_written) + length;
+  pls->bytes_written = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// ---- PNG encoding ----
+
+// libpng encodes the page: cairo's own writer tries every row filter at the
+// default compression, four times slower for a file hardly smaller. Plots
+// are mostly flat ground, which the "up" filter at level 3 packs well.
+static constexpr int CR_PNG_LEVEL = 3;
+
+static void png_write_data(png_structp png, png_bytep data, png_size_t length) {
+  auto* dev = static_cast<CairoDevice*>(png_get_io_ptr(png));
+  if (write_out(dev, data, static_cast<unsigned int>(length)) != CAIRO_STATUS_SUCCESS)
+    png_error(png, "write failed");
+}
+static void png_flush_data(png_structp) {}
+static void png_quiet(png_structp, png_const_charp) {}
+
+// Returns false when libpng gave up; a failed write is reported already.
+// No object with a destructor lives in this frame: libpng leaves it by
+// longjmp on errors.
+static bool write_png(CairoDevice* dev) {
+  cairo_surface_t* s = dev->surface;
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, dev, png_write_data, png_flush_data);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, CR_PNG_LEVEL);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  // cairo's pixels are 32-bit words 0xXXRRGGBB in host order.
+  static const uint32_t probe = 1;
+  const bool little = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+  if (little) {
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  for (int y = 0; y < h; y++) png_write_row(png, data + static_cast<size_t>(y) * stride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+static void check_status(CairoDevice* dev) {
+  if (dev->write_failed) return;
+  cairo_status_t status = dev->cr ? cairo_status(dev->cr) : CAIRO_STATUS_SUCCESS;
+  if (status == CAIRO_STATUS_SUCCESS && dev->surface) status = cairo_surface_status(dev->surface);
+  if (status == CAIRO_STATUS_WRITE_ERROR)
+    write_failed(dev, EIO);
+  else if (status != CAIRO_STATUS_SUCCESS)
+    cairo_failed(dev, status);
+}
+
+// Hands buffered output to the system, so that a full disk shows at the
+// page that filled it.
+static void flush_file(CairoDevice* dev) {
+  FILE* file = dev->pls->output_file;
+  if (!file || dev->write_failed) return;
+  errno = 0;
+  if (fflush(file) != 0) write_failed(dev, errno);
+}
+
+static void destroy_surface(CairoDevice* dev) {
+  if (dev->cr) cairo_destroy(dev->cr);
+  if (dev->surface) cairo_surface_destroy(dev->surface);
+  dev->cr = nullptr;
+  dev->surface = nullptr;
+}
+
+// ---- Paths ----
+
+static inline void device_to_surface(const CairoDevice* dev, int x, int y, double* u, double* v) {
+  *u = dev->ux * x + dev->uy * y + dev->u0;
+  *v = dev->vx * x + dev->vy * y + dev->v0;
+}
+
+// A chunk of the reduced line into the path. Chunks of one line share their
+// end points; a line that stayed on one device point is a dot.
+static void path_chunk(void* closure, const int* x, const int* y, int n) {
+  auto* dev = static_cast<CairoDevice*>(closure);
+  cairo_t* cr = dev->cr;
+  double u, v;
+  if (!dev->line_started && n == 2 && x[0] == x[1] && y[0] == y[1]) {
+    device_to_surface(dev, x[0], y[0], &u, &v);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, u, v, CR_DOT_RADIUS * dev->scale, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    dev->path_points += 2;
+    return;
+  }
+  if (!dev->line_started) {
+    device_to_surface(dev, x[0], y[0], &u, &v);
+    cairo_move_to(cr, u, v);
+    dev->line_started = 1;
+  }
+  for (int i = 1; i < n; i++) {
+    device_to_surface(dev, x[i], y[i], &u, &v);
+    cairo_line_to(cr, u, v);
+  }
+  dev->path_points += n;
+}
+
+// Ends the open line; the next points begin a new one.
+static void end_line(CairoDevice* dev) {
+  vxP_reduce_end(&dev->reduce);
+  dev->line_started = 0;
+}
+
+// Strokes what the path holds.
+static void stroke(CairoDevice* dev) {
+  end_line(dev);
+  if (dev->path_points > 0 && dev->cr) cairo_stroke(dev->cr);
+  dev->path_points = 0;
+}
+
+static void set_pen(CairoDevice* dev) {
+  if (!dev->cr) return;
+  cairo_set_source_rgb(dev->cr, dev->red, dev->green, dev->blue);
+  cairo_set_line_width(dev->cr, dev->pen_width);
+}
+
+static void take_colour(CairoDevice* dev, const VxColour& c) {
+  dev->red = c.r / 255.0;
+  dev->green = c.g / 255.0;
+  dev->blue = c.b / 255.0;
+}
+
+static void take_width(CairoDevice* dev, int width) {
+  int w = width < 1 ? CR_DEFAULT_WIDTH : width > CR_MAX_WIDTH ? CR_MAX_WIDTH : width;
+  dev->pen_width = w * CR_POINTS_PER_WIDTH * dev->scale;
+}
+
+// ---- Pages ----
+
+// svg and png hold one page a file: the page after the first goes to the
+// next member of the family of the output name, which is turned on here when
+// it was not. Standard output takes the pages one after another.
+static void next_file(VxStream* pls, CairoDevice* dev) {
+  if (pls->output_is_stdout) return;
+  if (!pls->base_name) {
+    // A file the caller opened has no name to number.
+    if (!dev->write_failed) {
+      dev->write_failed = 1;
+      vxabortf("%s: One page per file, and the output has no name for page %d", dev->label,
+               pls->page_number);
+    }
+    return;
+  }
+  if (!pls->family_enabled) {
+    pls->family_enabled = 1;
+    vxP_family_init(pls);
+  }
+  pls->family_advance = 1;
+}
+
+static bool create_page_surface(CairoDevice* dev) {
+  if (dev->kind == KIND_SVG) {
+    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, dev->page_w, dev->page_h);
+    cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
+    cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
+  } else if (dev->kind == KIND_PNG) {
+    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(lround(dev->page_w)),
+                                              static_cast<int>(lround(dev->page_h)));
+  }
+  dev->cr = cairo_create(dev->surface);
+  check_status(dev);
+  return !dev->write_failed;
+}
+
+// The page begins at its first drawing, so that a page begun and never
+// drawn on leaves no file behind.
+static CairoDevice* start_page(VxStream* pls, bool may_switch) {
+  CairoDevice* dev = device_of(pls);
+  if (!dev) return nullptr;
+  if (dev->page_open) return dev;
+  if (may_switch) {
+    if (dev->kind != KIND_PDF && dev->pages_in_file > 0) next_file(pls, dev);
+    vxP_family_check(pls);
+    dev = device_of(pls);  // a new member has a new device record
+  }
+  if (dev->write_failed || !pls->output_file) return nullptr;
+  if (!dev->cr && !create_page_surface(dev)) return nullptr;
+  dev->page_open = 1;
+  cairo_t* cr = dev->cr;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr, 1.0);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  // The background: map 0 entry 0 over the whole page; white on png where
+  // the stream has no map yet (svg and pdf pages are white to begin with).
+  VxColour bg = pls->cmap0 && pls->ncol0 > 0 ? pls->cmap0[0] : VxColour{255, 255, 255, nullptr};
+  if (dev->kind == KIND_PNG || bg.r != 255 || bg.g != 255 || bg.b != 255) {
+    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_paint(cr);
+  }
+  take_colour(dev, pls->current_colour);
+  take_width(dev, pls->width);
+  set_pen(dev);
+  return dev;
+}
+
+static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
+
+// Ends the page in its file: pdf adds it to the document, svg finishes its
+// document, png encodes its image.
+static void close_page(CairoDevice* dev) {
+  if (!dev->page_open) return;
+  stroke(dev);
+  dev->page_open = 0;
+  if (!dev->write_failed) {
+    switch (dev->kind) {
+      case KIND_PDF:
+        cairo_show_page(dev->cr);
+        check_status(dev);
+        break;
+      case KIND_SVG:
+        cairo_surface_finish(dev->surface);
+        check_status(dev);
+        break;
+      case KIND_PNG:
+        check_status(dev);
+        if (!dev->write_failed && !write_png(dev)) cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
+        break;
+    }
+  }
+  if (dev->kind != KIND_PDF) destroy_surface(dev);
+  dev->pages_in_file++;
+  flush_file(dev);
+}
+
+static void vxD_bop_cairo(VxStream* pls) {
+  CairoDevice* dev = device_of(pls);
+  if (!dev) return;
+  pls->page_number++;
+}
+
+static void vxD_eop_cairo(VxStream* pls) {
+  if (CairoDevice* dev = device_of(pls)) close_page(dev);
+}
+
+// ---- Initialisation ----
+
+// Where device points land: see the top of the file.
+static void set_geometry(CairoDevice* dev, int portrait, double xscale, double yscale) {
+  const double s = CR_POINTS_PER_UNIT;
+  dev->scale = (xscale + yscale) / 2;
+  if (!portrait) {
+    dev->page_w = CR_PAGE_LONG * xscale;
+    dev->page_h = CR_PAGE_SHORT * yscale;
+    dev->ux = s * xscale, dev->uy = 0, dev->u0 = CR_MARGIN * xscale;
+    dev->vx = 0, dev->vy = -s * yscale, dev->v0 = (CR_MARGIN + s * CR_YMAX) * yscale;
+  } else {
+    dev->page_w = CR_PAGE_SHORT * xscale;
+    dev->page_h = CR_PAGE_LONG * yscale;
+    dev->ux = 0, dev->uy = -s * xscale, dev->u0 = (CR_MARGIN + s * CR_YMAX) * xscale;
+    dev->vx = -s * yscale, dev->vy = 0, dev->v0 = (CR_PAGE_LONG - CR_MARGIN) * yscale;
+  }
+}
+
+// The png resolution in x and y; a resolution that gives an image larger
+// than the device can hold is refused and the default used.
+static void png_resolution(VxStream* pls, CairoDevice* dev, double* xdpi, double* ydpi) {
+  double x = CR_DEFAULT_DPI, y = CR_DEFAULT_DPI;
+  if (png_dpi_option != 0) {
+    x = y = png_dpi_option;
+  } else if (pls->page_xdpi > 0) {
+    x = pls->page_xdpi;
+    y = pls->page_ydpi > 0 ? pls->page_ydpi : x;
+  }
+  const double inches_long = CR_PAGE_LONG / 72, inches_short = CR_PAGE_SHORT / 72;
+  double w = x * (pls->portrait ? inches_short : inches_long);
+  double h = y * (pls->portrait ? inches_long : inches_short);
+  bool usable = std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 &&
+                w <= CR_MAX_PIXELS_SIDE && h <= CR_MAX_PIXELS_SIDE && w * h <= CR_MAX_PIXELS;
+  if (!usable) {
+    vxabortf("%s: A resolution of %g x %g dpi is out of range", dev->label, x, y);
+    x = y = CR_DEFAULT_DPI;
+  }
+  *xdpi = x;
+  *ydpi = y;
+}
+
+static void release_device(void* data) {
+  auto* dev = static_cast<CairoDevice*>(data);
+  destroy_surface(dev);
+  delete dev;
+}
+
+static const char* kind_label(int kind) {
+  return kind == KIND_PDF ? "pdf" : kind == KIND_SVG ? "svg" : "png";
+}
+
+static void vxD_init_cairo(VxStream* pls, int kind) {
+  if (kind == KIND_PNG) {
+    png_dpi_option = 0;
+    vxP_parse_driver_options(png_options);
+  }
+  pls->colour_output = 1;
+  pls->drv_solid_fill = 1;
+
+  vxP_family_init(pls);
+  errno = 0;
+  bool opened = vxP_try_open_output(pls);
+  int open_errno = errno;
+
+  vxP_release_driver_data(pls);
+  CairoDevice* dev = new (std::nothrow) CairoDevice();
+  if (!dev) vxexit("cairo_init: Out of memory.");
+  pls->driver_data = dev;
+  pls->driver_data_free = release_device;
+  dev->kind = kind;
+  dev->label = kind_label(kind);
+  dev->pls = pls;
+  vxP_reduce_init(&dev->reduce, 1, path_chunk, dev);
+  if (!opened) {
+    dev->write_failed = 1;
+    vxabortf("%s: Cannot open %s: %s", dev->label, pls->file_name ? pls->file_name : "",
+             strerror(open_errno ? open_errno : ENOENT));
+  }
+
+  vxP_set_pmm(CR_UNITS_PER_MM, CR_UNITS_PER_MM);
+  vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
+  if (pls->portrait) {
+    vxsdiori(1.0f);
+    pls->free_aspect = 1;
+  }
+
+  double xdpi = 72, ydpi = 72;
+  if (kind == KIND_PNG) png_resolution(pls, dev, &xdpi, &ydpi);
+  set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
+  take_colour(dev, pls->current_colour);
+  take_width(dev, pls->width);
+
+  if (kind == KIND_PDF && opened) {
+    dev->surface = cairo_pdf_surface_create_for_stream(write_out, dev, dev->page_w, dev->page_h);
+    cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_TITLE, "Vurdex Graph");
+    char creator[64];
+    snprintf(creator, sizeof creator, "Vurdex Version %s", VX_VERSION);
+    cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_CREATOR, creator);
+    dev->cr = cairo_create(dev->surface);
+    check_status(dev);
+  }
+}
+
+static void vxD_init_pdf(VxStream* pls) { vxD_init_cairo(pls, KIND_PDF); }
+static void vxD_init_svg(VxStream* pls) { vxD_init_cairo(pls, KIND_SVG); }
+static void vxD_init_png(VxStream* pls) { vxD_init_cairo(pls, KIND_PNG); }
+
+// ---- Lines ----
+
+// Adds points to the path, continuing the open line when the first point is
+// where it ends.
+static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
+  if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
+  if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
+  vxP_reduce_points(&dev->reduce, x, y, n);
+}
+
+static void vxD_line_cairo(VxStream* pls, short x1, short y1, short x2, short y2) {
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  short x[2] = {x1, x2}, y[2] = {y1, y2};
+  add_points(dev, x, y, 2);
+}
+
+static void vxD_polyline_cairo(VxStream* pls, short* x, short* y, int n) {
+  if (n < 2) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  add_points(dev, x, y, n);
+}
+
+// ---- Tidying ----
+
+// Finishes the file: the page in progress, a blank page when the file has
+// none (so that it is a picture all the same), the document, the file.
+static void vxD_tidy_cairo(VxStream* pls) {
+  CairoDevice* dev = device_of(pls);
+  if (!dev) return;
+  FILE* file = pls->output_file;
+  if (file && !dev->write_failed) {
+    if (dev->pages_in_file == 0 && !dev->page_open) {
+      start_page(pls, false);
+    }
+    close_page(dev);
+    if (dev->kind == KIND_PDF && dev->surface && !dev->write_failed) {
+      cairo_surface_finish(dev->surface);
+      check_status(dev);
+    }
+  }
+  destroy_surface(dev);
+  if (file) {
+    errno = 0;
+    if (pls->output_is_stdout || file == stdout) {
+      // Standard output belongs to the process: flushed, not closed.
+      if (fflush(file) != 0) write_failed(dev, errno);
+    } else if (fclose(file) != 0) {
+      write_failed(dev, errno);
+    }
+  }
+  pls->output_file = nullptr;
+}
+
+// ---- State changes and escapes ----
+
+static void vxD_state_cairo(VxStream* pls, int op) {
+  CairoDevice* dev = device_of(pls);
+  if (!dev) return;
+  switch (op) {
+    case STATE_PEN_WIDTH:
+      if (dev->page_open) stroke(dev);
+      take_width(dev, pls->width);
+      break;
+    case STATE_COLOR0:
+    case STATE_COLOR1:
+      if (dev->page_open) stroke(dev);
+      take_colour(dev, pls->current_colour);
+      break;
+    default:
+      return;
+  }
+  if (dev->page_open) set_pen(dev);
+}
+
+static void fill_polygon(VxStream* pls) {
+  int n = pls->esc_npts;
+  if (n < 1 || !pls->esc_x || !pls->esc_y) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  stroke(dev);
+  cairo_t* cr = dev->cr;
+  for (int i = 0; i < n; i++) {
+    double u, v;
+    device_to_surface(dev, pls->esc_x[i], pls->esc_y[i], &u, &v);
+    if (i == 0)
+      cairo_move_to(cr, u, v);
+    else
+      cairo_line_to(cr, u, v);
+  }
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
+  if (op == ESC_FILL) fill_polygon(pls);
+}
+
+// ---- Device table rows ----
+
+// The three devices share every operation but their start.
+static const VxDispatchTable pdf_table = {
+    "PDF File", "pdf", DEVICE_FILE, 46,
+    vxD_init_pdf,        // init
+    vxD_line_cairo,      // line
+    vxD_polyline_cairo,  // polyline
+    vxD_eop_cairo,       // eop
+    vxD_bop_cairo,       // bop
+    vxD_tidy_cairo,      // tidy
+    vxD_state_cairo,     // state
+    vxD_esc_cairo,       // escape
+};
+
+static const VxDispatchTable svg_table = {
+    "SVG File", "svg", DEVICE_FILE, 47,
+    vxD_init_svg,        // init
+    vxD_line_cairo,      // line
+    vxD_polyline_cairo,  // polyline
+    vxD_eop_cairo,       // eop
+    vxD_bop_cairo,       // bop
+    vxD_tidy_cairo,      // tidy
+    vxD_state_cairo,     // state
+    vxD_esc_cairo,       // escape
+};
+
+static const VxDispatchTable png_table = {
+    "PNG File", "png", DEVICE_FILE, 48,
+    vxD_init_png,        // init
+    vxD_line_cairo,      // line
+    vxD_polyline_cairo,  // polyline
+    vxD_eop_cairo,       // eop
+    vxD_bop_cairo,       // bop
+    vxD_tidy_cairo,      // tidy
+    vxD_state_cairo,     // state
+    vxD_esc_cairo,       // escape
+};
+
+void vxP_dispatch_init_pdf(VxDispatchTable* pdt) { *pdt = pdf_table; }
+void vxP_dispatch_init_svg(VxDispatchTable* pdt) { *pdt = svg_table; }
+void vxP_dispatch_init_png(VxDispatchTable* pdt) { *pdt = png_table; }

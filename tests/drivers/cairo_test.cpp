@@ -1,0 +1,646 @@
+// The cairo devices pdf, svg and png: every file checked by the tools other
+// programs read them with (Ghostscript and pdfinfo, an XML parser and
+// rsvg-convert, libpng through cairo), one graph rendered on all of them and
+// on psc and compared pixel by pixel, pages and families, resolutions, the
+// point reduction against the unreduced line, and failed opens and writes.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/colour.h"
+#include "core/driver.h"
+#include "core/drvopt.h"
+#include "core/files.h"
+#include "core/messages.h"
+#include "core/page.h"
+#include "core/vxstream.h"
+#include "draw/annotate.h"
+#include "draw/axes.h"
+#include "draw/fill.h"
+#include "draw/line.h"
+#include "support/child.h"
+#include "support/recorder.h"
+#include "support/textfile.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+struct Command {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command; its standard output and error together.
+Command run(const std::string& cmd) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return {-1, "cannot run " + cmd};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return {pclose(p), out};
+}
+
+bool have(const char* program) {
+  return run(std::string("command -v ") + program + " >/dev/null").status == 0;
+}
+
+// An RGB raster read from a PNG file by libpng (through cairo).
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;  // 3 bytes a pixel, rows top down
+  const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * w + x)]; }
+};
+
+// Reads a PNG; transparent pixels are taken over white.
+bool load_png(const std::string& path, Image* img) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    cairo_surface_flush(s);
+    img->w = cairo_image_surface_get_width(s);
+    img->h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    img->rgb.resize(static_cast<size_t>(img->w) * img->h * 3);
+    for (int y = 0; y < img->h; y++)
+      for (int x = 0; x < img->w; x++) {
+        uint32_t p;
+        memcpy(&p, data + static_cast<size_t>(y) * stride + 4 * x, 4);
+        int a = alpha ? (p >> 24) & 255 : 255;
+        unsigned char* out = &img->rgb[3 * (static_cast<size_t>(y) * img->w + x)];
+        // Premultiplied components over a white ground.
+        out[0] = static_cast<unsigned char>(((p >> 16) & 255) + 255 - a);
+        out[1] = static_cast<unsigned char>(((p >> 8) & 255) + 255 - a);
+        out[2] = static_cast<unsigned char>((p & 255) + 255 - a);
+      }
+  }
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+// A portrait raster turned a quarter turn clockwise: the left edge goes up.
+Image turn_clockwise(const Image& in) {
+  Image out;
+  out.w = in.h;
+  out.h = in.w;
+  out.rgb.resize(in.rgb.size());
+  for (int y = 0; y < out.h; y++)
+    for (int x = 0; x < out.w; x++) memcpy(&out.rgb[3 * (static_cast<size_t>(y) * out.w + x)], in.at(y, in.h - 1 - x), 3);
+  return out;
+}
+
+// Ink: a pixel that differs from the white ground by more than a third in
+// some component.
+std::vector<bool> ink(const Image& img) {
+  std::vector<bool> mask(static_cast<size_t>(img.w) * img.h);
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) {
+      const unsigned char* p = img.at(x, y);
+      mask[static_cast<size_t>(y) * img.w + x] = 255 - p[0] > 85 || 255 - p[1] > 85 || 255 - p[2] > 85;
+    }
+  return mask;
+}
+
+// The share of inked pixels of either raster that have no ink of the other
+// within one pixel.
+double ink_difference(const Image& a, const Image& b, long* inked) {
+  if (a.w != b.w || a.h != b.h) return 1.0;
+  std::vector<bool> ma = ink(a), mb = ink(b);
+  auto near = [&](const std::vector<bool>& m, int x, int y) {
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) {
+        int u = x + dx, v = y + dy;
+        if (u >= 0 && v >= 0 && u < a.w && v < a.h && m[static_cast<size_t>(v) * a.w + u]) return true;
+      }
+    return false;
+  };
+  long total = 0, missing = 0;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++) {
+      size_t i = static_cast<size_t>(y) * a.w + x;
+      if (ma[i]) {
+        total++;
+        missing += !near(mb, x, y);
+      }
+      if (mb[i]) {
+        total++;
+        missing += !near(ma, x, y);
+      }
+    }
+  *inked = total / 2;
+  return total ? static_cast<double>(missing) / total : 1.0;
+}
+
+// The number of distinct colours: a few on an aliased raster, many more
+// along the smoothed edges of an anti-aliased one.
+size_t colours(const Image& img) {
+  std::vector<bool> seen(1 << 24);
+  size_t n = 0;
+  for (size_t i = 0; i < img.rgb.size(); i += 3) {
+    size_t c = (static_cast<size_t>(img.rgb[i]) << 16) | (img.rgb[i + 1] << 8) | img.rgb[i + 2];
+    if (seen[c]) continue;
+    seen[c] = true;
+    n++;
+  }
+  return n;
+}
+
+// The value of "key:" in the output of pdfinfo.
+std::string info_field(const std::string& out, const std::string& key) {
+  size_t at = 0;
+  if (out.compare(0, key.size() + 1, key + ":") != 0) {
+    at = out.find("\n" + key + ":");
+    if (at == std::string::npos) return "";
+    at++;
+  }
+  at += key.size() + 1;
+  size_t end = out.find('\n', at);
+  std::string v = out.substr(at, end - at);
+  return v.substr(v.find_first_not_of(' '));
+}
+
+class CairoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    reset_streams();
+    vxP_clear_driver_options();
+    dir_ = std::string(VX_TEST_BINARY_DIR) + "/cairo_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+  }
+  void TearDown() override {
+    reset_streams();
+    vxP_clear_driver_options();
+    if (!HasFailure()) {
+      ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    }
+  }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Starts the current stream on device writing to file, on a white ground,
+  // at the first page.
+  void start(const char* device, const std::string& file) {
+    vxscolbg(255, 255, 255);
+    vxsdev(device);
+    vxsfnam(file.c_str());
+    CaptureStderr();
+    vxinit();
+    opened_ = GetCapturedStderr();
+    vxadv(0);
+  }
+  static void finish() { reset_streams(); }
+
+  static void poly(std::vector<short> x, std::vector<short> y) {
+    vxP_driver_polyline(x.data(), y.data(), static_cast<int>(x.size()));
+  }
+
+  std::string dir_;
+  std::string opened_;
+};
+
+// A framed graph with what a paper's figure holds: axes and tick labels,
+// labels with Greek letters, sub- and superscripts, a thick coloured line,
+// a solid and a hatched fill, text at an angle.
+void framed_graph() {
+  vxcol0(1);
+  vxenv(0.0f, 10.0f, -1.5f, 1.5f, 0, 1);
+  vxcol0(9);
+  vxlab("Time #gt (s)", "Amplitude #ga#u2#d", "Damped wave: e#u-#gt/10#d sin #gw#dn#u#gt");
+  std::vector<float> x(300), y(300);
+  for (int i = 0; i < 300; i++) {
+    x[i] = i / 29.9f;
+    y[i] = std::exp(-x[i] / 10) * std::sin(2.5f * x[i]);
+  }
+  vxcol0(3);
+  vxwid(8);
+  vxline(300, x.data(), y.data());
+  vxwid(3);
+  float bx[4] = {6.5f, 9.5f, 9.5f, 6.5f}, by[4] = {0.7f, 0.7f, 1.3f, 1.3f};
+  vxcol0(14);
+  vxpsty(0);
+  vxfill(4, bx, by);
+  float tx[3] = {0.5f, 3.0f, 0.5f}, ty[3] = {-1.3f, -1.3f, -0.4f};
+  vxcol0(10);
+  vxpsty(3);
+  vxfill(3, tx, ty);
+  vxpsty(0);
+  vxcol0(8);
+  vxptex(5.0f, -1.0f, 1.0f, 0.4f, 0.5f, "#gl = 2#gp/k#d0");
+}
+
+// ---- One graph on four devices ----
+
+TEST_F(CairoTest, OneGraphGivesTheSamePictureOnPscPdfSvgAndPng) {
+  if (!have("gs") || !have("pdfinfo") || !have("rsvg-convert") || !have("xmllint"))
+    GTEST_SKIP() << "needs gs, pdfinfo, rsvg-convert and xmllint";
+  const char* devices[] = {"psc", "pdf", "svg", "png"};
+  for (const char* dev : devices) {
+    SCOPED_TRACE(dev);
+    reset_streams();
+    start(dev, path(std::string("graph.") + dev));
+    EXPECT_EQ(opened_, "Opened " + path(std::string("graph.") + dev) + "\n");
+    framed_graph();
+    finish();
+  }
+
+  // Each file is sound for the tools that read its kind.
+  Command gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path("graph.pdf") + "'");
+  EXPECT_EQ(gs.status, 0) << gs.out;
+  EXPECT_EQ(gs.out, "");
+  Command info = run("pdfinfo '" + path("graph.pdf") + "'");
+  EXPECT_EQ(info.status, 0) << info.out;
+  EXPECT_EQ(info_field(info.out, "Pages"), "1");
+  EXPECT_EQ(info_field(info.out, "Page size"), "792 x 612 pts (letter)");
+  EXPECT_EQ(info_field(info.out, "Title"), "Vurdex Graph");
+  EXPECT_EQ(info_field(info.out, "Creator"), "Vurdex Version 5.1.0");
+  Command xml = run("xmllint --noout '" + path("graph.svg") + "'");
+  EXPECT_EQ(xml.status, 0) << xml.out;
+  EXPECT_EQ(xml.out, "");
+  std::string svg = read_file(path("graph.svg"));
+  EXPECT_NE(svg.find("width=\"792pt\" height=\"612pt\""), std::string::npos);
+
+  // Rasters at 100 dpi: psc is a portrait letter page with the graph turned
+  // onto it; the others are the same page in landscape.
+  Command r1 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sPAPERSIZE=letter "
+               "-dFIXEDMEDIA -sOutputFile='" + path("psc.png") + "' '" + path("graph.psc") + "'");
+  ASSERT_EQ(r1.status, 0) << r1.out;
+  Command r2 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile='" +
+               path("pdf.png") + "' '" + path("graph.pdf") + "'");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  Command r3 = run("rsvg-convert -d 100 -p 100 -b white -o '" + path("svg.png") + "' '" +
+               path("graph.svg") + "'");
+  ASSERT_EQ(r3.status, 0) << r3.out;
+
+  Image ps, pdf, svgi, png;
+  ASSERT_TRUE(load_png(path("psc.png"), &ps));
+  ASSERT_TRUE(load_png(path("pdf.png"), &pdf));
+  ASSERT_TRUE(load_png(path("svg.png"), &svgi));
+  ASSERT_TRUE(load_png(path("graph.png"), &png));
+  ASSERT_EQ(ps.w, 850);
+  ASSERT_EQ(ps.h, 1100);
+  ps = turn_clockwise(ps);
+  for (const Image* img : {&pdf, &svgi, &png}) {
+    EXPECT_EQ(img->w, 1100);
+    EXPECT_EQ(img->h, 850);
+  }
+
+  struct Pair {
+    const char* name;
+    const Image* a;
+    const Image* b;
+  } pairs[] = {{"psc-pdf", &ps, &pdf}, {"psc-svg", &ps, &svgi}, {"psc-png", &ps, &png},
+               {"pdf-svg", &pdf, &svgi}, {"pdf-png", &pdf, &png}, {"svg-png", &svgi, &png}};
+  for (const Pair& p : pairs) {
+    long inked = 0;
+    double diff = ink_difference(*p.a, *p.b, &inked);
+    EXPECT_LT(diff, 0.02) << p.name << ": " << inked << " inked pixels";
+    printf("%s: %.3f %% of %ld inked pixels differ\n", p.name, 100 * diff, inked);
+    EXPECT_GT(inked, 20000) << p.name;  // the graph is there at all
+  }
+  // The comparison sees a picture moved by three pixels.
+  Image moved = png;
+  for (int y = 0; y < moved.h; y++)
+    memmove(&moved.rgb[3 * (static_cast<size_t>(y) * moved.w + 3)], png.at(0, y), 3 * (moved.w - 3));
+  long inked = 0;
+  EXPECT_GT(ink_difference(ps, moved, &inked), 0.1);
+
+  // Only the cairo raster of the png device is smoothed.
+  EXPECT_LT(colours(ps), 20u);
+  EXPECT_GT(colours(png), 200u);
+  // The solid fill is salmon (250, 128, 114) on every raster, the same area.
+  auto salmon = [](const Image& img) {
+    long n = 0;
+    for (size_t i = 0; i < img.rgb.size(); i += 3)
+      n += std::abs(img.rgb[i] - 250) < 4 && std::abs(img.rgb[i + 1] - 128) < 4 &&
+           std::abs(img.rgb[i + 2] - 114) < 4;
+    return n;
+  };
+  long area = salmon(ps);
+  EXPECT_GT(area, 5000);
+  for (const Image* img : {&pdf, &svgi, &png}) EXPECT_NEAR(salmon(*img), area, area / 20);
+}
+
+// ---- Pages and families ----
+
+bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
+
+// Three pages, each with a line of its own.
+void three_pages() {
+  for (int page = 0; page < 3; page++) {
+    if (page > 0) vxadv(0);
+    short x[2] = {1000, 30000}, y[2] = {static_cast<short>(2000 + 5000 * page), 20000};
+    vxP_driver_line(x, y);
+  }
+}
+
+TEST_F(CairoTest, ThreePagesGiveAThreePageDocumentOrThreeFamilyMembers) {
+  if (!have("pdfinfo") || !have("xmllint")) GTEST_SKIP() << "needs pdfinfo and xmllint";
+  start("pdf", path("pages.pdf"));
+  three_pages();
+  finish();
+  Command info = run("pdfinfo '" + path("pages.pdf") + "'");
+  EXPECT_EQ(info_field(info.out, "Pages"), "3") << info.out;
+
+  // One page per file: the name given, then the members numbered 2 and 3;
+  // with families on from the start every page is a numbered member.
+  struct Case {
+    const char* device;
+    int family;
+    const char* names[3];
+  } cases[] = {
+      {"svg", 0, {"p.svg", "p.svg.2", "p.svg.3"}},
+      {"png", 0, {"p.png", "p.png.2", "p.png.3"}},
+      {"svg", 1, {"f.svg.1", "f.svg.2", "f.svg.3"}},
+      {"png", 1, {"f.png.1", "f.png.2", "f.png.3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + (c.family ? " family" : ""));
+    reset_streams();
+    if (c.family) vxsfam(1, 1, 0);
+    std::string base = path(std::string(c.family ? "f." : "p.") + c.device);
+    start(c.device, base);
+    three_pages();
+    finish();
+    std::vector<Image> pages(3);
+    for (int i = 0; i < 3; i++) {
+      std::string file = path(c.names[i]);
+      ASSERT_TRUE(exists(file)) << file;
+      if (strcmp(c.device, "svg") == 0) {
+        Command xml = run("xmllint --noout '" + file + "'");
+        EXPECT_EQ(xml.status, 0) << xml.out;
+      } else {
+        ASSERT_TRUE(load_png(file, &pages[i])) << file;
+        EXPECT_EQ(pages[i].w, 1100);
+        EXPECT_EQ(pages[i].h, 850);
+      }
+    }
+    EXPECT_FALSE(exists(base + ".4"));
+    EXPECT_EQ(exists(base), !c.family);
+    // Each member holds its own page.
+    if (strcmp(c.device, "png") == 0) {
+      EXPECT_NE(pages[0].rgb, pages[1].rgb);
+    }
+  }
+}
+
+TEST_F(CairoTest, PagesOnStandardOutputFollowEachOther) {
+  ChildResult r = run_in_child([this] {
+    start("png", "-");
+    three_pages();
+    finish();
+  });
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  const std::string signature = "\x89PNG\r\n\x1a\n";
+  int found = 0;
+  for (size_t at = r.out.find(signature); at != std::string::npos;
+       at = r.out.find(signature, at + 1))
+    found++;
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(r.out.compare(0, signature.size(), signature), 0);
+}
+
+TEST_F(CairoTest, PortraitTurnsThePageAsPscDoes) {
+  if (!have("pdfinfo") || !have("gs")) GTEST_SKIP() << "needs pdfinfo and gs";
+  for (const char* dev : {"psc", "pdf"}) {
+    reset_streams();
+    vxsc->portrait = 1;
+    start(dev, path(std::string("portrait.") + dev));
+    framed_graph();
+    finish();
+  }
+  Command info = run("pdfinfo '" + path("portrait.pdf") + "'");
+  EXPECT_EQ(info_field(info.out, "Page size"), "612 x 792 pts (letter)") << info.out;
+  Command r1 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sPAPERSIZE=letter "
+                   "-dFIXEDMEDIA -sOutputFile='" + path("psc.png") + "' '" + path("portrait.psc") + "'");
+  Command r2 = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile='" +
+                   path("pdf.png") + "' '" + path("portrait.pdf") + "'");
+  ASSERT_EQ(r1.status + r2.status, 0) << r1.out << r2.out;
+  Image ps, pdf;
+  ASSERT_TRUE(load_png(path("psc.png"), &ps));
+  ASSERT_TRUE(load_png(path("pdf.png"), &pdf));
+  long inked = 0;
+  EXPECT_LT(ink_difference(ps, pdf, &inked), 0.02);
+  EXPECT_GT(inked, 20000);
+}
+
+TEST_F(CairoTest, APageBegunAndNeverDrawnOnLeavesNoFile) {
+  start("png", path("t.png"));
+  short x[2] = {100, 3000}, y[2] = {100, 3000};
+  vxP_driver_line(x, y);
+  vxadv(0);  // ends page 1 and begins page 2, which stays empty
+  finish();
+  EXPECT_TRUE(exists(path("t.png")));
+  EXPECT_FALSE(exists(path("t.png.2")));
+
+  // A stream that draws nothing still leaves a picture: a blank page.
+  reset_streams();
+  start("png", path("blank.png"));
+  finish();
+  Image img;
+  ASSERT_TRUE(load_png(path("blank.png"), &img));
+  EXPECT_EQ(colours(img), 1u);
+}
+
+TEST_F(CairoTest, PngResolutionFromTheStreamTheDriverOptionAndItsLimits) {
+  struct Case {
+    float stream_dpi;
+    const char* drvopt;
+    int portrait;
+    int w, h;
+    const char* message;
+  } cases[] = {
+      {0, nullptr, 0, 1100, 850, ""},
+      {200, nullptr, 0, 2200, 1700, ""},
+      {0, "dpi=50", 0, 550, 425, ""},
+      {300, "dpi=72", 0, 792, 612, ""},  // the driver option wins
+      {0, nullptr, 1, 850, 1100, ""},
+      {0, "dpi=100000", 0, 1100, 850,
+       "png: A resolution of 100000 x 100000 dpi is out of range, aborting operation\n"},
+      {0, "dpi=-5", 0, 1100, 850,
+       "png: A resolution of -5 x -5 dpi is out of range, aborting operation\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    reset_streams();
+    char message[VX_ABORT_MESSAGE_SIZE] = "";
+    int flag = 0;
+    vxP_set_abort_buffers(&flag, message);
+    if (c.stream_dpi > 0) vxspage(c.stream_dpi, c.stream_dpi, 0, 0, 0, 0);
+    vxsc->portrait = c.portrait;
+    vxP_clear_driver_options();
+    if (c.drvopt) vxP_set_driver_options(c.drvopt);
+    start("png", path("r.png"));
+    EXPECT_STREQ(message, c.message);
+    short x[2] = {0, 32767}, y[2] = {0, 24575};
+    vxP_driver_line(x, y);
+    finish();
+    Image img;
+    ASSERT_TRUE(load_png(path("r.png"), &img));
+    EXPECT_EQ(img.w, c.w);
+    EXPECT_EQ(img.h, c.h);
+  }
+}
+
+// ---- Failures ----
+
+TEST_F(CairoTest, AnUnopenableFileIsAnErrorAndTheStreamGoesOn) {
+  for (const char* dev : {"pdf", "svg", "png"}) {
+    SCOPED_TRACE(dev);
+    reset_streams();
+    char message[VX_ABORT_MESSAGE_SIZE] = "";
+    int flag = 0;
+    vxP_set_abort_buffers(&flag, message);
+    std::string file = path("no/such/dir/x.") + dev;
+    start(dev, file);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(std::string(message),
+              std::string(dev) + ": Cannot open " + file + ": No such file or directory, aborting operation\n");
+    flag = 0;
+    message[0] = '\0';
+    three_pages();  // nothing to write to, and no second report
+    finish();
+    EXPECT_EQ(flag, 0);
+    EXPECT_STREQ(message, "");
+    EXPECT_EQ(vxsc->output_file, nullptr);
+  }
+}
+
+TEST_F(CairoTest, AFullDiskIsReportedOnceAndTheFileIsClosed) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  for (const char* dev : {"pdf", "svg", "png"}) {
+    SCOPED_TRACE(dev);
+    reset_streams();
+    char message[VX_ABORT_MESSAGE_SIZE] = "";
+    int flag = 0;
+    vxP_set_abort_buffers(&flag, message);
+    start(dev, "/dev/full");
+    EXPECT_EQ(flag, 0);
+    framed_graph();
+    vxadv(0);  // the page is finished and written
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(std::string(message),
+              std::string(dev) + ": Cannot write to /dev/full: No space left on device, aborting operation\n");
+    flag = 0;
+    message[0] = '\0';
+    // pdf goes on in the same file; svg and png would start the next member
+    // of /dev/full at the next drawing.
+    if (strcmp(dev, "pdf") == 0) framed_graph();
+    finish();
+    EXPECT_EQ(flag, 0) << message;
+    EXPECT_EQ(vxsc->output_file, nullptr);
+    EXPECT_EQ(vxsc->level, 0);
+  }
+}
+
+// ---- Point reduction ----
+
+// The device's page geometry at 100 dpi: where device points land.
+void to_pixels(int x, int y, double* u, double* v) {
+  const double s = 720.0 / 32768, k = 100.0 / 72;
+  *u = (32 + s * x) * k;
+  *v = (32 + s * (24575 - y)) * k;
+}
+
+TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
+  // Dense runs in each column, repeated points, a jump back, and a line
+  // handed over in pieces of 256 points that each start where the last
+  // ended, as vxline sends it.
+  std::vector<short> x, y;
+  for (int i = 0; i < 6000; i++) {
+    x.push_back(static_cast<short>(2000 + i / 9));
+    int wave = static_cast<int>(6000 * std::sin(i * 0.002));
+    y.push_back(static_cast<short>(12000 + wave + (i * 7919 % 13) * 150));
+    if (i % 50 == 0) {  // the same point again
+      x.push_back(x.back());
+      y.push_back(y.back());
+    }
+  }
+  for (int i = 0; i < 400; i++) {  // a column revisited later
+    x.push_back(static_cast<short>(2300 + (i % 3)));
+    y.push_back(static_cast<short>(3000 + 40 * i));
+  }
+  start("png", path("reduced.png"));
+  vxwid(5);
+  for (size_t at = 0; at + 1 < x.size(); at += 255) {
+    int n = static_cast<int>(std::min<size_t>(256, x.size() - at));
+    poly(std::vector<short>(x.begin() + at, x.begin() + at + n),
+         std::vector<short>(y.begin() + at, y.begin() + at + n));
+  }
+  finish();
+
+  // Every point, stroked by cairo with the device's pen.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1100, 850);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 1, 0, 0);  // map 0 entry 1, the default pen
+  cairo_set_line_width(cr, 5 * 0.2 * 100 / 72);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr, 1.0);
+  for (size_t i = 0; i < x.size(); i++) {
+    double u, v;
+    to_pixels(x[i], y[i], &u, &v);
+    if (i == 0)
+      cairo_move_to(cr, u, v);
+    else
+      cairo_line_to(cr, u, v);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  ASSERT_EQ(cairo_surface_write_to_png(s, path("every.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(s);
+
+  Image reduced, every;
+  ASSERT_TRUE(load_png(path("reduced.png"), &reduced));
+  ASSERT_TRUE(load_png(path("every.png"), &every));
+  ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
+  long differ = 0, inked = 0;
+  int worst = 0;
+  for (size_t i = 0; i < every.rgb.size(); i++) {
+    int d = std::abs(reduced.rgb[i] - every.rgb[i]);
+    worst = std::max(worst, d);
+    differ += d > 0;
+    inked += every.rgb[i] != 255;
+  }
+  EXPECT_GT(inked, 2000);
+  EXPECT_LE(worst, 2) << differ << " components differ";
+}
+
+TEST_F(CairoTest, ADenseLineKeepsItsSvgFileSmall) {
+  // 50 000 points in 100 device columns: at most four of each column's run
+  // reach the file.
+  std::vector<short> x(50000), y(50000);
+  for (int i = 0; i < 50000; i++) {
+    x[i] = static_cast<short>(10000 + i / 500);
+    y[i] = static_cast<short>(5000 + (i * 37) % 10000);
+  }
+  start("svg", path("dense.svg"));
+  for (size_t at = 0; at + 1 < x.size(); at += 255) {
+    int n = static_cast<int>(std::min<size_t>(256, x.size() - at));
+    poly(std::vector<short>(x.begin() + at, x.begin() + at + n),
+         std::vector<short>(y.begin() + at, y.begin() + at + n));
+  }
+  finish();
+  std::string svg = read_file(path("dense.svg"));
+  size_t points = 0;
+  for (char c : svg) points += c == 'L' || c == 'M';
+  EXPECT_LE(points, 4u * 100 + 10);
+  EXPECT_GE(points, 2u * 100);
+  EXPECT_LT(svg.size(), 20000u);
+}
+
+}  // namespace
