@@ -113,14 +113,19 @@ static void set_foreground(tkwDevice* dev) {
 // ---- Pen width ----
 
 // One unit of the stream's pen width is one pixel, up to the PostScript
-// driver's largest width; widths 0 and 1 are X's one-pixel lines. Ends and
-// corners are cut square, as the PostScript file draws them.
+// driver's largest width; widths 0 and 1 are one pixel (X's thin lines).
+// Wide lines have their ends and corners cut square, as the PostScript
+// file draws them.
 constexpr int TKW_MAX_WIDTH = 30;
 
+static int pixel_width(const VxStream* pls) {
+  return pls->width <= 1 ? 1 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+}
+
 static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
-  int w = pls->width <= 1 ? 0 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
-  XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w), LineSolid, CapButt,
-                     JoinBevel);
+  int w = pixel_width(pls);
+  XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
+                     LineSolid, CapButt, JoinBevel);
 }
 
 // ---- Opening and connecting ----
@@ -309,6 +314,10 @@ static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
     if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
     if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
       cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+      int w = pixel_width(pls);
+      cairo_set_line_width(cr, w);
+      cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+      cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
       draw(cr);
     }
   }
