@@ -386,9 +386,12 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
         errorbars $errorbars
 }
 
+# The smallest and the largest of a list of plain numbers. Sorting in C is
+# quicker than passing a long list to min and max as arguments.
 proc vurdex::MinMax {values} {
     if {![llength $values]} {return {{} {}}}
-    list [tcl::mathfunc::min {*}$values] [tcl::mathfunc::max {*}$values]
+    set sorted [lsort -real $values]
+    list [lindex $sorted 0] [lindex $sorted end]
 }
 
 # Point by point: converts, takes logarithms, cuts the line at missing
