@@ -35,9 +35,12 @@
 #         -label text                     the legend's text (default: name;
 #                                         empty: not in the legend)
 #
-#   vurdex::colorbar pathName -min a -max b ?-label text? ?-side right|bottom?
-#       A bar of colour map 1 from a to b. Beside a vurdex::plot the plot
-#       makes room for it and keeps it; on a widget drawn with plotting
+#   vurdex::colorbar pathName -min a -max b ?-levels list? ?-label text?
+#           ?-side right|bottom?
+#       A bar of colour map 1 from a to b; with -levels, the bands between
+#       the levels in the colours vxshades gives them (-min and -max then
+#       default to the lowest and highest level). Beside a vurdex::plot the
+#       plot makes room for it and keeps it; on a widget drawn with plotting
 #       commands it is drawn at once beside the standard viewport.
 #
 #   vurdex::zoom pathName ?xmin xmax ymin ymax | reset?
@@ -88,6 +91,7 @@ namespace eval vurdex {
     variable ColorbarOptions {
         -min    {}     number
         -max    {}     number
+        -levels {}     levels
         -label  {}     text
         -side   right  {enum right bottom}
     }
@@ -172,6 +176,13 @@ proc vurdex::CheckValue {cmd option kind value} {
                 return -code error "$cmd: $option wants a number, not \"$value\""
             }
             return [expr {double($value)}]
+        }
+        levels {
+            if {[catch {llength $value} n] || $n < 2
+                    || [llength [lmap v $value {if {[Finite $v]} continue; set v}]]} {
+                return -code error "$cmd: $option wants two numbers or more, not \"$value\""
+            }
+            return [lmap v $value {expr {double($v)}}]
         }
         range {
             if {$value eq ""} {return {}}
@@ -907,11 +918,26 @@ proc vurdex::DrawColorbar {w bar box style {beside 0}} {
     } else {
         $w cmd vxwind $lo $hi 0 1
     }
-    set n 64
-    for {set i 0} {$i < $n} {incr i} {
-        set v0 [expr {$lo + ($hi - $lo) * $i / double($n)}]
-        set v1 [expr {$lo + ($hi - $lo) * ($i + 1) / double($n)}]
-        $w cmd vxcol1 [expr {($i + 0.5) / $n}]
+    # Cells {from to colour}: the bands between levels in the colours that
+    # vxshades gives them (band i of n at i / (n - 1)), or 64 steps of the
+    # map from 0 at the bottom cell to 1 at the top one.
+    set cells {}
+    set levels [dict get $bar -levels]
+    if {[llength $levels]} {
+        set nb [expr {[llength $levels] - 1}]
+        for {set i 0} {$i < $nb} {incr i} {
+            lappend cells [lindex $levels $i] [lindex $levels $i+1] \
+                [expr {$nb > 1 ? double($i) / ($nb - 1) : 0.0}]
+        }
+    } else {
+        set n 64
+        for {set i 0} {$i < $n} {incr i} {
+            lappend cells [expr {$lo + ($hi - $lo) * $i / double($n)}] \
+                [expr {$lo + ($hi - $lo) * ($i + 1) / double($n)}] [expr {double($i) / ($n - 1)}]
+        }
+    }
+    foreach {v0 v1 colour} $cells {
+        $w cmd vxcol1 $colour
         if {$side eq "right"} {
             WithPoints $w vxfill {0 1 1 0} [list $v0 $v0 $v1 $v1]
         } else {
@@ -1159,6 +1185,15 @@ proc vurdex::colorbar {w args} {
     CheckWidget vurdex::colorbar $w
     set bar [dict merge [Defaults $ColorbarOptions] \
         [ParseOptions vurdex::colorbar $ColorbarOptions $args]]
+    set levels [dict get $bar -levels]
+    if {[llength $levels]} {
+        # The range of the levels, unless given.
+        foreach option {-min -max} f {min max} {
+            if {[dict get $bar $option] eq ""} {
+                dict set bar $option [tcl::mathfunc::$f {*}$levels]
+            }
+        }
+    }
     if {[dict get $bar -min] eq "" || [dict get $bar -max] eq ""} {
         return -code error "vurdex::colorbar: -min and -max are needed"
     }
