@@ -12,10 +12,12 @@
 #include "core/vxstream.h"
 #include "draw/annotate.h"
 #include "draw/axes.h"
+#include "draw/contour.h"
 #include "draw/fill.h"
 #include "draw/hershey.h"
 #include "draw/hist.h"
 #include "draw/line.h"
+#include "tcl/cmd_contour.h"
 #include "tcl/cmd_map.h"
 #include "tcl/cmdtable_p.h"
 
@@ -24,6 +26,10 @@
 constexpr VxCmdRow vxP_cmd_table[] = {
     // name        usage                                     words  codes  operation
     {"loopback", "loopback cmd ?options?", VX_ARGS_OWN, "", {}, nullptr, vxP_loopback_cmd},
+    {"vx_setcontlabelformat", "vx_setcontlabelformat lexp sigprec", VX_ARGS_FIXED, "i i",
+     vx_op<vx_setcontlabelformat>},
+    {"vx_setcontlabelparam", "vx_setcontlabelparam offset size spacing active", VX_ARGS_FIXED,
+     "r r r i", vx_op<vx_setcontlabelparam>},
     {"vxadv", "vxadv page", VX_ARGS_ANY, "i", vx_op<vxadv>},
     {"vxaxes", "vxaxes x0 y0 xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED,
      "r r s r i s r i", vx_op<vxaxes>},
@@ -34,6 +40,8 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxcol0", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol1", "vxcol1 col1", VX_ARGS_FIXED, "r", vx_op<vxcol1>},
+    {"vxcont", "vxcont f ?kx lx ky ly? clev ?transform xg yg? ?wrap?", VX_ARGS_OWN, "", {},
+     nullptr, vxP_cont_cmd},
     {"vxdid2pc", "vxdid2pc ?xmin ymin xmax ymax?", VX_ARGS_OR_NONE, "io%f io%f io%f io%f",
      vx_op<vxdid2pc>, "0 0 1 1"},
     {"vxdip2dc", "vxdip2dc ?xmin ymin xmax ymax?", VX_ARGS_OR_NONE, "io%f io%f io%f io%f",
@@ -116,6 +124,14 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
+    {"vxshade",
+     "vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width min_color "
+     "min_width max_color max_width rect ?transform xg yg? ?wrap?",
+     VX_ARGS_OWN, "", {}, nullptr, vxP_shade_cmd},
+    {"vxshades",
+     "vxshades z xmin xmax ymin ymax clevel fill_width cont_color cont_width rect "
+     "?transform xg yg? ?wrap?",
+     VX_ARGS_OWN, "", {}, nullptr, vxP_shades_cmd},
     {"vxsmaj", "vxsmaj def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmaj>},
     {"vxsmin", "vxsmin def scale", VX_ARGS_FIXED, "r r", vx_op<vxsmin>},
     {"vxsori", "vxsori ori", VX_ARGS_FIXED, "i", vx_op<vxsori>},

@@ -1,0 +1,78 @@
+"""Times matplotlib's contour (10 levels) and contourf (10 bands) of the
+grid bench/contour_bench.cpp draws, each saved as EPS with the Agg
+backend, and prints them beside that benchmark's times (its JSON output,
+the first argument) with the ratios."""
+import json
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy as np  # noqa: E402
+
+N = 1000
+BANDS = 10
+REPEATS = 5
+
+# The benchmark's field: row i at x = i / 999, column j at y = j / 999.
+t = np.linspace(0.0, 1.0, N)
+X, Y = np.meshgrid(t, t, indexing="ij")
+Z = (np.sin(3 * X) * np.cos(2 * Y)
+     + 0.5 * np.exp(-((X - 0.6) ** 2 + (Y - 0.4) ** 2) / 0.05)).astype(np.float32)
+lo, hi = float(Z.min()), float(Z.max())
+levels = lo + (hi - lo) * (np.arange(BANDS) + 0.5) / BANDS
+limits = lo + (hi - lo) * np.arange(BANDS + 1) / BANDS
+
+
+def one_file(kind, path):
+    fig, ax = plt.subplots()
+    ax.set_xlim(0, 1)
+    ax.set_ylim(0, 1)
+    if kind == "contour":
+        ax.contour(X, Y, Z, levels=levels)
+    else:
+        ax.contourf(X, Y, Z, levels=limits)
+    fig.savefig(path, format="eps")
+    plt.close(fig)
+
+
+def median_ms(kind):
+    fd, path = tempfile.mkstemp(suffix=".eps")
+    os.close(fd)
+    try:
+        one_file(kind, path)  # warm-up
+        times = []
+        for _ in range(REPEATS):
+            start = time.perf_counter()
+            one_file(kind, path)
+            times.append((time.perf_counter() - start) * 1000)
+        return statistics.median(times)
+    finally:
+        os.remove(path)
+
+
+def ours_ms(report, name):
+    with open(report) as f:
+        data = json.load(f)
+    for b in data["benchmarks"]:
+        if b.get("run_name") == name and b.get("aggregate_name") == "median":
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[b["time_unit"]]
+            return b["real_time"] * scale
+    raise SystemExit("no median for %s in %s" % (name, report))
+
+
+rows = [
+    ("contour, 10 levels", ours_ms(sys.argv[1], "BM_Contour10Levels"), median_ms("contour")),
+    ("shades, 10 bands", ours_ms(sys.argv[1], "BM_Shades10Bands"), median_ms("contourf")),
+]
+print("1000 x 1000 grid, medians of %d files each, matplotlib %s"
+      % (REPEATS, matplotlib.__version__))
+print("| | Vurdexter (PostScript) | matplotlib (EPS) | matplotlib / Vurdexter |")
+print("|---|---|---|---|")
+for name, ours, theirs in rows:
+    print("| %s | %.0f ms | %.0f ms | %.1f |" % (name, ours, theirs, theirs / ours))

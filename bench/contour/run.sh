@@ -1,0 +1,26 @@
+#!/bin/sh
+# Times contours and shades of a 1000 x 1000 grid at 10 levels, written as
+# PostScript by bench/contour_bench and as EPS by matplotlib from Debian's
+# python3-matplotlib (installed here when missing), in the same run, and
+# prints the four times and the ratios.
+#   sh bench/contour/run.sh [build-dir]
+set -e
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+py=/usr/bin/python3
+if ! "$py" -c "import matplotlib, numpy" 2>/dev/null; then
+    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
+        python3-matplotlib python3-numpy </dev/null
+fi
+if [ ! -x "$build/bench/contour_bench" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" --target contour_bench -j 2
+fi
+ours=$(mktemp "${TMPDIR:-/tmp}/vx_contour_bench.XXXXXX")
+trap 'rm -f "$ours"' EXIT
+"$build/bench/contour_bench" --benchmark_repetitions=5 --benchmark_min_time=1 \
+    --benchmark_format=json >"$ours"
+"$py" bench/contour/matplotlib_contour.py "$ours"
