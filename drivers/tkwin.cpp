@@ -111,6 +111,24 @@ static void set_foreground(tkwDevice* dev) {
   XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
 }
 
+// ---- Pen width ----
+
+// One unit of the stream's pen width is one pixel, up to the PostScript
+// driver's largest width; widths 0 and 1 are one pixel (X's thin lines).
+// Wide lines have their ends and corners cut square, as the PostScript
+// file draws them.
+constexpr int TKW_MAX_WIDTH = 30;
+
+static int pixel_width(const VxStream* pls) {
+  return pls->width <= 1 ? 1 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+}
+
+static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
+  int w = pixel_width(pls);
+  XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
+                     LineSolid, CapButt, JoinBevel);
+}
+
 // ---- Opening and connecting ----
 
 // Shares the display record of the stream's display name, or makes one. A
@@ -233,6 +251,7 @@ static void connect_window(VxStream* pls, tkwDevice* dev) {
   if (dev->draw_pixmap && dev->pixmap == None) create_pixmap(pls, dev);
 
   vxD_state_tkw(pls, STATE_COLOR0);
+  apply_pen_width(pls, dev);
   XSetWindowBackground(d->xdisplay, dev->window, d->cmap0_colours[0].pixel);
   XSetBackground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
 }
@@ -297,6 +316,10 @@ static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
     if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
     if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
       cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+      int w = pixel_width(pls);
+      cairo_set_line_width(cr, w);
+      cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+      cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
       draw(cr);
     }
   }
@@ -630,6 +653,9 @@ static void vxD_state_tkw(VxStream* pls, int op) {
       break;
     case STATE_CMAP1:
       alloc_cmap1(pls, d);
+      break;
+    case STATE_PEN_WIDTH:
+      apply_pen_width(pls, dev);
       break;
     default:
       break;
