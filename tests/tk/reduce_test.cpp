@@ -41,6 +41,7 @@ Window widget_window() {
 struct Line {
   std::vector<int> x, y;  // device coordinates
   int colour = 1;         // index in colour map 0
+  int width = 0;          // pen width in pixels (0 and 1: X's thin lines)
 };
 
 // Colour map 0 of the tests and the pixels of its entries on a TrueColor
@@ -124,6 +125,9 @@ std::vector<unsigned long> unreduced(const std::vector<Line>& lines) {
   XFillRectangle(d, pm, gc, 0, 0, W, H);
   for (const Line& l : lines) {
     XSetForeground(d, gc, colour_pixel[l.colour]);
+    // Wide pens as the device sets them: square ends and corners.
+    XSetLineAttributes(d, gc, static_cast<unsigned>(l.width > 1 ? l.width : 0), LineSolid,
+                       CapButt, JoinBevel);
     int n = static_cast<int>(l.x.size());
     for (int start = 0; start < n; start += 255) {
       int m = n - start < 256 ? n - start : 256;
@@ -210,6 +214,40 @@ TEST_P(TkReduce, ALastChunkOfTwoPointsContinuesTheLine) {
     set_matrices(lines.back());
     eval(".p cmd vxline " + std::to_string(n) + " lx ly");
   }
+  EXPECT_EQ(differing(shown(), unreduced(lines)), 0);
+}
+
+// A wide pen covers other pixels when its line is cut differently: its lines
+// are drawn as they come, each driver call a request of its own.
+TEST_P(TkReduce, WideLinesAreDrawnAsTheyCome) {
+  std::mt19937 rng(99);
+  std::vector<Line> lines;
+  for (int width : {4, 1, 7}) {
+    int n = 300 + static_cast<int>(rng() % 400);
+    lines.push_back(random_line(rng, n));
+    lines.back().width = width;
+    set_matrices(lines.back());
+    eval(".p cmd vxwid " + std::to_string(width) + "; .p cmd vxline " + std::to_string(n) +
+         " lx ly");
+  }
+  // A corner on the point two driver calls share, on a page of its own:
+  // two requests end there with square ends, one joined line would cut the
+  // corner.
+  new_page();
+  lines.clear();
+  Line corner;
+  for (int i = 0; i < 256; i++) {
+    corner.x.push_back(settle_x(4000 + 20 * i));
+    corner.y.push_back(settle_y(18000));
+  }
+  for (int i = 1; i < 100; i++) {
+    corner.x.push_back(corner.x[255]);
+    corner.y.push_back(settle_y(18000 - 120 * i));
+  }
+  corner.width = 7;
+  lines.push_back(corner);
+  set_matrices(corner);
+  eval(".p cmd vxwid 7; .p cmd vxline 355 lx ly");
   EXPECT_EQ(differing(shown(), unreduced(lines)), 0);
 }
 
