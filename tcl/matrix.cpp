@@ -148,11 +148,48 @@ static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, Tcl_Obj* item
   m->setElem(m, interp, index, Tcl_GetString(item));
 }
 
+// An item given as text (a word of a list split from its text).
+static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, const char* item) {
+  m->setElem(m, interp, index, item);
+}
+
+template <typename Word>
+static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
+                       Word const* words);
+
+// Fills the next level from one word of this one, split from its text.
+// Returns false when the word is not a list.
+static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, const char* word) {
+  int n = 0;
+  const char** items = nullptr;
+  if (Tcl_SplitList(nullptr, word, &n, &items) != TCL_OK) {
+    Tcl_AppendResult(interp, "bad matrix initializer list form: ", word, nullptr);
+    return false;
+  }
+  bool ok = fill_level(interp, m, level, offset, n, items);
+  Tcl_Free(reinterpret_cast<char*>(items));
+  return ok;
+}
+
+// The same from a word given as an object: a list already hands on its
+// items as they are; any other word is split from its text, as a list read
+// from a file is, without making an object of each item.
+static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
+  if (word->typePtr == list_type) {
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, word, &n, &items) == TCL_OK)
+      return fill_level(interp, m, level, offset, n, items);
+  }
+  return fill_word(interp, m, level, offset, Tcl_GetString(word));
+}
+
 // Fills the matrix from the words of one level of a nested list. Items beyond
 // the extent of their dimension are ignored. Returns false when some word was
 // not a list; the other words are still used.
+template <typename Word>
 static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
-                       Tcl_Obj* const* words) {
+                       Word const* words) {
   // The words of level 0 are the initializer alone; at level L >= 1 a
   // word's position is its index in dimension L - 1.
   int limit = level == 0 ? 1 : m->extent[level - 1];
@@ -163,16 +200,8 @@ static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, i
   }
   bool ok = true;
   for (int p = 0; p < argc; p++) {
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, words[p], &n, &items) != TCL_OK) {
-      Tcl_AppendResult(interp, "bad matrix initializer list form: ", Tcl_GetString(words[p]),
-                       nullptr);
-      ok = false;
-      continue;
-    }
     int next = level == 0 ? 0 : offset * limit + p;
-    if (!fill_level(interp, m, level + 1, next, n, items)) ok = false;
+    if (!fill_word(interp, m, level + 1, next, words[p])) ok = false;
   }
   return ok;
 }
