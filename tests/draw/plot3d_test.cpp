@@ -490,6 +490,44 @@ TEST_F(Plot3dTest, FlatSurfaceWarnsOnceAndTakesTheFirstColour) {
   EXPECT_FALSE(segments_of(rec).empty());
 }
 
+TEST_F(Plot3dTest, FlatSurfaceOfLargeHeightsStillDraws) {
+  // At 1000 the widening by 1e-6 is lost in float: every height takes the
+  // first colour of map 1 instead of a position that is not a number.
+  Grid g(4, 4, [](int, int) { return 1000.0; });
+  set_device(&rec, 10000, 10000, 40);
+  start_world(&rec, 0, 1, 0, 1, -1, 1, -1, 2);
+  vxP_set_abort_buffers(&abort_code, abort_text);
+  vxw3d(1.4f, 1.4f, 1.0f, 0, 1, 0, 1, 999, 1001, 30, 30);
+  rec.clear();
+  CaptureStderr();
+  plot3d(g.x.data(), g.y.data(), g.z(), 4, 4, 3 | 4 | 32, 1);
+  vxmesh(g.x.data(), g.y.data(), g.z(), 4, 4, 3 | 4);
+  GetCapturedStderr();
+  EXPECT_EQ(aborted(), "");
+  EXPECT_FALSE(segments_of(rec).empty());
+  for (const RecordedCall& c : rec.of(RecordedCall::State))
+    if (c.code == STATE_COLOR1) {
+      EXPECT_EQ(c.colour.r, vxsc->cmap1[0].r);
+    }
+}
+
+TEST_F(Plot3dTest, HugeHeightsStayInTheDeviceRange) {
+  // Heights far beyond the box project far off the page: the outlines and
+  // their intersections work in a range that can not overflow.
+  Grid g(6, 5, [](int i, int j) { return (i + j) % 2 ? 1e30 : -1e30; });
+  start(35, 30);
+  vxmesh(g.x.data(), g.y.data(), g.z(), 6, 5, 3);
+  plot3d(g.x.data(), g.y.data(), g.z(), 6, 5, 3, 1);
+  EXPECT_EQ(aborted(), "");
+  for (const RecordedCall& c : rec.of(RecordedCall::Line))
+    for (int k = 0; k < 2; k++) {
+      EXPECT_GE(c.x[k], 0);
+      EXPECT_LE(c.x[k], 10000);
+      EXPECT_GE(c.y[k], 0);
+      EXPECT_LE(c.y[k], 10000);
+    }
+}
+
 // Colour-map-1 colour at the state call before the line call from a to b.
 VxColour colour_before(const Recorder& rec, std::pair<int, int> a, std::pair<int, int> b) {
   VxColour colour = {};

@@ -237,6 +237,26 @@ TEST_F(Surf3dTest, SurfaceBeyondTheBoxIsCutAtItsFaces) {
   EXPECT_LE(f.size(), 4u * 2 * 4);
 }
 
+TEST_F(Surf3dTest, TrianglesOffTheDeviceAreCutToIt) {
+  // A box far larger than the window: its triangles reach beyond the 16-bit
+  // device range and are cut to the device instead of wrapping around.
+  set_device(&rec, 10000, 10000, 40);
+  start_world(&rec, 0, 1, 0, 1, -0.001f, 0.001f, -0.001f, 0.001f);
+  vxw3d(1.4f, 1.4f, 1.0f, 0, 1, 0, 1, 0, 1, 35, 25);
+  rec.clear();
+  Grid g(5, 5, [](double x, double y) { return 0.3 + 0.4 * x * y; });
+  vxsurf3d(g.x.data(), g.y.data(), g.z(), 5, 5, 0, nullptr, 0);
+  auto f = fills();
+  ASSERT_FALSE(f.empty()) << "the triangles over the page are drawn";
+  for (const Fill& t : f)
+    for (Point p : t.pts) {
+      EXPECT_GE(p.first, 0);
+      EXPECT_LE(p.first, 10000);
+      EXPECT_GE(p.second, 0);
+      EXPECT_LE(p.second, 10000);
+    }
+}
+
 TEST_F(Surf3dTest, ContoursOnTheBaseAndOnTheSurface) {
   start(35, 30);
   Grid g(6, 5, [](double x, double) { return x; });  // the level L runs along x = L
