@@ -17,6 +17,19 @@ proc example::window {title {width 720} {height 540}} {
     return .p
 }
 
+# A viewer (a plotting widget with scroll bars, vurdex::viewer) whose
+# pointer coordinates show in a line below it; returns the widget.
+proc example::viewer {title {width 720} {height 540}} {
+    wm title . $title
+    set p [vurdex::viewer .v -width $width -height $height]
+    pack .v -fill both -expand 1
+    label .where -textvariable ::where -anchor w
+    pack .where -fill x
+    vurdex::interact $p -coordinates ::where
+    update
+    return $p
+}
+
 # Writes name.ps (colour PostScript) and name.png, then waits for the window
 # to be closed unless running in batch.
 proc example::finish {w name} {

@@ -8,4 +8,8 @@
 int VxWordInt(const char* word);
 float VxWordReal(const char* word);
 
+// The same limits for numbers that are values already.
+int VxClampInt(long long v);
+float VxClampReal(double v);
+
 #endif  // VX_TCL_WORDS_H
