@@ -84,6 +84,14 @@ void vxdtik(float vmin, float vmax, float* tick, int* nsub) {
   *nsub = *nsub == INT_MIN ? INT_MAX : std::abs(*nsub);
 }
 
+double vxP_tick_count(const VxAxisOptions& opt, float lo, float hi, float tick, int nsub) {
+  if (!opt.has('t') && !opt.has('g')) return 0;
+  double majors = (static_cast<double>(hi) - lo) / tick;
+  bool minors = opt.has('s') || opt.has('h');
+  double per_major = !minors ? 1 : opt.has('l') ? 9 : std::max(nsub, 1);
+  return std::fabs(majors) * per_major;
+}
+
 // ---- Label precision and format ----
 
 void vxP_label_precision(float vmin, float vmax, float tick, int fixed, int* mode, int* prec,
@@ -268,19 +276,6 @@ void draw_frame_line(const TickAxis& axis, const FrameLine& line) {
 
 int tick_length(float mm, float per_mm) { return std::max(1, vxP_round(mm * per_mm)); }
 
-// No page shows more ticks than this along one axis, and drawing more takes
-// minutes to hours; a spacing or count that asks for more is refused.
-constexpr double MAX_TICKS = 10000;
-
-// Ticks (and grid lines) the axis asks for, major and minor together.
-double tick_count(const TickAxis& axis) {
-  if (!axis.opt.has('t') && !axis.opt.has('g')) return 0;
-  bool log = axis.opt.has('l');
-  double majors = (static_cast<double>(axis.hi) - axis.lo) / axis.d;
-  bool minors = axis.opt.has('s') || axis.opt.has('h');
-  double per_major = !minors ? 1 : log ? 9 : std::max(axis.n, 1);
-  return majors * per_major;
-}
 
 }  // namespace
 
@@ -316,12 +311,12 @@ void vxaxes(float x0, float y0, const char* xopt, float xtick, int nxsub, const 
   bool y_axis_line = ya.opt.has('a') && w.xmin < x0 && x0 < w.xmax;
   if (xa.opt.has('t') || xa.opt.has('g')) vxdtik(w.xmin, w.xmax, &xa.d, &xa.n);
   if (ya.opt.has('t') || ya.opt.has('g')) vxdtik(w.ymin, w.ymax, &ya.d, &ya.n);
-  if (!(tick_count(xa) <= MAX_TICKS)) {
-    vxabortf("vxbox: Too many ticks on the x axis (at most %d)", static_cast<int>(MAX_TICKS));
+  if (!(vxP_tick_count(xa.opt, xa.lo, xa.hi, xa.d, xa.n) <= VX_MAX_TICKS)) {
+    vxabortf("vxbox: Too many ticks on the x axis (at most %d)", VX_MAX_TICKS);
     return;
   }
-  if (!(tick_count(ya) <= MAX_TICKS)) {
-    vxabortf("vxbox: Too many ticks on the y axis (at most %d)", static_cast<int>(MAX_TICKS));
+  if (!(vxP_tick_count(ya.opt, ya.lo, ya.hi, ya.d, ya.n) <= VX_MAX_TICKS)) {
+    vxabortf("vxbox: Too many ticks on the y axis (at most %d)", VX_MAX_TICKS);
     return;
   }
 

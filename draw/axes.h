@@ -36,6 +36,13 @@ void vxerry(int n, const float* x, const float* ymin, const float* ymax);
 // Chooses (tick or nsub 0) or checks the major spacing and the number of
 // minor intervals for the range vmin..vmax.
 void vxdtik(float vmin, float vmax, float* tick, int* nsub);
+// No page shows more ticks than this along one axis, and drawing more takes
+// minutes to hours; a spacing or count that asks for more is refused.
+constexpr int VX_MAX_TICKS = 10000;
+// Ticks (and grid lines) an axis over lo..hi with these options asks for,
+// major and minor together, with the spacing and minor count vxdtik chose.
+double vxP_tick_count(const VxAxisOptions& opt, float lo, float hi, float tick, int nsub);
+
 // Chooses scaled (mode 1, labels in units of 10^scale) or fixed notation
 // and the number of decimals for labels every tick over vmin..vmax.
 void vxP_label_precision(float vmin, float vmax, float tick, int fixed, int* mode, int* prec,

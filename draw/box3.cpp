@@ -250,6 +250,31 @@ void vxbox3(const char* xopt, const char* xlabel, float xtick, int nxsub, const 
     vxabort("vxbox3: Please set up window first");
     return;
   }
+  // The counts of ticks are held against the limit before anything is drawn.
+  struct Ticks {
+    const char* opt;
+    char name;
+    float a, b, tick;
+    int nsub;
+  };
+  const Ticks ticks[] = {
+      {xopt, 'x', vxsc->dom_xmin, vxsc->dom_xmax, xtick, nxsub},
+      {yopt, 'y', vxsc->dom_ymin, vxsc->dom_ymax, ytick, nysub},
+      {zopt, 'z', vxsc->z_min, vxsc->z_max, ztick, nzsub},
+  };
+  for (const Ticks& t : ticks) {
+    Letters o(t.opt);
+    if (!o.has('t')) continue;
+    float lo = std::min(t.a, t.b), hi = std::max(t.a, t.b);
+    float tick = o.has('l') ? 1.0f : t.tick;
+    int nsub = t.nsub;
+    vxdtik(lo, hi, &tick, &nsub);
+    if (!(vxP_tick_count(VxAxisOptions(t.opt), lo, hi, tick, nsub) <= VX_MAX_TICKS)) {
+      vxabortf("vxbox3: Too many ticks on the %c axis (at most %d)", t.name, VX_MAX_TICKS);
+      return;
+    }
+  }
+
   int xdig = vxsc->xdigmax, ydig = vxsc->ydigmax, zdig = vxsc->zdigmax;
 
   int *grid_on, *grid_colour;
