@@ -194,7 +194,9 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
         args[k].i = VxWordInt(word);
         break;
       case VX_CODE_COUNT:
-        args[k].i = count = VxWordInt(word);
+        // A count below zero counts nothing, whatever its size; it is
+        // taken as -1, so that the commands' n - 1 stays an int.
+        args[k].i = count = std::max(-1, VxWordInt(word));
         count_at = k;
         break;
       case VX_CODE_REAL:
