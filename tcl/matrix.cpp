@@ -148,11 +148,15 @@ static int creation_failed(VxMatrix* m) {
   return TCL_ERROR;
 }
 
+// The words of `matrix` as its "wrong # args" message gives them; the
+// words "= initializer" may follow the extents.
+static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? ...";
+
 // matrix ?-persist? var type dim1 ?dim2? ?dim3? ?= initializer?
 static int matrix_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 3) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0],
-                     " ?-persist? var type dim1 ?dim2? ?dim3? ...\"", nullptr);
+    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " ", matrix_usage, "\"",
+                     nullptr);
     return TCL_ERROR;
   }
   if (!matrix_table_ready) {
@@ -429,9 +433,25 @@ static const VxMatrixSub matrix_subs[] = {
     {"scale", "scale-factor", 1, 1, sub_scale},
 };
 
+// The index form of the operator command: one index or * per dimension,
+// then optionally = and a value.
+static const char* const index_usage = "i ?j? ?k? ?= value?";
+
+std::vector<VxUsage> VxMatrixUsages() {
+  std::vector<VxUsage> out;
+  out.push_back({"matrix", std::string("matrix ") + matrix_usage});
+  out.push_back({"index", std::string("matrixName ") + index_usage});
+  for (const VxMatrixSub& sub : matrix_subs) {
+    std::string line = std::string("matrixName ") + sub.name;
+    if (sub.args) line += std::string(" ") + sub.args;
+    out.push_back({sub.name, line});
+  }
+  return out;
+}
+
 // ---- Indexing ----
 
-// name i ?j? ?k? ?= value?   with * for a whole dimension
+// name i ?j? ?k? ?= value?   with * for a whole dimension (index_usage)
 static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc - 1 < m->rank) {
     Tcl_AppendResult(interp, "not enough dimensions specified for \"", m->cmdName, nullptr);
