@@ -92,9 +92,33 @@ static void transform_points(const short* x, const short* y, int n, int* xmin, i
   vxP_di_filter(di_x, di_y, n, xmin, xmax, ymin, ymax);
 }
 
+// Whether every point of a polyline lands strictly beyond one edge of the
+// clip box once transformed, so that the clipper would draw nothing (a
+// segment along an edge is drawn): a zoomed view leaves most of a long line
+// outside. Each transform but the
+// orientation maps x and y each on their own and never turns back, so the
+// transformed corners of the bounding box bound the transformed points.
+static bool beyond_the_clip_box(const short* x, const short* y, int n) {
+  if ((vxsc->di_flags & DI_ROTATE) || n <= 0) return false;
+  int x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
+  for (int i = 1; i < n; i++) {
+    x0 = x[i] < x0 ? x[i] : x0;
+    x1 = x[i] > x1 ? x[i] : x1;
+    y0 = y[i] < y0 ? y[i] : y0;
+    y1 = y[i] > y1 ? y[i] : y1;
+  }
+  int cx[2] = {x0, x1}, cy[2] = {y0, y1};
+  int xmin, xmax, ymin, ymax;
+  vxP_di_filter(cx, cy, 2, &xmin, &xmax, &ymin, &ymax);
+  int lo_x = cx[0] < cx[1] ? cx[0] : cx[1], hi_x = cx[0] < cx[1] ? cx[1] : cx[0];
+  int lo_y = cy[0] < cy[1] ? cy[0] : cy[1], hi_y = cy[0] < cy[1] ? cy[1] : cy[0];
+  return hi_x < xmin || lo_x > xmax || hi_y < ymin || lo_y > ymax;
+}
+
 // Clips the transformed polyline to the device; the pen position belongs to
 // the caller's untransformed drawing and is kept.
 static void transformed_polyline(short* x, short* y, int n) {
+  if (beyond_the_clip_box(x, y, n)) return;
   int xmin, xmax, ymin, ymax;
   transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
   int pen_x = vxsc->pen_x, pen_y = vxsc->pen_y;

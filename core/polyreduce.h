@@ -49,6 +49,14 @@ struct VxPolyReduce {
   bool low_first;          // the lowest point came before the highest
   int last_x, last_y;      // latest point
 
+  // What vxP_reduce_table knows of the run in the table's coordinates,
+  // kept between its calls; for the table `bounds_of` only (null: nothing).
+  const struct VxReduceTable* bounds_of;
+  int bounds_x_lo, bounds_x_hi;  // the x of the run's column (empty: lo > hi)
+  int bounds_above;              // the largest y whose row is the lowest's or below
+  int bounds_below;              // the smallest y whose row is the highest's or above
+  int bounds_misses;             // points of the run that missed the bounds
+
   // The chunk being filled.
   int out_n;
   int out_x[VX_REDUCE_CHUNK];
@@ -63,8 +71,13 @@ void vxP_reduce_init(VxPolyReduce* r, int unit, VxReduceEmit emit, void* data);
 // no line is open.
 void vxP_reduce_end(VxPolyReduce* r);
 
-// Emits the finished run of the current column (internal to vxP_reduce_add).
+// Emits the finished run of the current column (internal to vxP_reduce_each).
 void vxP_reduce_flush_run(VxPolyReduce* r);
+
+// Emits the finished run and starts the next one at (x, y) in the given
+// column (internal to vxP_reduce_each: out of its loop, which it keeps
+// small).
+void vxP_reduce_next_run(VxPolyReduce* r, int column, int x, int y);
 
 // The column of a coordinate: floor(v / unit).
 inline int vxP_reduce_column(const VxPolyReduce* r, int v) {
@@ -72,42 +85,90 @@ inline int vxP_reduce_column(const VxPolyReduce* r, int v) {
   return v >= 0 ? v / r->unit : -((-(v + 1)) / r->unit) - 1;
 }
 
-// Adds one point to the open line, opening one when none is.
-inline void vxP_reduce_add(VxPolyReduce* r, int x, int y) {
-  int column = vxP_reduce_column(r, x);
-  if (r->open && column == r->column) {
-    if (y < r->low_y) {
-      r->low_x = x;
-      r->low_y = y;
-      r->low_first = false;
-    } else if (y > r->high_y) {
-      r->high_x = x;
-      r->high_y = y;
-      r->low_first = true;
-    }
-    r->last_x = x;
-    r->last_y = y;
-    r->given = 2;
-    return;
-  }
-  if (r->open) {
-    vxP_reduce_flush_run(r);
-    r->given = 2;
-  } else {
-    r->open = true;
-    r->given = 1;
-    r->out_n = 0;
-  }
+// Starts the run of a new column at (x, y).
+inline void vxP_reduce_start_run(VxPolyReduce* r, int column, int x, int y) {
   r->column = column;
   r->first_x = r->low_x = r->high_x = r->last_x = x;
   r->first_y = r->low_y = r->high_y = r->last_y = y;
   r->low_first = true;
 }
 
+// Adds n points to the open line, the i-th from point_at(i, &x, &y): the
+// caller's conversion runs in the reducer's loop, which keeps the run in
+// locals rather than in the record. The latest point is not kept point by
+// point: it is the one before the column changes, or the last one.
+template <typename PointAt>
+void vxP_reduce_each(VxPolyReduce* r, int n, PointAt point_at) {
+  if (n <= 0) return;
+  r->bounds_of = nullptr;
+  int x, y, i = 0;
+  if (!r->open) {
+    point_at(0, &x, &y);
+    r->open = true;
+    r->given = 1;
+    r->out_n = 0;
+    vxP_reduce_start_run(r, vxP_reduce_column(r, x), x, y);
+    i = 1;
+  }
+  if (i >= n) return;
+  const int unit = r->unit;
+  int column = r->column, low_x = r->low_x, low_y = r->low_y, high_x = r->high_x,
+      high_y = r->high_y;
+  bool low_first = r->low_first;
+  for (; i < n; i++) {
+    point_at(i, &x, &y);
+    int c = unit == 1 ? x : vxP_reduce_column(r, x);
+    if (__builtin_expect(c == column, 1)) {
+      if (y < low_y) {
+        low_x = x;
+        low_y = y;
+        low_first = false;
+      } else if (y > high_y) {
+        high_x = x;
+        high_y = y;
+        low_first = true;
+      }
+      continue;
+    }
+    // The run ended at the point before this one (at the record's latest
+    // point when this is the call's first).
+    if (i > 0) point_at(i - 1, &r->last_x, &r->last_y);
+    r->low_x = low_x;
+    r->low_y = low_y;
+    r->high_x = high_x;
+    r->high_y = high_y;
+    r->low_first = low_first;
+    vxP_reduce_next_run(r, c, x, y);
+    column = c;
+    low_x = high_x = x;
+    low_y = high_y = y;
+    low_first = true;
+  }
+  point_at(n - 1, &r->last_x, &r->last_y);
+  r->column = column;
+  r->low_x = low_x;
+  r->low_y = low_y;
+  r->high_x = high_x;
+  r->high_y = high_y;
+  r->low_first = low_first;
+  r->given = 2;
+}
+
+// Adds one point to the open line, opening one when none is.
+inline void vxP_reduce_add(VxPolyReduce* r, int x, int y) {
+  vxP_reduce_each(r, 1, [x, y](int, int* px, int* py) {
+    *px = x;
+    *py = y;
+  });
+}
+
 // Adds n points to the open line.
 template <typename T>
 void vxP_reduce_points(VxPolyReduce* r, const T* x, const T* y, int n) {
-  for (int i = 0; i < n; i++) vxP_reduce_add(r, x[i], y[i]);
+  vxP_reduce_each(r, n, [x, y](int i, int* px, int* py) {
+    *px = x[i];
+    *py = y[i];
+  });
 }
 
 // True when a line is open and its latest point is (x, y): a polyline that
@@ -115,5 +176,30 @@ void vxP_reduce_points(VxPolyReduce* r, const T* x, const T* y, int n) {
 inline bool vxP_reduce_continues(const VxPolyReduce* r, int x, int y) {
   return r->open && r->last_x == x && r->last_y == y;
 }
+
+// ---- Lines mapped onto cells by tables ----
+
+// A monotone map of 16-bit coordinates onto cells, such as device units
+// onto the pixels of a window: a table for each axis over 0..max, and a
+// function for the coordinates outside it that carries the same map on. The
+// cells of x never decrease as x grows, those of y never increase as y
+// grows (rows counted down from the top).
+struct VxReduceTable {
+  const short* cell_x;  // cell of x for x in 0..max_x
+  int max_x;
+  const short* cell_y;  // cell of y for y in 0..max_y
+  int max_y;
+  int (*outside_x)(void* data, int x);  // cells of x outside 0..max_x
+  int (*outside_y)(void* data, int y);  // cells of y outside 0..max_y
+  void* data;
+};
+
+// Adds n points to the open line as vxP_reduce_points would add their
+// cells, with the same result. With unit 1, once a column has seen a few
+// points, the points that fall in it and reach no new lowest or highest row
+// are told apart in their own coordinates with four comparisons and no
+// table lookup. The table must not change while the line is open.
+void vxP_reduce_table(VxPolyReduce* r, const short* x, const short* y, int n,
+                      const VxReduceTable* table);
 
 #endif  // VX_CORE_POLYREDUCE_H

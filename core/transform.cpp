@@ -77,9 +77,51 @@ static void filter(T* x, T* y, int n, int* clip_xmin, int* clip_xmax, int* clip_
   }
 }
 
+// truncate without branches, for loops the compiler can run on several
+// points at once: the same value for every input.
+static inline int truncate_each(double v) {
+  v = v >= VX_PHYS_LIMIT ? VX_PHYS_LIMIT : v;
+  v = v <= -VX_PHYS_LIMIT ? -VX_PHYS_LIMIT : v;
+  v = v == v ? v : 0.0;
+  return static_cast<int>(v);
+}
+
+// One scaling step over all points of one axis.
+static void scale_all(int* v, int n, double scale, double offset) {
+  for (int i = 0; i < n; i++) v[i] = truncate_each(v[i] * scale + offset);
+}
+
+// The 32-bit form, which the driver interface runs on every point it
+// passes on while a transform is on, takes the steps one at a time over all
+// the points; each step sees the integers the step before left, as in the
+// point-by-point form.
 void vxP_di_filter(int* x, int* y, int n, int* clip_xmin, int* clip_xmax, int* clip_ymin,
                    int* clip_ymax) {
-  filter(x, y, n, clip_xmin, clip_xmax, clip_ymin, clip_ymax);
+  const VxStream* s = vxsc;
+  const int flags = s->di_flags;
+  if (flags & DI_MAP) {
+    scale_all(x, n, s->map_xscale, s->map_xoffset);
+    scale_all(y, n, s->map_yscale, s->map_yoffset);
+  }
+  if (flags & DI_ROTATE) {
+    const double xx = s->ori_xx, xy = s->ori_xy, x0 = s->ori_x0;
+    const double yx = s->ori_yx, yy = s->ori_yy, y0 = s->ori_y0;
+    for (int i = 0; i < n; i++) {
+      double ox = x[i], oy = y[i];
+      x[i] = truncate_each(ox * xx + oy * xy + x0);
+      y[i] = truncate_each(ox * yx + oy * yy + y0);
+    }
+  }
+  if (flags & DI_PLOT_WINDOW) {
+    scale_all(x, n, s->pw_xscale, s->pw_xoffset);
+    scale_all(y, n, s->pw_yscale, s->pw_yoffset);
+  }
+  if (flags & DI_DEVICE_WINDOW) {
+    scale_all(x, n, s->dev_xscale, s->dev_xoffset);
+    scale_all(y, n, s->dev_yscale, s->dev_yoffset);
+  }
+  // The clip box, as the point-by-point form gives it.
+  filter(x, y, 0, clip_xmin, clip_xmax, clip_ymin, clip_ymax);
 }
 
 void vxP_di_filter16(short* x, short* y, int n, int* clip_xmin, int* clip_xmax,

@@ -15,6 +15,7 @@
 #include "core/vxstream.h"
 #include "data/pdf.h"
 #include "draw/line.h"
+#include "draw/textchar.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int END_Y = 64;     // (64, 64): end of the record
 
 const char* const FONT_FILES[2] = {"vxstnd5.fnt", "vxxtnd5.fnt"};
 const char FONT_LETTERS[] = "nris";
-const char GREEK_LETTERS[] = "ABGDEZYHIKLMNCOPRSTUFXQWabgdezyhiklmncoprstufxqw";
+const char* const GREEK_LETTERS = HERSHEY_GREEK;
 constexpr int GREEK_CODE = 128;
 
 // The font set shared by all streams. Plain pointers keep the record free
@@ -292,14 +293,33 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
   int n = 0;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
   auto emit = [&](int value) { symbol_list[n++] = static_cast<short>(value); };
+  // The letter an escape takes is one character: a letter outside ASCII
+  // names nothing, and its bytes go with it.
+  auto take_letter = [&]() {
+    int letter = *s;
+    s += vxP_text_char_length(reinterpret_cast<const char*>(s));
+    return letter < 128 ? letter : 0;
+  };
   while (*s && n < HERSHEY_MAX_SYMBOLS) {
+    if (*s >= 128) {
+      // A UTF-8 character: the glyph the escapes would give it.
+      VxTextChar tc;
+      vxP_text_char(reinterpret_cast<const char*>(s), &tc);
+      s += tc.length;
+      if (tc.ascii)
+        emit(lookup_in_font(font, tc.ascii));
+      else if (tc.greek >= 0)
+        emit(lookup_in_font(font, GREEK_CODE + tc.greek));
+      else
+        emit(tc.hershey);
+      continue;
+    }
     int c = *s++;
-    if (c >= 128) c = ' ';
     if (c != static_cast<unsigned char>(esc) || !*s) {
       emit(lookup_in_font(font, c));
       continue;
     }
-    int d = *s++;
+    int d = take_letter();
     if (d == static_cast<unsigned char>(esc)) {
       emit(lookup_in_font(font, d));
     } else if (d == 'u' || d == 'U') {
@@ -323,13 +343,13 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
       if (*s == ')') s++;
       emit(number <= INT16_MAX ? static_cast<int>(number) : 0);
     } else if (d == 'f' || d == 'F') {
-      int letter = *s ? *s++ : 0;
+      int letter = take_letter();
       if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
       const char* at = letter ? std::strchr(FONT_LETTERS, letter) : nullptr;
       font = at ? static_cast<int>(at - FONT_LETTERS) + 1 : 1;
       if (font > fonts.nfonts) font = 1;
     } else if (d == 'g' || d == 'G') {
-      int letter = *s ? *s++ : 0;
+      int letter = take_letter();
       const char* at = letter ? std::strchr(GREEK_LETTERS, letter) : nullptr;
       int k = at ? static_cast<int>(at - GREEK_LETTERS) : -1;
       emit(lookup_in_font(font, GREEK_CODE + k));

@@ -3,6 +3,7 @@
 // 256 points, clipping into visible runs, and solid or dashed stroking.
 #include "draw/line.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/coords.h"
@@ -46,12 +47,17 @@ static inline void mirror(int* a1, int* a2, int* lo, int* hi) {
   *hi = old_lo;
 }
 
+// Both ends on the far side of one edge (or on it): nothing is visible.
+static inline bool beyond_an_edge(int x1, int y1, int x2, int y2, int xmin, int xmax, int ymin,
+                                  int ymax) {
+  return (x1 <= xmin && x2 <= xmin) || (x1 >= xmax && x2 >= xmax) ||
+         (y1 <= ymin && y2 <= ymin) || (y1 >= ymax && y2 >= ymax);
+}
+
 int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int xmax,
                      int ymin, int ymax) {
   int x1 = *p_x1, y1 = *p_y1, x2 = *p_x2, y2 = *p_y2;
-  if ((x1 <= xmin && x2 <= xmin) || (x1 >= xmax && x2 >= xmax) ||
-      (y1 <= ymin && y2 <= ymin) || (y1 >= ymax && y2 >= ymax))
-    return 1;
+  if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) return 1;
 
   // Mirror so that both coordinates increase from point 1 to point 2.
   bool flip_x = x2 < x1, flip_y = y2 < y1;
@@ -104,6 +110,33 @@ static inline bool inside(int x, int y, int xlo, int xhi, int ylo, int yhi) {
   return x >= xlo && x <= xhi && y >= ylo && y <= yhi;
 }
 
+// Whether every point lies inside the box: one pass over the extremes,
+// without branches.
+static bool all_inside(const int* x, const int* y, int n, int xlo, int xhi, int ylo, int yhi) {
+  int x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
+  for (int i = 1; i < n; i++) {
+    x0 = x[i] < x0 ? x[i] : x0;
+    x1 = x[i] > x1 ? x[i] : x1;
+    y0 = y[i] < y0 ? y[i] : y0;
+    y1 = y[i] > y1 ? y[i] : y1;
+  }
+  return x0 >= xlo && x1 <= xhi && y0 >= ylo && y1 <= yhi;
+}
+
+// Clips a segment that is not wholly inside, on a copy: the caller's
+// coordinates stay in registers on the common path where both ends are
+// inside. False when nothing of it is visible.
+[[gnu::noinline]] static bool clip_copy(int* x1, int* y1, int* x2, int* y2, int xmin, int xmax,
+                                        int ymin, int ymax) {
+  int c[4] = {*x1, *y1, *x2, *y2};
+  if (vxP_clip_segment(&c[0], &c[1], &c[2], &c[3], xmin, xmax, ymin, ymax)) return false;
+  *x1 = c[0];
+  *y1 = c[1];
+  *x2 = c[2];
+  *y2 = c[3];
+  return true;
+}
+
 void vxP_clip_polyline(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
                        int ymax, VxRunCallback draw) {
   if (n <= 0) return;
@@ -113,25 +146,55 @@ void vxP_clip_polyline(const int* x, const int* y, int n, int xmin, int xmax, in
 
   short run_x[VX_MAX_POINTS], run_y[VX_MAX_POINTS];
   int run = 0;
+  // Inside a box of 16-bit coordinates a point is stored in the run as it
+  // is, so a run that ends at an inside point goes on with the following
+  // inside points without comparing them with what it holds; and a polyline
+  // wholly inside is one run of all its points.
+  const bool short_box = xlo >= SHRT_MIN && xhi <= SHRT_MAX && ylo >= SHRT_MIN && yhi <= SHRT_MAX;
+  if (short_box && n >= 2 && all_inside(x, y, n, xlo, xhi, ylo, yhi)) {
+    for (int i = 0; i < n; i++) {
+      run_x[i] = static_cast<short>(x[i]);
+      run_y[i] = static_cast<short>(y[i]);
+    }
+    draw(run_x, run_y, n);
+    vxsc->pen_x = x[n - 1];
+    vxsc->pen_y = y[n - 1];
+    return;
+  }
   bool in2 = inside(x[0], y[0], xlo, xhi, ylo, yhi);
   for (int i = 0; i < n - 1; i++) {
     int x1 = x[i], y1 = y[i], x2 = x[i + 1], y2 = y[i + 1];
     bool in1 = in2;
     in2 = inside(x2, y2, xlo, xhi, ylo, yhi);
-    if (!(in1 && in2) && vxP_clip_segment(&x1, &y1, &x2, &y2, xmin, xmax, ymin, ymax))
-      continue;
+    if (!(in1 && in2)) {
+      if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) continue;
+      int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+      if (!clip_copy(&cx1, &cy1, &cx2, &cy2, xmin, xmax, ymin, ymax)) continue;
+      x1 = cx1;
+      y1 = cy1;
+      x2 = cx2;
+      y2 = cy2;
+    }
     if (run > 0 && x1 == run_x[run - 1] && y1 == run_y[run - 1]) {
       run_x[run] = static_cast<short>(x2);
       run_y[run] = static_cast<short>(y2);
       run++;
-      continue;
+    } else {
+      if (run > 0) draw(run_x, run_y, run);
+      run_x[0] = static_cast<short>(x1);
+      run_y[0] = static_cast<short>(y1);
+      run_x[1] = static_cast<short>(x2);
+      run_y[1] = static_cast<short>(y2);
+      run = 2;
     }
-    if (run > 0) draw(run_x, run_y, run);
-    run_x[0] = static_cast<short>(x1);
-    run_y[0] = static_cast<short>(y1);
-    run_x[1] = static_cast<short>(x2);
-    run_y[1] = static_cast<short>(y2);
-    run = 2;
+    if (!(in2 && short_box)) continue;
+    // The run ends at point i + 1, inside and unchanged.
+    while (i + 2 < n && inside(x[i + 2], y[i + 2], xlo, xhi, ylo, yhi)) {
+      run_x[run] = static_cast<short>(x[i + 2]);
+      run_y[run] = static_cast<short>(y[i + 2]);
+      run++;
+      i++;
+    }
   }
   if (run >= 2) draw(run_x, run_y, run);
   vxsc->pen_x = x[n - 1];
@@ -326,20 +389,26 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
 }
 
 // Converts m world points into the chunk buffers; false when any of them
-// does not map into the device range.
-static bool convert_chunk(const float* x, const float* y, int m) {
+// does not map into the device range. Two loops without branches, so that
+// the compiler can work on several points at once: the range check, then
+// the conversion, where v + copysign(0.5, v), truncated, rounds halves away
+// from zero as vxP_round does.
+[[gnu::noinline]] static bool convert_chunk(const float* x, const float* y, int m) {
   const float xs = vxsc->wp_xscl, xo = vxsc->wp_xoff;
   const float ys = vxsc->wp_yscl, yo = vxsc->wp_yoff;
-  bool ok = true;
+  const float limit = static_cast<float>(VX_LIMIT);
+  int bad = 0;
   for (int i = 0; i < m; i++) {
-    float fx = xs * x[i] + xo;
-    float fy = ys * y[i] + yo;
-    ok &= std::fabs(fx) <= static_cast<float>(VX_LIMIT);
-    ok &= std::fabs(fy) <= static_cast<float>(VX_LIMIT);
-    chunk_x[i] = nearest(ok ? fx : 0);
-    chunk_y[i] = nearest(ok ? fy : 0);
+    // Not a number fails the comparisons.
+    bad |= !(std::fabs(xs * x[i] + xo) <= limit) | !(std::fabs(ys * y[i] + yo) <= limit);
   }
-  return ok;
+  if (bad) return false;
+  for (int i = 0; i < m; i++) {
+    double dx = xs * x[i] + xo, dy = ys * y[i] + yo;
+    chunk_x[i] = static_cast<int>(dx + std::copysign(0.5, dx));
+    chunk_y[i] = static_cast<int>(dy + std::copysign(0.5, dy));
+  }
+  return true;
 }
 
 static void chunk_out_of_range(const float* x, const float* y, int m) {

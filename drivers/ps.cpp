@@ -23,6 +23,7 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/transform.h"
+#include "draw/textchar.h"
 
 // ---- Geometry and constants ----
 
@@ -597,10 +598,18 @@ static void append_ps_char(std::string& out, char c) {
   out += c;
 }
 
-// The string without its escape sequences, for measuring its width.
+// The string without its escape sequences, for measuring its width. A
+// character beyond ASCII is measured as an ASCII one of about its width.
 static std::string width_copy(const char* s, char esc) {
   std::string out;
   for (size_t i = 0; s[i];) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) {
+      VxTextChar tc;
+      vxP_text_char(s + i, &tc);
+      append_ps_char(out, tc.ascii ? static_cast<char>(tc.ascii) : tc.stand_in);
+      i += static_cast<size_t>(tc.length);
+      continue;
+    }
     if (s[i] != esc) {
       append_ps_char(out, s[i++]);
       continue;
@@ -695,10 +704,29 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   double level = 0;
   for (size_t i = 0; s[i];) {
     const char* seg_font = font;
+    const char* glyph = nullptr;  // a glyph shown by its name
     double m = 0;
     bool single = false;
     text.clear();
-    if (s[i] == esc) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) {
+      // A character beyond ASCII: a Greek letter as the Greek escape shows
+      // it, a sign by its glyph name, else an ASCII character.
+      VxTextChar tc;
+      vxP_text_char(s + i, &tc);
+      i += static_cast<size_t>(tc.length);
+      single = true;
+      if (tc.greek >= 0) {
+        seg_font = "Symbol";
+        append_ps_char(text, HERSHEY_GREEK[tc.greek]);
+      } else if (tc.ascii) {
+        append_ps_char(text, static_cast<char>(tc.ascii));
+      } else if (tc.ps_glyph) {
+        if (tc.ps_symbol) seg_font = "Symbol";
+        glyph = tc.ps_glyph;
+      } else {
+        append_ps_char(text, tc.stand_in);
+      }
+    } else if (s[i] == esc) {
       char code = s[i + 1];
       if (code == esc) {
         append_ps_char(text, esc);
@@ -726,8 +754,16 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
       }
     }
     if (!single)
-      while (s[i] && s[i] != esc) append_ps_char(text, s[i++]);
-    if (option == 1) {
+      while (s[i] && s[i] != esc && static_cast<unsigned char>(s[i]) < 0x80)
+        append_ps_char(text, s[i++]);
+    if (glyph) {
+      if (option == 1)
+        put_fmt(pls, st, "/%s %.1f SF\n", seg_font, size);
+      else
+        put_fmt(pls, st, "/%s [%.3f %.3f %.3f %.3f %.3f %.3f] SF\n", seg_font, size * m0,
+                size * m2, size * m1, size * m3, level * m1, level * m3);
+      put_fmt(pls, st, "/%s glyphshow\n", glyph);
+    } else if (option == 1) {
       put_fmt(pls, st, "/%s %.1f SF\n", seg_font, size);
       if (m != 0) put_fmt(pls, st, "0 %.3f rmoveto gsave\n", m);
       put_str(pls, st, "(");

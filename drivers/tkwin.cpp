@@ -22,6 +22,7 @@
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
 
 static void release_device(void* data);
+static void draw_reduced(void* data, const int* x, const int* y, int n);
 
 tkwDevice* tkwDeviceOf(VxStream* pls) {
   if (!pls || !pls->driver_data || pls->driver_data_free != release_device) return nullptr;
@@ -110,6 +111,24 @@ static void set_foreground(tkwDevice* dev) {
   XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
 }
 
+// ---- Pen width ----
+
+// One unit of the stream's pen width is one pixel, up to the PostScript
+// driver's largest width; widths 0 and 1 are one pixel (X's thin lines).
+// Wide lines have their ends and corners cut square, as the PostScript
+// file draws them.
+constexpr int TKW_MAX_WIDTH = 30;
+
+static int pixel_width(const VxStream* pls) {
+  return pls->width <= 1 ? 1 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+}
+
+static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
+  int w = pixel_width(pls);
+  XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
+                     LineSolid, CapButt, JoinBevel);
+}
+
 // ---- Opening and connecting ----
 
 // Shares the display record of the stream's display name, or makes one. A
@@ -177,6 +196,7 @@ void vxD_open_tkw(VxStream* pls) {
   if (!dev) vxexit("vxD_init_tkw: Out of memory.");
   pls->driver_data = dev;
   pls->driver_data_free = release_device;
+  vxP_reduce_init(&dev->lines, 1, draw_reduced, dev);
   connect_display(pls, dev);
 }
 
@@ -231,6 +251,7 @@ static void connect_window(VxStream* pls, tkwDevice* dev) {
   if (dev->draw_pixmap && dev->pixmap == None) create_pixmap(pls, dev);
 
   vxD_state_tkw(pls, STATE_COLOR0);
+  apply_pen_width(pls, dev);
   XSetWindowBackground(d->xdisplay, dev->window, d->cmap0_colours[0].pixel);
   XSetBackground(d->xdisplay, dev->gc, d->cmap0_colours[0].pixel);
 }
@@ -295,6 +316,10 @@ static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
     if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
     if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
       cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+      int w = pixel_width(pls);
+      cairo_set_line_width(cr, w);
+      cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+      cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
       draw(cr);
     }
   }
@@ -324,6 +349,7 @@ static void aa_mark_dirty(tkwDevice* dev) {
 
 // ---- Drawing ----
 
+// Device to pixel: products truncated, y counted down from the top.
 static inline short pixel_x(const tkwDevice* dev, int x) {
   return static_cast<short>(static_cast<int>(x * dev->xscale));
 }
@@ -341,16 +367,99 @@ static int convert_points(const tkwDevice* dev, const short* x, const short* y, 
   return n;
 }
 
+static void draw_points(tkwDevice* dev, XPoint* points, int n) {
+  Display* xd = dev->shared->xdisplay;
+  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
+  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+}
+
+// Lines of a thin solid pen drawn over what is there (GXcopy) cover the
+// same pixels however they are cut into requests, and a run of points in
+// one pixel column covers the column from its lowest to its highest point.
+// Such lines are joined across calls and reduced in pixels (polyreduce.h)
+// before they become requests: a window a thousand pixels wide then takes a
+// few thousand points for a line of millions. The open line is drawn before
+// anything else reaches the drawables or the pen changes.
+static bool thin_pen(const tkwDevice* dev) {
+  // Every change of the pen ends the open line first, so a line is open
+  // only under a thin pen.
+  if (dev->lines.open) return true;
+  XGCValues v;
+  if (!XGetGCValues(dev->shared->xdisplay, dev->gc, GCLineWidth | GCLineStyle | GCFunction, &v))
+    return false;
+  return v.line_width == 0 && v.line_style == LineSolid && v.function == GXcopy;
+}
+
+// The reducer's output: one chunk of the reduced line.
+static void draw_reduced(void* data, const int* x, const int* y, int n) {
+  tkwDevice* dev = static_cast<tkwDevice*>(data);
+  if (!dev->shared || stopped(dev)) return;
+  XPoint points[VX_REDUCE_CHUNK];
+  for (int i = 0; i < n; i++) {
+    points[i].x = static_cast<short>(x[i]);
+    points[i].y = static_cast<short>(y[i]);
+  }
+  draw_points(dev, points, n);
+}
+
+// Draws what is left of the open line.
+static void end_line(tkwDevice* dev) { vxP_reduce_end(&dev->lines); }
+
+// The pixels of points outside the device range, which the driver
+// interface does not hand over.
+static int outside_x(void* data, int x) { return pixel_x(static_cast<tkwDevice*>(data), x); }
+static int outside_y(void* data, int y) { return pixel_y(static_cast<tkwDevice*>(data), y); }
+
+// The pixels of the device range at the current scales, made by the
+// conversion itself, as the reducer takes them: most points of a long line
+// are then told apart from the lines' turns in device units. Null when the
+// table can not be had; the conversion is used then. Rebuilt only when the
+// scales change, which ends the open line first.
+static const VxReduceTable* pixel_map(tkwDevice* dev) {
+  if (dev->pixel_table && dev->table_xscale == dev->xscale && dev->table_yscale == dev->yscale)
+    return &dev->pixel_map;
+  size_t size = static_cast<size_t>(dev->extent_x) + 1 + static_cast<size_t>(dev->extent_y) + 1;
+  if (!dev->pixel_table) dev->pixel_table = static_cast<short*>(malloc(size * sizeof(short)));
+  if (!dev->pixel_table) return nullptr;
+  short* table = dev->pixel_table;
+  for (int x = 0; x <= dev->extent_x; x++) *table++ = pixel_x(dev, x);
+  for (int y = 0; y <= dev->extent_y; y++) *table++ = pixel_y(dev, y);
+  dev->table_xscale = dev->xscale;
+  dev->table_yscale = dev->yscale;
+  dev->pixel_map = {dev->pixel_table, dev->extent_x, dev->pixel_table + dev->extent_x + 1,
+                    dev->extent_y, outside_x, outside_y, dev};
+  return &dev->pixel_map;
+}
+
+// Continues the open line with n device points, or starts a new one.
+static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
+  VxPolyReduce* r = &dev->lines;
+  if (!vxP_reduce_continues(r, pixel_x(dev, x[0]), pixel_y(dev, y[0]))) end_line(dev);
+  if (const VxReduceTable* map = pixel_map(dev)) {
+    vxP_reduce_table(r, x, y, n, map);
+    return;
+  }
+  vxP_reduce_each(r, n, [dev, x, y](int i, int* px, int* py) {
+    *px = pixel_x(dev, x[i]);
+    *py = pixel_y(dev, y[i]);
+  });
+}
+
 static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  Display* xd = dev->shared->xdisplay;
-  short xs[2] = {x1, x2}, ys[2] = {y1, y2};
+  short x[2] = {x1, x2}, y[2] = {y1, y2};
+  if (!dev->antialias && thin_pen(dev)) {
+    add_line(dev, x, y, 2);
+    return;
+  }
+  end_line(dev);
   if (aa_draw(pls, dev, [&](cairo_t* cr) {
-        aa_path(dev, cr, xs, ys, 2);
+        aa_path(dev, cr, x, y, 2);
         cairo_stroke(cr);
       }))
     return;
+  Display* xd = dev->shared->xdisplay;
   int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
   int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
   if (dev->draw_window) XDrawLine(xd, dev->window, dev->gc, px1, py1, px2, py2);
@@ -361,6 +470,14 @@ static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
   if (n > TKW_MAX_POINTS) vxexit("vxD_polyline_tkw: Too many points in polyline\n");
+  if (n <= 0) return;
+  // Anti-aliased lines are drawn as they come: the reduction is exact for
+  // pixels drawn whole, not for the shades cairo gives a line's edges.
+  if (!dev->antialias && thin_pen(dev)) {
+    add_line(dev, x, y, n);
+    return;
+  }
+  end_line(dev);
   if (aa_draw(pls, dev, [&](cairo_t* cr) {
         aa_path(dev, cr, x, y, n);
         cairo_stroke(cr);
@@ -368,15 +485,14 @@ static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
     return;
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, x, y, n, points);
-  Display* xd = dev->shared->xdisplay;
-  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
-  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+  draw_points(dev, points, n);
 }
 
 static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   if (pls->esc_npts > TKW_MAX_POINTS) vxexit("FillPolygonCmd: Too many points in polygon\n");
   int n = pls->esc_npts;
   if (n <= 0) return;
+  end_line(dev);
   if (aa_draw(pls, dev, [&](cairo_t* cr) {
         aa_path(dev, cr, pls->esc_x, pls->esc_y, n);
         cairo_close_path(cr);
@@ -407,6 +523,7 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
 // ---- Pages ----
 
 static void begin_page(VxStream* pls, tkwDevice* dev) {
+  end_line(dev);
   tkwDisplay* d = dev->shared;
   aa_flush(dev);
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
@@ -453,6 +570,7 @@ static void wait_for_page(VxStream* pls, tkwDevice* dev) {
 static void vxD_eop_tkw(VxStream* pls) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
+  end_line(dev);
   if (pls->double_buffer) expose(pls, nullptr);
   if (!pls->no_pause) wait_for_page(pls, dev);
 }
@@ -462,6 +580,8 @@ static void vxD_eop_tkw(VxStream* pls) {
 // Gives back what the device holds on the display; the display record goes
 // with its last stream.
 static void disconnect(tkwDevice* dev) {
+  // The window may be gone: what is still open is not drawn.
+  dev->lines.open = false;
   tkwDisplay* d = dev->shared;
   if (!d) return;
   aa_release(&dev->aa_window);
@@ -487,6 +607,7 @@ static void vxD_tidy_tkw(VxStream* pls) {
 static void release_device(void* data) {
   tkwDevice* dev = static_cast<tkwDevice*>(data);
   disconnect(dev);
+  free(dev->pixel_table);
   free(dev);
 }
 
@@ -495,6 +616,7 @@ static void release_device(void* data) {
 static void vxD_state_tkw(VxStream* pls, int op) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
+  end_line(dev);
   tkwDisplay* d = dev->shared;
   switch (op) {
     case STATE_COLOR0:
@@ -538,6 +660,9 @@ static void vxD_state_tkw(VxStream* pls, int op) {
     case STATE_CMAP1:
       alloc_cmap1(pls, d);
       break;
+    case STATE_PEN_WIDTH:
+      apply_pen_width(pls, dev);
+      break;
     default:
       break;
   }
@@ -554,6 +679,7 @@ static void expose(VxStream* pls, const VxArea* area) {
   }
   VxArea a = area ? *area
                   : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
+  end_line(dev);
   Display* xd = dev->shared->xdisplay;
   aa_flush(dev);
   XFlush(xd);
@@ -584,6 +710,7 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   // The page script may have destroyed the window.
   if (stopped(dev)) return;
   vxbuf_replay();
+  end_line(dev);
   aa_flush(dev);
   XFlush(xd);
   if (dev->draw_pixmap) {
@@ -604,6 +731,7 @@ static void resize(VxStream* pls, const VxArea* area) {
     vxwarn("ResizeCmd: Illegal call -- window pointer uninitialized");
     return;
   }
+  end_line(dev);
   dev->width = static_cast<int>(area->width);
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
@@ -622,6 +750,9 @@ static void resize(VxStream* pls, const VxArea* area) {
 static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (dev && stopped(dev)) return;
+  // Every escape, the flush at the end of each command among them, draws
+  // the open line first.
+  if (dev && dev->shared) end_line(dev);
   switch (op) {
     case ESC_EXPOSE:
       expose(pls, static_cast<const VxArea*>(arg));

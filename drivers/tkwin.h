@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <tk.h>
 
+#include "core/polyreduce.h"
 #include "core/vxstream.h"
 
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
@@ -69,6 +70,11 @@ struct tkwDevice {
   cairo_t* aa_window;   // cairo on the window, made on first use; may be null
   cairo_t* aa_pixmap;   // cairo on the pixmap, made on first use; may be null
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
+  VxPolyReduce lines;   // the open thin line, reduced in pixels until it is drawn
+  short* pixel_table;   // malloc-ed, may be null: the pixel of every device x
+                        // (0..extent_x), then of every device y (0..extent_y)
+  double table_xscale, table_yscale;  // the scales pixel_table was made for
+  VxReduceTable pixel_map;  // pixel_table as the reducer takes it
 };
 
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.

@@ -30,6 +30,19 @@ proc example::window {title {width 720} {height 540}} {
     return $w
 }
 
+# A viewer (a plotting widget with scroll bars, vurdex::viewer) whose
+# pointer coordinates show in a line below it; returns the widget.
+proc example::viewer {title {width 720} {height 540}} {
+    wm title . $title
+    set p [vurdex::viewer .v -width $width -height $height]
+    pack .v -fill both -expand 1
+    label .where -textvariable ::where -anchor w
+    pack .where -fill x
+    vurdex::interact $p -coordinates ::where
+    update
+    return $p
+}
+
 # Writes the files in batch, or leaves the plot on the screen.
 proc example::finish {w name} {
     global env

@@ -4,13 +4,7 @@
 #
 # The script itself zooms in on the detail and saves what is shown.
 source [file join [file dirname [info script]] example.tcl]
-wm title . "Zoom and save"
-set p [vurdex::viewer .v -width 720 -height 540]
-pack .v -fill both -expand 1
-label .where -textvariable where -anchor w
-pack .where -fill x
-vurdex::interact $p -coordinates where
-update
+set p [example::viewer "Zoom and save"]
 
 # A slow wave with a fast ripple: the ripple only shows when zoomed in.
 set n 4000

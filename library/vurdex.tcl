@@ -29,13 +29,18 @@
 #       Zooms into the box with the given pixel corners.
 #   vurdex::zoomout pathName ?factor?
 #       Shows factor (default 2) times as much around the centre of the view.
+#   vurdex::reset pathName
+#       Shows the whole plot again.
+#       On a widget that holds a vurdex::plot (vxplot.tcl) these, panning,
+#       the keys and the scroll bars change the plot's data ranges and draw
+#       it again with fresh axes; on others they zoom and pan the page.
 #   vurdex::saveps pathName ?file? ?device?
 #       Writes the plot as it is shown to a PostScript file (device psc,
 #       colour, or ps, monochrome). Without a file name, asks for one.
 #       Returns the file name, or "" when the user cancels.
 
 namespace eval vurdex {
-    namespace export interact viewer zoombox zoomout saveps
+    namespace export interact viewer zoombox zoomout reset saveps
 
     # Per widget: the corner where a drag began, the kind of drag, the
     # coordinates variable.
@@ -60,10 +65,12 @@ proc vurdex::RelativeY {w y} {
 # ---- Views ----
 
 proc vurdex::zoombox {w x0 y0 x1 y1} {
+    if {[IsPlot $w]} {return [PlotZoomBox $w $x0 $y0 $x1 $y1]}
     $w view zoom [RelativeX $w $x0] [RelativeY $w $y0] [RelativeX $w $x1] [RelativeY $w $y1]
 }
 
 proc vurdex::zoomout {w {factor 2}} {
+    if {[IsPlot $w]} {return [PlotZoomOut $w $factor]}
     lassign [$w view] xmin ymin xmax ymax
     set cx [expr {($xmin + $xmax) / 2.0}]
     set cy [expr {($ymin + $ymax) / 2.0}]
@@ -73,6 +80,32 @@ proc vurdex::zoomout {w {factor 2}} {
     set cx [expr {min(max($cx, $hw), 1.0 - $hw)}]
     set cy [expr {min(max($cy, $hh), 1.0 - $hh)}]
     $w view select [expr {$cx - $hw}] [expr {$cy - $hh}] [expr {$cx + $hw}] [expr {$cy + $hh}]
+}
+
+proc vurdex::reset {w} {
+    if {[IsPlot $w]} {
+        zoom $w reset
+        return
+    }
+    $w view reset
+}
+
+# Scroll-bar commands and the keys that pan: xview and yview of the page,
+# or of a plot's data ranges.
+proc vurdex::Scroll {w axis args} {
+    if {[IsPlot $w]} {return [PlotScroll $w $axis {*}$args]}
+    $w ${axis}view {*}$args
+}
+
+# The widget's scroll command: a plot's scroll bars show its data ranges,
+# not the page.
+proc vurdex::ScrollSet {w axis sb first last} {
+    if {![winfo exists $sb]} return
+    if {[IsPlot $w]} {
+        $sb set {*}[lrange [ScrollFractions $w $axis] 0 1]
+    } else {
+        $sb set $first $last
+    }
 }
 
 proc vurdex::saveps {w {file {}} {device psc}} {
@@ -134,6 +167,12 @@ proc vurdex::PanStart {w x y} {
 proc vurdex::PanDrag {w x y} {
     variable state
     if {![info exists state($w,drag)] || $state($w,drag) ne "pan"} return
+    if {[IsPlot $w]} {
+        PlotPanPixels $w $state($w,x0) $state($w,y0) $x $y
+        set state($w,x0) $x
+        set state($w,y0) $y
+        return
+    }
     lassign [$w view] xmin ymin xmax ymax
     set dx [expr {($x - $state($w,x0)) / double(max([winfo width $w], 1))}]
     set dy [expr {($y - $state($w,y0)) / double(max([winfo height $w], 1))}]
@@ -153,7 +192,7 @@ proc vurdex::Menu {w X Y} {
     if {![winfo exists $m]} {
         menu $m -tearoff 0
         $m add command -label "Zoom out" -command [list vurdex::zoomout $w]
-        $m add command -label "Reset view" -command [list $w view reset]
+        $m add command -label "Reset view" -command [list vurdex::reset $w]
         $m add separator
         $m add command -label "Save as PostScript..." -command [list vurdex::saveps $w]
     }
@@ -163,8 +202,12 @@ proc vurdex::Menu {w X Y} {
 proc vurdex::Track {w x y} {
     variable state
     if {![info exists state($w,coordinates)]} return
-    set value [$w report wc $x $y]
-    if {$value eq "Cannot locate"} {set value ""}
+    if {[IsPlot $w]} {
+        set value [PlotCoordinates $w $x $y]
+    } else {
+        set value [$w report wc $x $y]
+        if {$value eq "Cannot locate"} {set value ""}
+    }
     set ::$state($w,coordinates) $value
 }
 
@@ -183,15 +226,15 @@ bind VurdexView <ButtonRelease-2> {vurdex::PanEnd %W}
 bind VurdexView <ButtonPress-3> {vurdex::Menu %W %X %Y}
 bind VurdexView <Motion> {vurdex::Track %W %x %y}
 bind VurdexView <Escape> {vurdex::Cancel %W}
-bind VurdexView <Key-r> {%W view reset}
-bind VurdexView <Home> {%W view reset}
+bind VurdexView <Key-r> {vurdex::reset %W}
+bind VurdexView <Home> {vurdex::reset %W}
 bind VurdexView <minus> {vurdex::zoomout %W}
-bind VurdexView <Left> {%W xview scroll -1 units}
-bind VurdexView <Right> {%W xview scroll 1 units}
-bind VurdexView <Up> {%W yview scroll -1 units}
-bind VurdexView <Down> {%W yview scroll 1 units}
-bind VurdexView <Prior> {%W yview scroll -1 pages}
-bind VurdexView <Next> {%W yview scroll 1 pages}
+bind VurdexView <Left> {vurdex::Scroll %W x scroll -1 units}
+bind VurdexView <Right> {vurdex::Scroll %W x scroll 1 units}
+bind VurdexView <Up> {vurdex::Scroll %W y scroll -1 units}
+bind VurdexView <Down> {vurdex::Scroll %W y scroll 1 units}
+bind VurdexView <Prior> {vurdex::Scroll %W y scroll -1 pages}
+bind VurdexView <Next> {vurdex::Scroll %W y scroll 1 pages}
 bind VurdexView <Control-s> {vurdex::saveps %W}
 bind VurdexView <Destroy> {vurdex::Forget %W}
 
@@ -202,15 +245,13 @@ proc vurdex::interact {w args} {
     }
     foreach {option value} $args {
         switch -- $option {
-            -xscrollbar {
-                $value configure -orient horizontal -command [list $w xview]
-                $w configure -xscrollcommand [list $value set]
-                $value set {*}[$w xview]
-            }
-            -yscrollbar {
-                $value configure -orient vertical -command [list $w yview]
-                $w configure -yscrollcommand [list $value set]
-                $value set {*}[$w yview]
+            -xscrollbar - -yscrollbar {
+                set axis [string index $option 1]
+                set orient [expr {$axis eq "x" ? "horizontal" : "vertical"}]
+                $value configure -orient $orient -command [list vurdex::Scroll $w $axis]
+                $w configure -${axis}scrollcommand [list vurdex::ScrollSet $w $axis $value]
+                set state($w,${axis}scrollbar) $value
+                ScrollSet $w $axis $value {*}[$w ${axis}view]
             }
             -coordinates {
                 set state($w,coordinates) $value
@@ -239,3 +280,6 @@ proc vurdex::viewer {path args} {
     interact $path.plot -xscrollbar $path.sx -yscrollbar $path.sy
     return $path.plot
 }
+
+# The plotting layer over one widget: vurdex::plot, series, colorbar, zoom.
+source [file join [file dirname [info script]] vxplot.tcl]

@@ -109,31 +109,99 @@ static char* matrix_unset_trace(ClientData cd, Tcl_Interp* interp, const char*, 
 
 // ---- Initializer lists ----
 
+// Tcl's number and list types, looked up once: initializer items that are
+// numbers without a string are read from their value.
+static const Tcl_ObjType* int_type = nullptr;
+static const Tcl_ObjType* double_type = nullptr;
+static const Tcl_ObjType* list_type = nullptr;
+
+static void find_obj_types() {
+  if (list_type) return;
+  int_type = Tcl_GetObjType("int");
+  double_type = Tcl_GetObjType("double");
+  list_type = Tcl_GetObjType("list");
+}
+
+// Stores one initializer item. An item that is a number and nothing else (a
+// result of expr, say) is read from its value; that is the value its text
+// would give, so every item ends as setElem would store it from its text.
+// Any other item is read from its text by setElem.
+static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, Tcl_Obj* item) {
+  if (!item->bytes) {
+    if (m->elemType == VX_MATRIX_FLOAT) {
+      // A double's text is the shortest that reads back as the same double,
+      // and a long's text reads as the nearest double.
+      if (item->typePtr == double_type) {
+        m->floatData[index] = static_cast<float>(item->internalRep.doubleValue);
+        return;
+      }
+      if (item->typePtr == int_type) {
+        m->floatData[index] = static_cast<float>(static_cast<double>(item->internalRep.longValue));
+        return;
+      }
+    } else if (item->typePtr == int_type) {
+      // atoi keeps the low 32 bits of a long, as this conversion does.
+      m->intData[index] = static_cast<int>(item->internalRep.longValue);
+      return;
+    }
+  }
+  m->setElem(m, interp, index, Tcl_GetString(item));
+}
+
+// An item given as text (a word of a list split from its text).
+static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, const char* item) {
+  m->setElem(m, interp, index, item);
+}
+
+template <typename Word>
+static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
+                       Word const* words);
+
+// Fills the next level from one word of this one, split from its text.
+// Returns false when the word is not a list.
+static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, const char* word) {
+  int n = 0;
+  const char** items = nullptr;
+  if (Tcl_SplitList(nullptr, word, &n, &items) != TCL_OK) {
+    Tcl_AppendResult(interp, "bad matrix initializer list form: ", word, nullptr);
+    return false;
+  }
+  bool ok = fill_level(interp, m, level, offset, n, items);
+  Tcl_Free(reinterpret_cast<char*>(items));
+  return ok;
+}
+
+// The same from a word given as an object: a list already hands on its
+// items as they are; any other word is split from its text, as a list read
+// from a file is, without making an object of each item.
+static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
+  if (word->typePtr == list_type) {
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, word, &n, &items) == TCL_OK)
+      return fill_level(interp, m, level, offset, n, items);
+  }
+  return fill_word(interp, m, level, offset, Tcl_GetString(word));
+}
+
 // Fills the matrix from the words of one level of a nested list. Items beyond
 // the extent of their dimension are ignored. Returns false when some word was
 // not a list; the other words are still used.
+template <typename Word>
 static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
-                       const char** words) {
+                       Word const* words) {
   // The words of level 0 are the initializer alone; at level L >= 1 a
   // word's position is its index in dimension L - 1.
   int limit = level == 0 ? 1 : m->extent[level - 1];
   if (argc > limit) argc = limit;
   if (level == m->rank) {
-    for (int p = 0; p < argc; p++) m->setElem(m, interp, offset * limit + p, words[p]);
+    for (int p = 0; p < argc; p++) store_item(m, interp, offset * limit + p, words[p]);
     return true;
   }
   bool ok = true;
   for (int p = 0; p < argc; p++) {
-    int n = 0;
-    const char** items = nullptr;
-    if (Tcl_SplitList(nullptr, words[p], &n, &items) != TCL_OK) {
-      Tcl_AppendResult(interp, "bad matrix initializer list form: ", words[p], nullptr);
-      ok = false;
-      continue;
-    }
     int next = level == 0 ? 0 : offset * limit + p;
-    if (!fill_level(interp, m, level + 1, next, n, items)) ok = false;
-    Tcl_Free(reinterpret_cast<char*>(items));
+    if (!fill_word(interp, m, level + 1, next, words[p])) ok = false;
   }
   return ok;
 }
@@ -152,28 +220,55 @@ static int creation_failed(VxMatrix* m) {
 // words "= initializer" may follow the extents.
 static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? ...";
 
+// The text of a creation word. A long list without a text of its own (an
+// initializer built by a script) is neither the flag nor "=", which are
+// short: its text is only made when it is needed as some other word.
+static const char* word_text(Tcl_Obj* word) {
+  int n = 0;
+  if (!word->bytes && word->typePtr == list_type &&
+      Tcl_ListObjLength(nullptr, word, &n) == TCL_OK && n > 8)
+    return nullptr;
+  return Tcl_GetString(word);
+}
+
+static bool is_word(const char* text, const char* word) {
+  return text && strcmp(text, word) == 0;
+}
+
 // matrix ?-persist? var type dim1 ?dim2? ?dim3? ?= initializer?
-static int matrix_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc < 3) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " ", matrix_usage, "\"",
-                     nullptr);
+//
+// An object command, so that an initializer list reaches the fill as the
+// list of numbers it is, without being turned into text and parsed again.
+static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc < 3) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]),
+                     " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
   if (!matrix_table_ready) {
     Tcl_InitHashTable(&matrix_table, TCL_STRING_KEYS);
     matrix_table_ready = 1;
   }
+  find_obj_types();
 
-  std::vector<const char*> words(argv, argv + argc);
+  std::vector<Tcl_Obj*> objs(objv, objv + objc);
+  std::vector<const char*> words;
+  for (Tcl_Obj* obj : objs) words.push_back(word_text(obj));
   bool persist = false;
   for (size_t k = 1; k < words.size(); k++) {
-    if (abbreviates(words[k], "-persist")) {
+    if (words[k] && abbreviates(words[k], "-persist")) {
       persist = true;
       words.erase(words.begin() + static_cast<long>(k));
+      objs.erase(objs.begin() + static_cast<long>(k));
       break;
     }
   }
-  const char* name = words[1];
+  // Words needed as text from here on have one.
+  auto text = [&](size_t k) {
+    if (!words[k]) words[k] = Tcl_GetString(objs[k]);
+    return words[k];
+  };
+  const char* name = text(1);
 
   VxMatrix* m = new VxMatrix();
   m->count = 1;
@@ -194,7 +289,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
   }
   m->cmdName = strdup(name);
 
-  const char* type = words.size() > 2 ? words[2] : "";
+  const char* type = words.size() > 2 ? text(2) : "";
   if (abbreviates(type, "float")) {
     m->elemType = VX_MATRIX_FLOAT;
     m->setElem = set_float;
@@ -209,12 +304,13 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
     return creation_failed(m);
   }
 
-  const char* initializer = nullptr;
+  Tcl_Obj* initializer = nullptr;
   for (size_t k = 3; k < words.size(); k++) {
-    if (strcmp(words[k], "=") == 0) {
-      if (k + 1 < words.size()) initializer = words[k + 1];
+    if (is_word(words[k], "=")) {
+      if (k + 1 < words.size()) initializer = objs[k + 1];
       break;
     }
+    text(k);
     if (++m->rank > VX_MATRIX_MAX_RANK) {
       Tcl_AppendResult(interp, "too many dimensions specified for Matrix operator \"", name,
                        "\"", nullptr);
@@ -495,12 +591,20 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** 
 
   std::string text;
   char buf[VX_MATRIX_ELEM_TEXT];
+  int first = -1;  // the first element assigned: the value is read once
   for (int i = lo[0]; i <= hi[0]; i++) {
     for (int j = lo[1]; j <= hi[1]; j++) {
       for (int k = lo[2]; k <= hi[2]; k++) {
         int index = (i * m->extent[1] + j) * m->extent[2] + k;
         if (value) {
-          m->setElem(m, interp, index, value);
+          if (first < 0) {
+            m->setElem(m, interp, index, value);
+            first = index;
+          } else if (m->elemType == VX_MATRIX_FLOAT) {
+            m->floatData[index] = m->floatData[first];
+          } else {
+            m->intData[index] = m->intData[first];
+          }
           continue;
         }
         m->formatElem(m, interp, index, buf);
@@ -538,7 +642,7 @@ static int matrix_operator(ClientData cd, Tcl_Interp* interp, int argc, const ch
 // ---- Registration and lookup ----
 
 int VxMatrixSetup(Tcl_Interp* interp) {
-  Tcl_CreateCommand(interp, "matrix", matrix_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "matrix", matrix_cmd, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Matrix", "0.1");
   return TCL_OK;
 }

@@ -16,11 +16,12 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 # The sections of the page and the examples in each, in order. Every
 # example of examples/ is in one of them.
 set sections {
-    "Graphs" {errorbars logplot subpages symbols text}
+    "Graphs" {errorbars logplot subpages symbols text unicode widths}
     "Fills and colours" {fills colourmaps}
-    "Contours and shades" {contour shades}
+    "Contours and shades" {contour shades colorbar}
     "Histograms and maps" {histogram worldmap polarmap}
-    "The widget and its files" {zoom options fileformats}
+    "The plotting layer" {plot logdata plotzoom}
+    "The widget and its files" {zoom bigdata options fileformats}
 }
 
 proc read_file {path} {
@@ -47,7 +48,7 @@ proc example_parts {path} {
         incr i
     }
     set script [join [lrange $lines $i end] \n]
-    if {![regexp {(?:example::window|wm title \.) "([^"]*)"} $script -> title]} {
+    if {![regexp {(?:example::window|example::viewer|wm title \.) "([^"]*)"} $script -> title]} {
         set title [file rootname [file tail $path]]
     }
     return [list $title [join $caption " "] $script]

@@ -209,6 +209,17 @@ MARKER_BASE = 100
 # The multiplication sign of the mathematics set, for "x 10 to the power".
 TIMES = 229
 TIMES_SOURCE = ("mathlow", 3)
+# Glyphs for UTF-8 text that the data has none of: the capital A with a ring
+# above, and the replacement glyph drawn for characters without a glyph (a
+# box holding a small question mark).
+ARING = 230
+REPLACEMENT = 231
+# The signs of the mathematics set that UTF-8 text reaches (by their place
+# in mathlow.jhf, Hershey number 4600 + place): both sets hold them, as the
+# text engine's character table expects.
+TEXT_SIGNS_SOURCE = "mathlow"
+TEXT_SIGNS = [1, 2, 4, 6, 7, 13, 26, 27, 31, 32, 62, 63, 64, 66, 68, 69, 70, 71,
+              72, 73, 74, 75, 76, 77, 78, 80, 86, 87, 88, 89, 90, 92, 94, 95]
 
 # Files whose glyphs carry their Hershey numbers.
 NUMBERED = ["rowmans", "greeks", "scripts", "greekc", "rowmand", "rowmant",
@@ -280,6 +291,22 @@ class Catalogue:
             self.marker_names.append(name)
         src, k = TIMES_SOURCE
         self.add("multiplication sign", TIMES, self.load(src)[k][1])
+        self.add_text_signs(dict(self.load("rowmans")))
+
+    def add_text_signs(self, simplex):
+        base = dict(UNNUMBERED)[TEXT_SIGNS_SOURCE]
+        for k in TEXT_SIGNS:
+            self.add("text signs", base + k, self.load(TEXT_SIGNS_SOURCE)[k][1])
+        # The simplex A under a small ring clear of its apex.
+        a = simplex[501]
+        ring = [(x, y + 15) for x, y in polygon(10, 3)]
+        self.add("text signs", ARING, Glyph(a.left, a.right, a.strokes + [ring]))
+        # A capital-sized box around the simplex question mark at 0.6 size.
+        q = simplex[715]
+        small = [[(int(round(0.6 * x)), int(round(0.6 * y + 0.5))) for x, y in st]
+                 for st in q.strokes]
+        box = [(-7, -10), (-7, 11), (7, 11), (7, -10), (-7, -10)]
+        self.add("text signs", REPLACEMENT, Glyph(-9, 9, [box] + small))
 
     def number_for(self, name, k):
         """The number a font's lookup uses for glyph k of file name: its
@@ -343,8 +370,10 @@ def build_sets(data, report=None):
     tables = cat.lookup_tables()
     standard = {n for row in tables for n in row if n}
     standard.add(TIMES)
+    standard |= set(cat.group["text signs"])
     extended = set(standard)
-    groups = ["point markers", "multiplication sign"] + NUMBERED + [u[0] for u in UNNUMBERED]
+    groups = (["point markers", "multiplication sign", "text signs"] + NUMBERED
+              + [u[0] for u in UNNUMBERED])
     for g in groups:
         trial = extended | set(cat.group[g])
         if pair_count(cat, trial) <= MAX_PAIRS:

@@ -1,63 +1,61 @@
-// A page of one million points in a 1000 x 800 window: drawn, redrawn after
-// a zoom and redrawn after a resize, by the vxframe widget and by the two
-// things a Tcl/Tk user would pick instead, a Tk canvas line item and a BLT
-// graph element, with the same points in windows of the same size.
+// Pages of one, ten and a hundred million points in a 1000 x 800 window:
+// drawn, redrawn after a zoom and redrawn after a resize, by the vxframe
+// widget and by what a Tcl/Tk user would pick instead, a BLT graph element
+// (one and ten million points) and a Tk canvas line item (one million), with
+// the same points in windows of the same size. The same vxline into the null
+// device, through the library linked into this program, gives the cost of
+// the library's own work without a window.
 //
-// Each iteration ends with Tk's `update`, which waits until the X server
-// has done the drawing, so the times include the server's work. Needs a
-// display: bench/tk/run.sh starts a private Xvfb for it.
+// Each timed step ends with Tk's `update` and an XSync, a round trip to the
+// X server, so the times include the server's drawing. The "rss_MB" counter
+// is the peak resident size of the process so far. With repetitions
+// (--benchmark_repetitions=5) the least time is reported as "_min" beside
+// the mean and the median. It also times matrices of a million floats made
+// from a list. Needs a display: bench/tk/run.sh starts a private Xvfb for it.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <tcl.h>
 #include <tk.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "core/page.h"
+#include "core/vxstream.h"
+#include "draw/line.h"
+#include "tcl/matrix.h"
 
 namespace {
 
 Tcl_Interp* interp = nullptr;
 
-void eval(const char* script) {
-  if (Tcl_Eval(interp, script) != TCL_OK) {
+void eval(const std::string& script) {
+  if (Tcl_Eval(interp, script.c_str()) != TCL_OK) {
     const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
     fprintf(stderr, "tk_bench: %s\n", info ? info : Tcl_GetStringResult(interp));
     exit(1);
   }
 }
 
-// The data, once: x in 0..1, a wave with a deterministic jitter in 0..1.
-// As matrices for the widget, lists of pixels for the canvas, vectors for
-// BLT.
-const char* const data_script = R"tcl(
+void sync_display() { XSync(Tk_Display(Tk_MainWindow(interp)), False); }
+
+const char* const setup_script = R"tcl(
 package require Vurdexter
 package require BLT
-set n 1000000
-matrix x f $n
-matrix y f $n
-set coords [list]
-set xs [list]
-set ys [list]
-for {set i 0} {$i < $n} {incr i} {
-    set u [expr {double($i) / ($n - 1)}]
-    set r [expr {sin($i * 12.9898) * 43758.5453}]
-    set v [expr {0.5 + 0.4 * sin(50.265 * $u) + 0.05 * ($r - floor($r) - 0.5)}]
-    x $i = $u
-    y $i = $v
-    lappend xs $u
-    lappend ys $v
-    lappend coords [expr {$u * 999}] [expr {(1 - $v) * 799}]
-}
+wm withdraw .
 blt::vector create xv
 blt::vector create yv
-xv set $xs
-yv set $ys
-unset xs ys
-wm withdraw .
 
-# A toplevel of its own at the top left of the screen, holding one widget of
+# A toplevel of its own at the top left of the screen, for one widget of
 # 1000 x 800.
-proc window {w} {
+proc window {} {
     destroy .t
     toplevel .t
     wm geometry .t +0+0
@@ -75,30 +73,112 @@ void setup() {
   }
   Tcl_SetVar(interp, "auto_path", VX_PACKAGE_PARENT,
              TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
-  eval(data_script);
+  eval(setup_script);
 }
 
-void set_points(benchmark::State& state) {
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
+// ---- The points ----
+
+// The package's own matrix lookup: the matrices live in the loaded package,
+// and the points are written straight into them.
+using Lookup = VxMatrix* (*)(Tcl_Interp*, const char*);
+Lookup package_lookup() {
+  static Lookup lookup = nullptr;
+  if (lookup) return lookup;
+  std::string path = std::string(VX_PACKAGE_PARENT) + "/vurdex5.1.0/libvurdex5.1.0.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (module) lookup = reinterpret_cast<Lookup>(dlsym(module, "_Z14VxMatrixLookupP10Tcl_InterpPKc"));
+  if (!lookup) {
+    fprintf(stderr, "tk_bench: the package's matrix lookup is not found in %s\n", path.c_str());
+    exit(1);
+  }
+  return lookup;
+}
+
+// The current data set: x in 0..1, a wave with a deterministic jitter in
+// 0..1, in the matrices x and y; BLT's vectors xv and yv hold the same
+// numbers. A new size replaces the old set.
+long current_n = 0;
+float* data_x = nullptr;
+float* data_y = nullptr;
+
+void use_points(long n) {
+  setup();
+  if (n == current_n) return;
+  eval("unset -nocomplain items text");
+  if (current_n) eval("x delete; y delete; xv length 0; yv length 0; unset -nocomplain coords");
+  current_n = n;
+  eval("matrix -persist x f " + std::to_string(n) + "; matrix -persist y f " + std::to_string(n));
+  data_x = package_lookup()(interp, "x")->floatData;
+  data_y = package_lookup()(interp, "y")->floatData;
+  for (long i = 0; i < n; i++) {
+    double u = static_cast<double>(i) / static_cast<double>(n - 1);
+    double r = std::sin(static_cast<double>(i) * 12.9898) * 43758.5453;
+    data_x[i] = static_cast<float>(u);
+    data_y[i] =
+        static_cast<float>(0.5 + 0.4 * std::sin(50.265 * u) + 0.05 * (r - std::floor(r) - 0.5));
+  }
+  eval("set ::n " + std::to_string(n));
+}
+
+// BLT's vectors read the points as binary floats from a scratch file.
+void use_blt_points(long n) {
+  use_points(n);
+  eval("xv length");
+  if (atol(Tcl_GetStringResult(interp)) == n) return;
+  char name[] = "/tmp/tk_bench.XXXXXX";
+  int fd = mkstemp(name);
+  FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    perror("tk_bench: scratch file");
+    exit(1);
+  }
+  fwrite(data_x, sizeof(float), static_cast<size_t>(n), f);
+  fwrite(data_y, sizeof(float), static_cast<size_t>(n), f);
+  fclose(f);
+  eval(std::string("set f [open ") + name + " rb]; xv binread $f $n -format r4; "
+       "yv binread $f $n -format r4; close $f");
+  unlink(name);
+}
+
+// The canvas takes pixels, as a flat list.
+void use_canvas_points(long n) {
+  use_points(n);
+  if (Tcl_GetVar(interp, "coords", TCL_GLOBAL_ONLY)) return;
+  Tcl_Obj* coords = Tcl_NewListObj(0, nullptr);
+  for (long i = 0; i < n; i++) {
+    Tcl_ListObjAppendElement(nullptr, coords, Tcl_NewDoubleObj(data_x[i] * 999.0));
+    Tcl_ListObjAppendElement(nullptr, coords, Tcl_NewDoubleObj((1 - data_y[i]) * 799.0));
+  }
+  Tcl_SetVar2Ex(interp, "coords", nullptr, coords, TCL_GLOBAL_ONLY);
+}
+
+void counters(benchmark::State& state, long n) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Runs `prepare` once, then one step per iteration, timed: the even and the
 // odd step take turns, so that each iteration changes something.
-void run(benchmark::State& state, const char* prepare, const char* step_even,
+void run(benchmark::State& state, long n, const char* prepare, const char* step_even,
          const char* step_odd) {
-  setup();
   eval(prepare);
   eval("update");
+  sync_display();
   int i = 0;
-  for (auto _ : state) eval((i++ % 2) ? step_odd : step_even);
+  for (auto _ : state) {
+    eval((i++ % 2) ? step_odd : step_even);
+    sync_display();
+  }
   eval("destroy .t; update");
-  set_points(state);
+  counters(state, n);
 }
 
 // ---- vxframe ----
 
 const char* const vx_prepare = R"tcl(
-window .t
+window
 vxframe .t.p -width 1000 -height 800
 pack .t.p
 update
@@ -112,54 +192,48 @@ proc vxpage {} {
 vxpage
 )tcl";
 
-void BM_vxframe_draw(benchmark::State& state) {
-  run(state, vx_prepare, "vxpage; update", "vxpage; update");
+void BM_vxframe_draw(benchmark::State& state, long n) {
+  use_points(n);
+  run(state, n, vx_prepare, "vxpage; update", "vxpage; update");
 }
 
-void BM_vxframe_zoom(benchmark::State& state) {
+void BM_vxframe_zoom(benchmark::State& state, long n) {
+  use_points(n);
   // Two boxes of the same size, so that every replay is of a zoomed view.
-  run(state, vx_prepare, ".t.p view select 0.25 0.25 0.75 0.75; update",
+  run(state, n, vx_prepare, ".t.p view select 0.25 0.25 0.75 0.75; update",
       ".t.p view select 0.26 0.25 0.76 0.75; update");
 }
 
-void BM_vxframe_resize(benchmark::State& state) {
-  run(state, vx_prepare, ".t.p configure -width 1001 -height 801; update",
+void BM_vxframe_resize(benchmark::State& state, long n) {
+  use_points(n);
+  run(state, n, vx_prepare, ".t.p configure -width 1001 -height 801; update",
       ".t.p configure -width 1000 -height 800; update");
 }
 
-// ---- Tk canvas ----
+// ---- The null device ----
 
-const char* const canvas_prepare = R"tcl(
-window .t
-canvas .t.c -width 1000 -height 800 -highlightthickness 0 -borderwidth 0 -background black
-pack .t.c
-update
-proc canvaspage {} {
-    .t.c delete all
-    .t.c create line $::coords -fill green -tags curve
-}
-canvaspage
-)tcl";
-
-void BM_canvas_draw(benchmark::State& state) {
-  run(state, canvas_prepare, "canvaspage; update", "canvaspage; update");
-}
-
-void BM_canvas_zoom(benchmark::State& state) {
-  // Zoomed twice about the middle, then moved by a pixel to and fro.
-  run(state, std::string(canvas_prepare).append(".t.c scale curve 500 400 2 2\n").c_str(),
-      ".t.c move curve 10 0; update", ".t.c move curve -10 0; update");
-}
-
-void BM_canvas_resize(benchmark::State& state) {
-  run(state, canvas_prepare, ".t.c configure -width 1001 -height 801; update",
-      ".t.c configure -width 1000 -height 800; update");
+void BM_null_line(benchmark::State& state, long n) {
+  use_points(n);
+  static bool ready = false;
+  if (!ready) {
+    ready = true;
+    setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
+    vxsdev("null");
+    vxinit();
+  }
+  for (auto _ : state) {
+    vxadv(0);
+    vxvpor(0, 1, 0, 1);
+    vxwind(0, 1, 0, 1);
+    vxline(static_cast<int>(n), data_x, data_y);
+  }
+  counters(state, n);
 }
 
 // ---- BLT graph ----
 
 const char* const blt_prepare = R"tcl(
-window .t
+window
 blt::graph .t.g -width 1000 -height 800 -plotborderwidth 0 -borderwidth 0 \
     -plotpadx 0 -plotpady 0 -background black -plotbackground black \
     -leftmargin 1 -rightmargin 1 -topmargin 1 -bottommargin 1 -highlightthickness 0
@@ -174,32 +248,126 @@ proc bltpage {} {
 bltpage
 )tcl";
 
-void BM_blt_draw(benchmark::State& state) {
-  run(state, blt_prepare, "bltpage; update", "bltpage; update");
+void BM_blt_draw(benchmark::State& state, long n) {
+  use_blt_points(n);
+  run(state, n, blt_prepare, "bltpage; update", "bltpage; update");
 }
 
-void BM_blt_zoom(benchmark::State& state) {
-  run(state, blt_prepare,
+void BM_blt_zoom(benchmark::State& state, long n) {
+  use_blt_points(n);
+  run(state, n, blt_prepare,
       ".t.g axis configure x -min 0.25 -max 0.75; .t.g axis configure y -min 0.25 -max 0.75; update",
       ".t.g axis configure x -min 0.26 -max 0.76; update");
 }
 
-void BM_blt_resize(benchmark::State& state) {
-  run(state, blt_prepare, ".t.g configure -width 1001 -height 801; update",
+void BM_blt_resize(benchmark::State& state, long n) {
+  use_blt_points(n);
+  run(state, n, blt_prepare, ".t.g configure -width 1001 -height 801; update",
       ".t.g configure -width 1000 -height 800; update");
+}
+
+// ---- Tk canvas ----
+
+const char* const canvas_prepare = R"tcl(
+window
+canvas .t.c -width 1000 -height 800 -highlightthickness 0 -borderwidth 0 -background black
+pack .t.c
+update
+proc canvaspage {} {
+    .t.c delete all
+    .t.c create line $::coords -fill green -tags curve
+}
+canvaspage
+)tcl";
+
+void BM_canvas_draw(benchmark::State& state, long n) {
+  use_canvas_points(n);
+  run(state, n, canvas_prepare, "canvaspage; update", "canvaspage; update");
+}
+
+void BM_canvas_zoom(benchmark::State& state, long n) {
+  use_canvas_points(n);
+  // Zoomed twice about the middle, then moved by a pixel to and fro.
+  run(state, n, (std::string(canvas_prepare) + ".t.c scale curve 500 400 2 2\n").c_str(),
+      ".t.c move curve 10 0; update", ".t.c move curve -10 0; update");
+}
+
+void BM_canvas_resize(benchmark::State& state, long n) {
+  use_canvas_points(n);
+  run(state, n, canvas_prepare, ".t.c configure -width 1001 -height 801; update",
+      ".t.c configure -width 1000 -height 800; update");
+}
+
+// ---- Matrices from lists ----
+
+// A matrix of n floats from a list of n numbers, as a script builds it with
+// lappend and expr (numbers without a text), and from the same list read
+// from its text.
+// The list of numbers, made once.
+void make_number_list(long n) {
+  setup();
+  // The text is made apart: joining the list would give its numbers texts.
+  eval("if {![info exists items]} {set items {}; set text {}; for {set i 0} {$i < " +
+       std::to_string(n) +
+       "} {incr i} {lappend items [expr {$i * 0.001}]; append text [expr {$i * 0.001}] { }}}");
+}
+
+void BM_matrix_from_numbers(benchmark::State& state, long n) {
+  make_number_list(n);
+  for (auto _ : state) eval("matrix -persist lm f " + std::to_string(n) + " = $items; lm delete");
+  counters(state, n);
+}
+
+void BM_matrix_from_text(benchmark::State& state, long n) {
+  make_number_list(n);
+  for (auto _ : state) {
+    // A list made afresh from the text each time, as one read from a file.
+    eval("matrix -persist lm f " + std::to_string(n) + " = [string range $text 0 end]; lm delete");
+  }
+  counters(state, n);
+}
+
+using Bench = void (*)(benchmark::State&, long);
+
+void add(const char* name, Bench bench, long n, int iterations) {
+  std::string label = std::string(name) + "/" + std::to_string(n / 1000000) + "M";
+  benchmark::RegisterBenchmark(label.c_str(), bench, n)
+      ->Iterations(iterations)
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
 }
 
 }  // namespace
 
-// Side by side: draw, zoom, resize for each of the three.
-BENCHMARK(BM_vxframe_draw)->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_canvas_draw)->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_blt_draw)->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_vxframe_zoom)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_canvas_zoom)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_blt_zoom)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_vxframe_resize)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_canvas_resize)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_blt_resize)->Iterations(10)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+// Size by size, so that one data set is in memory at a time: for each, the
+// widget's draw, zoom and resize, the null device, then BLT and the canvas
+// where they take part.
+int main(int argc, char** argv) {
+  const long million = 1000000;
+  add("matrix_from_numbers", BM_matrix_from_numbers, million, 10);
+  add("matrix_from_text", BM_matrix_from_text, million, 5);
+  for (long n : {1 * million, 10 * million, 100 * million}) {
+    int iterations = n >= 100 * million ? 3 : n >= 10 * million ? 6 : 10;
+    add("vxframe_draw", BM_vxframe_draw, n, iterations);
+    add("vxframe_zoom", BM_vxframe_zoom, n, iterations);
+    add("vxframe_resize", BM_vxframe_resize, n, iterations);
+    add("null_line", BM_null_line, n, iterations);
+    if (n <= 10 * million) {
+      add("blt_draw", BM_blt_draw, n, iterations);
+      add("blt_zoom", BM_blt_zoom, n, iterations);
+      add("blt_resize", BM_blt_resize, n, iterations);
+    }
+    if (n <= million) {
+      add("canvas_draw", BM_canvas_draw, n, 6);
+      add("canvas_zoom", BM_canvas_zoom, n, 6);
+      add("canvas_resize", BM_canvas_resize, n, 6);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

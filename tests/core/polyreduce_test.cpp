@@ -256,4 +256,101 @@ TEST(PolyReduce, EndWithoutALineEmitsNothingAndLinesStartAfresh) {
   EXPECT_EQ(sink.chunks[1], (Line{{0, 9}, {0, 8}}));
 }
 
+// ---- Lines mapped by tables ----
+
+// A random monotone map: cells of x rise in steps of random widths, rows of
+// y fall; outside the tables the same steps go on.
+struct RandomTable {
+  int step_x, step_y;
+  std::vector<short> cx, cy;
+  VxReduceTable table;
+  static int out_x(void* d, int x) {
+    auto* m = static_cast<RandomTable*>(d);
+    return x < 0 ? m->cx[0] - 1 - (-x - 1) / m->step_x
+                 : m->cx.back() + 1 + (x - static_cast<int>(m->cx.size())) / m->step_x;
+  }
+  static int out_y(void* d, int y) {
+    auto* m = static_cast<RandomTable*>(d);
+    return y < 0 ? m->cy[0] + 1 + (-y - 1) / m->step_y
+                 : m->cy.back() - 1 - (y - static_cast<int>(m->cy.size())) / m->step_y;
+  }
+  RandomTable(std::mt19937& rng, int nx, int ny) {
+    step_x = 1 + static_cast<int>(rng() % 60);
+    step_y = 1 + static_cast<int>(rng() % 60);
+    int cell = 0;
+    for (int x = 0; x < nx; x++) {
+      if (rng() % static_cast<unsigned>(step_x) == 0) cell++;
+      cx.push_back(static_cast<short>(cell));
+    }
+    cell = 500;
+    for (int y = 0; y < ny; y++) {
+      if (rng() % static_cast<unsigned>(step_y) == 0) cell--;
+      cy.push_back(static_cast<short>(cell));
+    }
+    table = {cx.data(), nx - 1, cy.data(), ny - 1, out_x, out_y, this};
+  }
+  int cell_x(int x) const {
+    return x >= 0 && x < static_cast<int>(cx.size()) ? cx[static_cast<size_t>(x)]
+                                                      : out_x(const_cast<RandomTable*>(this), x);
+  }
+  int cell_y(int y) const {
+    return y >= 0 && y < static_cast<int>(cy.size()) ? cy[static_cast<size_t>(y)]
+                                                      : out_y(const_cast<RandomTable*>(this), y);
+  }
+};
+
+// Coordinates of a dense line (many points to a cell), with runs, jumps and
+// now and then points outside the tables.
+std::vector<short> random_coords(std::mt19937& rng, int n, int size, bool is_x) {
+  std::vector<short> v;
+  int c = static_cast<int>(rng() % static_cast<unsigned>(size));
+  for (int i = 0; i < n; i++) {
+    switch (rng() % 12) {
+      case 0: c = static_cast<int>(rng() % static_cast<unsigned>(size + 200)) - 100; break;
+      case 1: break;
+      default: c += is_x ? static_cast<int>(rng() % 3 == 0) : static_cast<int>(rng() % 41) - 20; break;
+    }
+    c = std::max(-150, std::min(size + 150, c));
+    v.push_back(static_cast<short>(c));
+  }
+  return v;
+}
+
+TEST(PolyReduce, LinesMappedByTablesGiveTheirCellsReduction) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 300; round++) {
+    int nx = 1 + static_cast<int>(rng() % 3000), ny = 1 + static_cast<int>(rng() % 3000);
+    RandomTable m(rng, nx, ny);
+    int n = 1 + static_cast<int>(rng() % 5000);
+    std::vector<short> x = random_coords(rng, n, nx, true), y = random_coords(rng, n, ny, false);
+    int unit = round % 7 == 0 ? 2 : 1;
+    // The reference: the cells of the points through the plain entry.
+    Sink want_sink, got_sink;
+    VxPolyReduce want, got;
+    vxP_reduce_init(&want, unit, Sink::emit, &want_sink);
+    vxP_reduce_init(&got, unit, Sink::emit, &got_sink);
+    std::vector<int> mx, my;
+    for (size_t i = 0; i < x.size(); i++) {
+      mx.push_back(m.cell_x(x[i]));
+      my.push_back(m.cell_y(y[i]));
+    }
+    vxP_reduce_points(&want, mx.data(), my.data(), n);
+    vxP_reduce_end(&want);
+    // In driver-interface chunks, each starting again at the last point of
+    // the one before, and now and then a point through the plain entry.
+    for (int start = 0; start < n; start += 255) {
+      int k = std::min(256, n - start);
+      if (round % 5 == 1 && k > 1) {
+        vxP_reduce_add(&got, mx[static_cast<size_t>(start)], my[static_cast<size_t>(start)]);
+        vxP_reduce_table(&got, x.data() + start + 1, y.data() + start + 1, k - 1, &m.table);
+      } else {
+        vxP_reduce_table(&got, x.data() + start, y.data() + start, k, &m.table);
+      }
+      if (start + k >= n) break;
+    }
+    vxP_reduce_end(&got);
+    ASSERT_EQ(got_sink.chunks, want_sink.chunks) << "round " << round;
+  }
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 // formulas, and what reaches the driver and the plot buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/coords.h"
 #include "core/driver.h"
@@ -102,7 +105,8 @@ TEST_F(TransformTest, MapOfTheDevicesOwnExtentStaysOff) {
   EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"0,0 400,300"}));
 }
 
-// The filter against its formulas, over random settings and points.
+// The filter against its formulas, over random settings and points, one
+// point at a time and many in one call.
 TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
   start();
   std::mt19937 rng(3);
@@ -110,13 +114,19 @@ TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
   std::uniform_int_distribution<int> coord(0, 800);
   for (int round = 0; round < 50; round++) {
     float a = rel(rng), b = rel(rng);
+    if (round % 3 == 0) vxsdimap(0, 1600, 0, 1200, 20, 20);
     vxsdiplt(std::fmin(a, b), 0.2f, std::fmax(a, b) + 0.01f, 0.8f);
     vxsdiori(static_cast<float>(round % 4));
     vxsdidev(rel(rng) * 0.4f, KEEP_VALUE, rel(rng) - 0.5f, rel(rng) - 0.5f);
     const VxStream* s = vxsc;
-    for (int i = 0; i < 20; i++) {
-      int x = coord(rng), y = coord(rng) * 3 / 4;
+    std::vector<int> xs, ys, want_x, want_y;
+    for (int i = 0; i < 37; i++) {
+      int x = coord(rng) * (round % 3 == 0 ? 2 : 1), y = coord(rng) * 3 / 4;
       double ex = x, ey = y;
+      if (s->di_flags & DI_MAP) {
+        ex = std::trunc(ex * s->map_xscale + s->map_xoffset);
+        ey = std::trunc(ey * s->map_yscale + s->map_yoffset);
+      }
       if (s->di_flags & DI_ROTATE) {
         double ox = ex, oy = ey;
         ex = std::trunc(ox * s->ori_xx + oy * s->ori_xy + s->ori_x0);
@@ -131,7 +141,16 @@ TEST_F(TransformTest, FilterAgreesWithTheFormulas) {
       EXPECT_EQ(px, static_cast<int>(ex));
       EXPECT_EQ(py, static_cast<int>(ey));
       EXPECT_EQ(c0, s->di_clip_xmin);
+      xs.push_back(x);
+      ys.push_back(y);
+      want_x.push_back(static_cast<int>(ex));
+      want_y.push_back(static_cast<int>(ey));
     }
+    int c0, c1, c2, c3;
+    vxP_di_filter(xs.data(), ys.data(), static_cast<int>(xs.size()), &c0, &c1, &c2, &c3);
+    EXPECT_EQ(xs, want_x) << "round " << round;
+    EXPECT_EQ(ys, want_y) << "round " << round;
+    EXPECT_EQ(c3, s->di_clip_ymax);
   }
 }
 
@@ -163,6 +182,66 @@ TEST_F(TransformTest, LineLeavingTheDeviceWindowIsClippedBeforeTheDriver) {
   vxsdiplt(0.5f, 0, 1, 1);  // zoomed onto the right half: the left end leaves
   vxjoin(200, 300, 800, 300);
   EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"200,300 600,300"}));
+}
+
+// Polylines through the driver interface under random zooms, device
+// windows, maps and turns reach the driver as the transformed points cut by
+// the polyline clipper: lines wholly outside, wholly inside, crossing, and
+// along the edges of the clip box.
+std::vector<std::string> clipped_runs;
+void collect_clipped(short* x, short* y, int n) {
+  clipped_runs.push_back(points(std::vector<int>(x, x + n), std::vector<int>(y, y + n)));
+}
+
+TEST_F(TransformTest, TransformedPolylinesAreClippedLikeTheirTransformedPoints) {
+  start();
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> rel(0.0f, 1.0f);
+  for (int round = 0; round < 60; round++) {
+    float a = rel(rng) * 0.8f, b = rel(rng) * 0.8f;
+    vxsdiplt(a, b, a + 0.05f + rel(rng) * 0.2f, b + 0.05f + rel(rng) * 0.2f);
+    vxsdidev(round % 3 == 0 ? 0.1f : 0.0f, KEEP_VALUE, KEEP_VALUE, KEEP_VALUE);
+    vxsdiori(round % 5 == 0 ? 1.0f : 0.0f);
+    int c0, c1, c2, c3;
+    {
+      int px = 0, py = 0;
+      vxP_di_filter(&px, &py, 1, &c0, &c1, &c2, &c3);
+    }
+    // Device x and y that land on an edge of the clip box.
+    std::vector<int> edge_x, edge_y;
+    for (int v = 0; v <= 800; v++) {
+      int px = v, py = v, d0, d1, d2, d3;
+      vxP_di_filter(&px, &py, 1, &d0, &d1, &d2, &d3);
+      if (px == c0 || px == c1) edge_x.push_back(v);
+      if (py == c2 || py == c3) edge_y.push_back(v);
+    }
+    for (int line = 0; line < 8; line++) {
+      int n = 2 + static_cast<int>(rng() % 255);
+      std::vector<short> x, y;
+      int cx = static_cast<int>(rng() % 801), cy = static_cast<int>(rng() % 601);
+      int spread = line % 2 ? 40 : 400;
+      bool along_x = line == 3 && !edge_x.empty(), along_y = line == 5 && !edge_y.empty();
+      int ex = along_x ? edge_x[rng() % edge_x.size()] : 0;
+      int ey = along_y ? edge_y[rng() % edge_y.size()] : 0;
+      for (int i = 0; i < n; i++) {
+        int px = cx + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+        int py = cy + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+        x.push_back(static_cast<short>(along_x ? ex : std::max(0, std::min(800, px))));
+        y.push_back(static_cast<short>(along_y ? ey : std::max(0, std::min(600, py))));
+      }
+      std::vector<int> tx(x.begin(), x.end()), ty(y.begin(), y.end());
+      int b0, b1, b2, b3;
+      vxP_di_filter(tx.data(), ty.data(), n, &b0, &b1, &b2, &b3);
+      clipped_runs.clear();
+      int pen_x = vxsc->pen_x, pen_y = vxsc->pen_y;
+      vxP_clip_polyline(tx.data(), ty.data(), n, b0, b1, b2, b3, collect_clipped);
+      vxsc->pen_x = pen_x;
+      vxsc->pen_y = pen_y;
+      rec.clear();
+      vxP_driver_polyline(x.data(), y.data(), n);
+      ASSERT_EQ(rec.strokes(), clipped_runs) << "round " << round << ", line " << line;
+    }
+  }
 }
 
 TEST_F(TransformTest, RecordingSeesUntransformedPointsAndReplayUsesNewTransforms) {

@@ -17,6 +17,7 @@
 #include "core/vxstream.h"
 #include "draw/hershey.h"
 #include "draw/line.h"
+#include "draw/textchar.h"
 #include "support/child.h"
 #include "support/recorder.h"
 #include "text_capture.h"
@@ -31,7 +32,7 @@ const char* const FONT_FATAL =
     "\n*** VURDEX ERROR ***\nUnable to open or allocate memory for font file\nProgram aborted\n";
 
 // Hershey numbers of the committed files used below.
-constexpr int SIMPLEX_A = 501, SIMPLEX_L = 512, SIMPLEX_SPACE = 699;
+constexpr int SIMPLEX_A = 501, SIMPLEX_L = 512;
 constexpr int COMPLEX_ALPHA = 2027, SIMPLEX_ALPHA = 627, DUPLEX_A = 2501;
 
 std::vector<int> decode(const char* text) {
@@ -187,7 +188,7 @@ TEST_F(HersheyTest, DecodeEscapes) {
       {"#fRA", {COMPLEX_ALPHA}},
       {"#fs#ga", {2127}},
       {"#f", {}},
-      {"\xe9", {SIMPLEX_SPACE}},  // high bytes are spaces
+      {"\xe9", {HERSHEY_REPLACEMENT}},  // not UTF-8 (the UTF-8 cases have a file of their own)
       {"#(", {0}},
       {"#\xe9(", {paren}},
   };

@@ -2,6 +2,7 @@
 // into the device range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -82,6 +83,47 @@ TEST_F(LineTest, LongPolylinesGoInChunksSharingAPoint) {
   EXPECT_EQ(vxsc->pen_x, 456);
 }
 
+// Every point of a line reaches the driver as the world conversion rounds
+// it, halves away from zero on both sides of zero; a line inside the clip
+// box keeps all its points.
+TEST(LineRounding, PointsRoundAsTheWorldConversion) {
+  reset_streams();
+  Recorder rec;
+  rec.config.xmin = rec.config.ymin = -1000;
+  set_device(&rec, 1000, 1000, 10);
+  start_world(&rec, 0, 1, 0, 1, -1000, 1000, -1000, 1000);
+  // World is device, so that halves of a world unit are halves of a device
+  // unit (the world window is a little wider than asked for).
+  vxsc->wp_xscl = vxsc->wp_yscl = 1;
+  vxsc->wp_xoff = vxsc->wp_yoff = 0;
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> half_units(-2 * 900, 2 * 900);
+  std::uniform_real_distribution<float> any(-900, 900);
+  std::vector<float> x, y;
+  for (int i = 0; i < 3000; i++) {
+    bool halves = i % 3 != 0;
+    x.push_back(halves ? half_units(rng) * 0.5f : any(rng));
+    y.push_back(halves ? half_units(rng) * 0.5f : any(rng));
+  }
+  vxline(static_cast<int>(x.size()), x.data(), y.data());
+  std::vector<int> got_x, got_y;
+  for (const RecordedCall& c : rec.calls) {
+    size_t from = got_x.empty() ? 0 : 1;  // chunks share a point
+    got_x.insert(got_x.end(), c.x.begin() + static_cast<long>(from), c.x.end());
+    got_y.insert(got_y.end(), c.y.begin() + static_cast<long>(from), c.y.end());
+  }
+  ASSERT_EQ(got_x.size(), x.size());
+  int negative_halves = 0;
+  for (size_t i = 0; i < x.size(); i++) {
+    ASSERT_EQ(got_x[i], vxP_world_to_phys_x(x[i])) << "point " << i << ": " << x[i];
+    ASSERT_EQ(got_y[i], vxP_world_to_phys_y(y[i])) << "point " << i << ": " << y[i];
+    double fx = vxsc->wp_xscl * x[i] + vxsc->wp_xoff;
+    negative_halves += fx < 0 && fx == std::floor(fx) + 0.5;
+  }
+  EXPECT_GT(negative_halves, 100);  // the case that tells the two roundings apart
+  reset_streams();
+}
+
 TEST_F(LineTest, SegmentsOnTheBoundaryAndOutsideIt) {
   vxjoin(100, 100, 900, 100);  // lies on the bottom edge: drawn unchanged
   vxjoin(100, 50, 100, 500);   // x equal to xmin with one end outside: invisible
@@ -104,6 +146,71 @@ TEST_F(LineTest, ReverseSegmentClipsToTheSameEndPoints) {
       EXPECT_EQ(f[2], r[0]);
       EXPECT_EQ(f[3], r[1]);
     }
+  }
+}
+
+// The polyline clipper against the plain rule applied segment by segment:
+// each visible segment, clipped with vxP_clip_segment when an end is
+// outside, continues the run when it starts where the run ends, else starts
+// a new one. Lines mostly inside, mostly outside, and along the edges.
+std::vector<std::vector<int>> collected_runs;
+void collect_run(short* x, short* y, int n) {
+  std::vector<int> run;
+  for (int i = 0; i < n; i++) {
+    run.push_back(x[i]);
+    run.push_back(y[i]);
+  }
+  collected_runs.push_back(run);
+}
+
+std::vector<std::vector<int>> reference_runs(const std::vector<int>& x, const std::vector<int>& y,
+                                             int xmin, int xmax, int ymin, int ymax) {
+  auto in = [&](int px, int py) {
+    return px >= std::min(xmin, xmax) && px <= std::max(xmin, xmax) &&
+           py >= std::min(ymin, ymax) && py <= std::max(ymin, ymax);
+  };
+  std::vector<std::vector<int>> runs;
+  std::vector<int> run;
+  for (size_t i = 0; i + 1 < x.size(); i++) {
+    int c[4] = {x[i], y[i], x[i + 1], y[i + 1]};
+    if (!(in(c[0], c[1]) && in(c[2], c[3])) &&
+        vxP_clip_segment(&c[0], &c[1], &c[2], &c[3], xmin, xmax, ymin, ymax))
+      continue;
+    size_t k = run.size();
+    if (k > 0 && run[k - 2] == c[0] && run[k - 1] == c[1]) {
+      run.push_back(c[2]);
+      run.push_back(c[3]);
+      continue;
+    }
+    if (k > 0) runs.push_back(run);
+    run = {c[0], c[1], c[2], c[3]};
+  }
+  if (!run.empty()) runs.push_back(run);
+  return runs;
+}
+
+TEST_F(LineTest, PolylineClipperAgreesWithTheSegmentRule) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; round++) {
+    int spread = round % 4 == 0 ? 3000 : round % 4 == 1 ? 1200 : 900;
+    std::uniform_int_distribution<int> coord(500 - spread / 2, 500 + spread / 2);
+    std::uniform_int_distribution<int> edge(0, 3);
+    int n = 1 + static_cast<int>(rng() % 256);
+    std::vector<int> x, y;
+    for (int i = 0; i < n; i++) {
+      int px = coord(rng), py = coord(rng);
+      if (edge(rng) == 0) px = (rng() & 1) ? 100 : 900;  // on an edge
+      x.push_back(px);
+      y.push_back(py);
+    }
+    bool reversed = round % 5 == 0;  // bounds given the other way round
+    int xmin = reversed ? 900 : 100, xmax = reversed ? 100 : 900;
+    collected_runs.clear();
+    auto want = reference_runs(x, y, xmin, xmax, 100, 900);
+    vxP_clip_polyline(x.data(), y.data(), n, xmin, xmax, 100, 900, collect_run);
+    ASSERT_EQ(collected_runs, want) << "round " << round;
+    EXPECT_EQ(vxsc->pen_x, x.back());
+    EXPECT_EQ(vxsc->pen_y, y.back());
   }
 }
 

@@ -648,6 +648,39 @@ TEST_F(PsTest, TextOptionTwoWritesFontMatrices) {
   EXPECT_EQ(count(text, ") show\n"), 3);
 }
 
+TEST_F(PsTest, TextBeyondAsciiShowsTheSameCharacters) {
+  // Greek as the Greek escape shows it, signs by their glyph names, ASCII
+  // look-alikes as ASCII; measured with ASCII characters of their width.
+  for (int option : {1, 2}) {
+    SCOPED_TRACE("text=" + std::to_string(option));
+    reset_streams();
+    vxP_clear_driver_options();
+    vxP_set_driver_options(option == 1 ? "text=1" : "text=2");
+    std::string file = path("utf8_" + std::to_string(option) + ".ps");
+    start("ps", file);
+    vxsc->chr_ht = 25.4f / 72.0f * 10;
+    send_text(kHorizontal, 1000, 1000, 0.0f, "T (\u00b0C) \u03b1\u00b5 \u00c5\u2013\u2213");
+    finish();
+    std::string text = read_file(file);
+    EXPECT_NE(text.find("(T \\(oC\\) au A-+) SW\n"), std::string::npos) << body(text);
+    const char* font = option == 1 ? "/Helvetica 70.0 SF\n" : "/Helvetica [";
+    const char* symbol = option == 1 ? "/Symbol 70.0 SF\n" : "/Symbol [";
+    for (std::string shown : {std::string(symbol), std::string("/degree glyphshow\n")}) {
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << body(text);
+    }
+    EXPECT_NE(text.find("SF\n/degree glyphshow\n"), std::string::npos);
+    EXPECT_NE(text.find("SF\n(a) show\n"), std::string::npos) << "alpha in the Symbol font";
+    EXPECT_NE(text.find("SF\n(m) show\n"), std::string::npos) << "micro is mu";
+    EXPECT_NE(text.find("SF\n/Aring glyphshow\n"), std::string::npos);
+    EXPECT_NE(text.find("SF\n(-) show\n"), std::string::npos) << "en dash";
+    EXPECT_NE(text.find("SF\n(+) show\n"), std::string::npos) << "no PostScript glyph";
+    EXPECT_EQ(count(text, "/Symbol "), 3);
+    EXPECT_NE(text.find(font), std::string::npos);
+    // No byte beyond ASCII reaches the file.
+    for (char c : text) ASSERT_GE(static_cast<signed char>(c), 0);
+  }
+}
+
 TEST_F(PsTest, TextFollowsEveryOrientationInBothTextModes) {
   // Horizontal text runs along the plot's x axis, which the orientation
   // turns clockwise by quarter turns before the device is turned onto the
