@@ -24,6 +24,12 @@ for lib in tcl8.6 tk8.6 libx11-6 libcairo2 libpng16-16 libc6; do
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$lib\( \|$\)" || fail "Depends lacks $lib: $depends"
 done
 
+# apt can install it: every dependency resolves (simulated, nothing changes).
+if command -v apt-get >/dev/null 2>&1; then
+    plan=$(apt-get -s -o Debug::NoLocking=1 install "$deb" 2>&1) || fail "apt-get -s install: $plan"
+    printf '%s\n' "$plan" | grep -q "^Inst vurdex (5.1.0" || fail "apt-get -s install: $plan"
+fi
+
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 pkg="$root/usr/lib/tcltk/vurdex5.1.0"
