@@ -7,6 +7,8 @@
 void vxsym(int n, const float* x, const float* y, int code);
 // Marker code 0..127 of the current font at each world point; -1 a dot.
 void vxpoin(int n, const float* x, const float* y, int code);
+// The same at the 3-D points that lie in the 3-D box, faces included.
+void vxpoin3(int n, const float* x, const float* y, const float* z, int code);
 // The vector (u, v) at each point (x, y); dx, dy are the grid spacings the
 // automatic scale (scale <= 0) fits the vectors to.
 void vxarrows(const float* u, const float* v, const float* x, const float* y, int n,

@@ -16,21 +16,7 @@
 
 namespace {
 
-// Option letters of one axis as a bit set, case ignored.
-class AxisOptions {
- public:
-  explicit AxisOptions(const char* opt) {
-    for (const char* p = opt ? opt : ""; *p; p++) {
-      int c = *p;
-      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-      if (c >= 'a' && c <= 'z') bits_ |= 1u << (c - 'a');
-    }
-  }
-  bool has(char letter) const { return bits_ & (1u << (letter - 'a')); }
-
- private:
-  unsigned bits_ = 0;
-};
+using AxisOptions = VxAxisOptions;
 
 // floor() of a float as an int, clamped so that infinities and huge values
 // convert without overflow.

@@ -3,6 +3,22 @@
 #ifndef VX_DRAW_AXES_H
 #define VX_DRAW_AXES_H
 
+// Option letters of one axis as a bit set, case ignored.
+class VxAxisOptions {
+ public:
+  explicit VxAxisOptions(const char* opt) {
+    for (const char* p = opt ? opt : ""; *p; p++) {
+      int c = *p;
+      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      if (c >= 'a' && c <= 'z') bits_ |= 1u << (c - 'a');
+    }
+  }
+  bool has(char letter) const { return bits_ & (1u << (letter - 'a')); }
+
+ private:
+  unsigned bits_ = 0;
+};
+
 // Size of the buffer a label is formatted into, terminator included.
 constexpr int VX_LABEL_SIZE = 40;
 

@@ -6,6 +6,8 @@
 #include "draw/line.h"
 
 void vxfill(int n, const float* x, const float* y);
+// The 3-D polygon clipped to the 3-D box, projected and filled.
+void vxfill3(int n, const float* x, const float* y, const float* z);
 
 // Clips a closed polygon (last point equal to the first) to the rectangle
 // and hands the result to draw when it has at least three points. The result

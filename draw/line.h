@@ -6,6 +6,12 @@
 void vxjoin(float x1, float y1, float x2, float y2);
 void vxline(int n, const float* x, const float* y);
 void vxstyl(int nms, const int* mark, const int* space);
+// The 3-D polyline, each segment clipped to the 3-D box and projected.
+void vxline3(int n, const float* x, const float* y, const float* z);
+// The sides i of a 3-D polygon with draw[i] != 0 (n - 1 values), drawn only
+// when its first three projected points turn clockwise (ifcc 0) or
+// counter-clockwise (ifcc 1); collinear ones are drawn either way.
+void vxpoly3(int n, const float* x, const float* y, const float* z, const int* draw, int ifcc);
 
 void vxP_moveto_phys(int x, int y);
 void vxP_lineto_phys(int x, int y);

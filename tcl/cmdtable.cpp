@@ -12,13 +12,17 @@
 #include "core/vxstream.h"
 #include "draw/annotate.h"
 #include "draw/axes.h"
+#include "draw/box3.h"
 #include "draw/contour.h"
 #include "draw/fill.h"
 #include "draw/hershey.h"
 #include "draw/hist.h"
 #include "draw/line.h"
+#include "draw/plot3d.h"
+#include "draw/surf3d.h"
 #include "tcl/cmd_contour.h"
 #include "tcl/cmd_map.h"
+#include "tcl/cmd_plot3d.h"
 #include "tcl/cmdtable_p.h"
 
 // Argument codes: see VxCode. Counts ("i#") are held against the matrices of
@@ -26,6 +30,7 @@
 constexpr VxCmdRow vxP_cmd_table[] = {
     // name        usage                                     words  codes  operation
     {"loopback", "loopback cmd ?options?", VX_ARGS_OWN, "", {}, nullptr, vxP_loopback_cmd},
+    {"plot3d", VX_PLOT3D_USAGE, VX_ARGS_OWN, "", {}, nullptr, vxP_plot3d_cmd},
     {"vx_setcontlabelformat", "vx_setcontlabelformat lexp sigprec", VX_ARGS_FIXED, "i i",
      vx_op<vx_setcontlabelformat>},
     {"vx_setcontlabelparam", "vx_setcontlabelparam offset size spacing active", VX_ARGS_FIXED,
@@ -37,6 +42,9 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxbop", "vxbop ", VX_ARGS_FIXED, "", vx_op<vxbop>},
     {"vxbox", "vxbox xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED, "s r i s r i",
      vx_op<vxbox>},
+    {"vxbox3",
+     "vxbox3 xopt xlabel xtick nsubx yopt ylabel ytick nsuby zopt zlabel ztick nsubz",
+     VX_ARGS_FIXED, "s s r i s s r i s s r i", vx_op<vxbox3>},
     {"vxcol0", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol", "vxcol0 icol0", VX_ARGS_FIXED, "i", vx_op<vxcol0>},
     {"vxcol1", "vxcol1 col1", VX_ARGS_FIXED, "r", vx_op<vxcol1>},
@@ -87,16 +95,21 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxinit", "vxinit ", VX_ARGS_FIXED, "", vx_op<vxinit>},
     {"vxjoin", "vxjoin x1 y1 x2 y2", VX_ARGS_FIXED, "r r r r", vx_op<vxjoin>},
     {"vxlab", "vxlab xlabel ylabel tlabel", VX_ARGS_FIXED, "s s s", vx_op<vxlab>},
+    {"vxlightsource", "vxlightsource x y z", VX_ARGS_FIXED, "r r r", vx_op<vxlightsource>},
     {"vxline", "vxline n x y", VX_ARGS_FIXED, "i# F F", vx_op<vxline>},
+    {"vxline3", "vxline3 n x y z", VX_ARGS_FIXED, "i# F F F", vx_op<vxline3>},
     {"vxlsty", "vxlsty lin", VX_ARGS_FIXED, "i", vx_op<vxlsty>},
     {"vxmap", "vxmap type projection minlong maxlong minlat maxlat", VX_ARGS_OWN, "", {},
      nullptr, vxP_map_cmd},
     {"vxmeridians", "vxmeridians projection dlong dlat minlong maxlong minlat maxlat",
      VX_ARGS_OWN, "", {}, nullptr, vxP_meridians_cmd},
+    {"vxmesh", VX_MESH_USAGE, VX_ARGS_OWN, "", {}, nullptr, vxP_mesh_cmd},
     {"vxmkstrm", "vxmkstrm ?strm?", VX_ARGS_OR_NONE, "o%d", vx_op<vxmkstrm>},
     {"vxmtex", "vxmtex side disp pos just text", VX_ARGS_FIXED, "s r r r s", vx_op<vxmtex>},
     {"vxpat", "vxpat nlin inc del", VX_ARGS_FIXED, "i# I I", vx_op<vxpat>},
     {"vxpoin", "vxpoin n x y code", VX_ARGS_FIXED, "i# F F i", vx_op<vxpoin>},
+    {"vxpoin3", "vxpoin3 n x y z code", VX_ARGS_FIXED, "i# F F F i", vx_op<vxpoin3>},
+    {"vxpoly3", "vxpoly3 n x y z draw ifcc", VX_ARGS_FIXED, "i# F F F I-1 i", vx_op<vxpoly3>},
     {"vxprec", "vxprec setp prec", VX_ARGS_FIXED, "i i", vx_op<vxprec>},
     {"vxpsty", "vxpsty patt", VX_ARGS_FIXED, "i", vx_op<vxpsty>},
     {"vxptex", "vxptex x y dx dy just text", VX_ARGS_FIXED, "r r r r r s", vx_op<vxptex>},
@@ -142,6 +155,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxssub", "vxssub nx ny", VX_ARGS_FIXED, "i i", vx_op<vxssub>},
     {"vxssym", "vxssym def scale", VX_ARGS_FIXED, "r r", vx_op<vxssym>},
     {"vxstyl", "vxstyl nms mark space", VX_ARGS_FIXED, "i# I I", vx_op<vxstyl>},
+    {"vxsurf3d", VX_SURF3D_USAGE, VX_ARGS_OWN, "", {}, nullptr, vxP_surf3d_cmd},
     {"vxsvpa", "vxsvpa xmin xmax ymin ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxsvpa>},
     {"vxsxax", "vxsxax digmax digits", VX_ARGS_FIXED, "i i", vx_op<vxsxax>},
     {"vxsyax", "vxsyax digmax digits", VX_ARGS_ANY, "i i", vx_op<vxsyax>},
@@ -152,6 +166,8 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxvpas", "vxvpas xmin xmax ymin ymax aspect", VX_ARGS_FIXED, "r r r r r", vx_op<vxvpas>},
     {"vxvpor", "vxvpor xmin xmax ymin ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxvpor>},
     {"vxvsta", "vxvsta ", VX_ARGS_FIXED, "", vx_op<vxvsta>},
+    {"vxw3d", "vxw3d basex basey height xmin0 xmax0 ymin0 ymax0 zmin0 zmax0 alt az",
+     VX_ARGS_FIXED, "r r r r r r r r r r r", vx_op<vxw3d>},
     {"vxwid", "vxwid width", VX_ARGS_FIXED, "i", vx_op<vxwid>},
     {"vxwind", "vxwind xmin xmax ymin ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxwind>},
     {"vxxormod", "vxxormod ?mod st?", VX_ARGS_OR_NONE, "i o%d", vx_op<vxxormod>},

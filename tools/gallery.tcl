@@ -19,6 +19,7 @@ set sections {
     "Graphs" {errorbars logplot subpages symbols text unicode widths}
     "Fills and colours" {fills colourmaps}
     "Contours and shades" {contour shades colorbar}
+    "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom}
     "The widget and its files" {zoom bigdata options fileformats}

@@ -13,6 +13,7 @@
 #include <tcl.h>
 
 #include "core/messages.h"
+#include "draw/plot3d.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/matrix.h"
@@ -74,6 +75,14 @@ static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int argc, const 
   return TCL_OK;
 }
 
+// vxtest_fail_alloc3d n: the n-th following allocation of the work arrays
+// of the 3-D plots fails (0: none).
+static int fail_alloc3d_cmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc != 2) return TCL_ERROR;
+  vxP_3d_fail_allocation(atoi(argv[1]));
+  return TCL_OK;
+}
+
 // tcltest resets its counters in cleanupTests; the hook sees them first.
 static const char* const bootstrap = R"tcl(
 set ::vxtest_failed 0
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
   Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));

@@ -1,0 +1,127 @@
+// A 200 x 200 grid drawn in 3-D to a PostScript file with the axes of the
+// box: as lines with hidden lines removed (plot3d, both directions), and as
+// a shaded surface coloured by height with 10 contour lines on its floor
+// (vxsurf3d): the work bench/plot3d/run.sh times gnuplot and matplotlib for.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/page.h"
+#include "core/vxstream.h"
+#include "draw/box3.h"
+#include "draw/plot3d.h"
+#include "draw/surf3d.h"
+
+namespace {
+
+constexpr int kSize = 200;
+constexpr int kLevels = 10;
+
+// f(x, y) = sin(3x) cos(2y) + 0.5 exp(-((x - 0.6)^2 + (y - 0.4)^2) / 0.05)
+// over the unit square; the peers' scripts compute the same grid.
+struct Surface {
+  std::vector<float> x, y, values;
+  std::vector<float*> rows;
+  float lo = 0, hi = 0;
+  Surface() : x(kSize), y(kSize), values(static_cast<size_t>(kSize) * kSize) {
+    for (int k = 0; k < kSize; k++) x[k] = y[k] = static_cast<float>(k) / (kSize - 1);
+    for (int i = 0; i < kSize; i++) {
+      for (int j = 0; j < kSize; j++) {
+        double r2 = (x[i] - 0.6) * (x[i] - 0.6) + (y[j] - 0.4) * (y[j] - 0.4);
+        values[static_cast<size_t>(i) * kSize + j] =
+            static_cast<float>(std::sin(3.0 * x[i]) * std::cos(2.0 * y[j]) + 0.5 * std::exp(-r2 / 0.05));
+      }
+      rows.push_back(&values[static_cast<size_t>(i) * kSize]);
+    }
+    lo = hi = values[0];
+    for (float v : values) lo = v < lo ? v : lo, hi = v > hi ? v : hi;
+  }
+  // Ten levels in the middles of ten equal steps from lo to hi.
+  std::vector<float> levels() const {
+    std::vector<float> l;
+    for (int k = 0; k < kLevels; k++) l.push_back(lo + (hi - lo) * (k + 0.5f) / kLevels);
+    return l;
+  }
+};
+
+Surface& surface() {
+  static Surface* s = new Surface();
+  return *s;
+}
+
+std::string bench_file() {
+  const char* dir = getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/vx_plot3d_bench_" + std::to_string(getpid()) + ".ps";
+}
+
+// One whole file: a psc stream, the box seen from 30 degrees up and turned
+// by 30, its axes, the plot, the end.
+template <typename Plot>
+void plot_file(const std::string& name, Plot plot) {
+  vxsdev("psc");
+  vxsfnam(name.c_str());
+  // Keeps the "Opened ..." line off the report.
+  fflush(stderr);
+  int saved = dup(2), null = open("/dev/null", O_WRONLY);
+  dup2(null, 2);
+  vxinit();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(null);
+  vxadv(0);
+  vxvpor(0.0f, 1.0f, 0.0f, 0.9f);
+  vxwind(-1.5f, 1.5f, -1.2f, 2.0f);
+  const Surface& s = surface();
+  vxw3d(1.6f, 1.6f, 1.2f, 0, 1, 0, 1, s.lo, s.hi, 30, 30);
+  vxbox3("bnstu", "x", 0, 0, "bnstu", "y", 0, 0, "bcdmnstuv", "z", 0, 0);
+  plot();
+  vxend();
+}
+
+template <typename Plot>
+void run(benchmark::State& state, Plot plot) {
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
+  surface();
+  std::string name = bench_file();
+  long bytes = 0;
+  for (auto _ : state) {
+    plot_file(name, plot);
+    state.PauseTiming();
+    FILE* f = fopen(name.c_str(), "rb");
+    if (f) {
+      fseek(f, 0, SEEK_END);
+      bytes = ftell(f);
+      fclose(f);
+    }
+    state.ResumeTiming();
+  }
+  remove(name.c_str());
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Plot3dHiddenLines(benchmark::State& state) {
+  Surface& s = surface();
+  run(state, [&] { plot3d(s.x.data(), s.y.data(), s.rows.data(), kSize, kSize, 3, 0); });
+}
+BENCHMARK(BM_Plot3dHiddenLines)->Unit(benchmark::kMillisecond);
+
+void BM_Surf3dColourAndContours(benchmark::State& state) {
+  Surface& s = surface();
+  std::vector<float> levels = s.levels();
+  run(state, [&] {
+    vxsurf3d(s.x.data(), s.y.data(), s.rows.data(), kSize, kSize, 4 | 32, levels.data(), kLevels);
+  });
+}
+BENCHMARK(BM_Surf3dColourAndContours)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
