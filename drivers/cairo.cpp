@@ -47,6 +47,7 @@ static constexpr double CR_PAGE_SHORT = 612.0;
 static constexpr double CR_POINTS_PER_WIDTH = 0.2;
 static constexpr int CR_DEFAULT_WIDTH = 3;
 static constexpr int CR_MAX_WIDTH = 30;
+static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of a fill
 // A segment of length 0 is a dot: psc's arc of half a unit, stroked.
 static constexpr double CR_DOT_RADIUS = 0.1;
 static constexpr double CR_DEFAULT_DPI = 100.0;
@@ -573,7 +574,14 @@ static void fill_polygon(VxStream* pls) {
       cairo_line_to(cr, u, v);
   }
   cairo_close_path(cr);
-  cairo_fill(cr);
+  // Anti-aliased edges of two fills that meet would let the ground show
+  // through as a faint seam (a shade plot is made of such fills): the
+  // outline is drawn in the fill's colour as well.
+  cairo_fill_preserve(cr);
+  cairo_save(cr);
+  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {

@@ -538,7 +538,13 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   if (aa_draw(pls, dev, [&](cairo_t* cr) {
         aa_path(dev, cr, pls->esc_x, pls->esc_y, n);
         cairo_close_path(cr);
-        cairo_fill(cr);
+        // As on the cairo file devices: the outline, half a pixel wide,
+        // closes the seam between fills that meet.
+        cairo_fill_preserve(cr);
+        cairo_save(cr);
+        cairo_set_line_width(cr, 0.5);
+        cairo_stroke(cr);
+        cairo_restore(cr);
       }))
     return;
   XPoint points[TKW_MAX_POINTS];

@@ -1,20 +1,33 @@
-# What the Tcl examples share: a plotting window, and at the end a copy of
-# the plot as PostScript and PNG files.
+# What the Tcl examples share: a plotting window, and at the end either the
+# plot kept on the screen or its copies in files.
 #
 # Each example draws into the widget that example::window makes, then calls
-# example::finish. The files go to $env(VX_EXAMPLES_OUT) (default: the
-# current directory). With VX_EXAMPLES_BATCH=1 the example exits after
-# writing them; otherwise the window stays until it is closed.
+# example::finish. With a display the widget sits in a viewer (scroll bars,
+# drag a box with button 1 to zoom, button 3 for a menu) until the window is
+# closed. With VX_EXAMPLES_BATCH=1 the example writes its plot as name.png,
+# name.pdf and name.ps into $env(VX_EXAMPLES_OUT) (default: the current
+# directory), prints one line per file and exits.
 package require Vurdexter
 
 namespace eval example {}
 
+proc example::batch {} {
+    global env
+    return [expr {[info exists env(VX_EXAMPLES_BATCH)] && $env(VX_EXAMPLES_BATCH)}]
+}
+
 proc example::window {title {width 720} {height 540}} {
     wm title . $title
-    vxframe .p -width $width -height $height
-    pack .p -fill both -expand 1
+    if {[batch]} {
+        vxframe .p -width $width -height $height
+        pack .p -fill both -expand 1
+        set w .p
+    } else {
+        set w [vurdex::viewer .v -width $width -height $height]
+        pack .v -fill both -expand 1
+    }
     update
-    return .p
+    return $w
 }
 
 # A viewer (a plotting widget with scroll bars, vurdex::viewer) whose
@@ -30,27 +43,20 @@ proc example::viewer {title {width 720} {height 540}} {
     return $p
 }
 
-# Writes name.ps (colour PostScript) and name.png, then waits for the window
-# to be closed unless running in batch.
+# Writes the files in batch, or leaves the plot on the screen.
 proc example::finish {w name} {
     global env
+    if {![batch]} {
+        puts "$name: drag a box to zoom, r to reset, button 3 to save; close the window to go on"
+        return
+    }
     set dir [expr {[info exists env(VX_EXAMPLES_OUT)] ? $env(VX_EXAMPLES_OUT) : [pwd]}]
     file mkdir $dir
-    set ps [file join $dir $name.ps]
-    $w save as psc $ps
-    $w save close
-    set written [list $ps]
-    if {[auto_execok gs] ne ""} {
-        set png [file join $dir $name.png]
-        # The PostScript page is landscape; the picture is turned upright.
-        # (The blank before "<<" keeps exec from reading it as a redirection.)
-        exec gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
-            -sOutputFile=$png -c " <</Orientation 3>> setpagedevice" -f $ps
-        lappend written $png
+    foreach device {png pdf psc} extension {png pdf ps} {
+        set file [file join $dir $name.$extension]
+        $w save as $device $file
+        $w save close
+        puts $file
     }
-    puts "$name: [join $written {, }]"
-    if {[info exists env(VX_EXAMPLES_BATCH)] && $env(VX_EXAMPLES_BATCH)} {
-        exit
-    }
-    puts "$name: close the window to go on"
+    exit
 }

@@ -40,13 +40,14 @@ $p cmd vxwid 3
 $p cmd vxcol0 8
 $p cmd vxptex 3.5 -0.8 1 0.3 0.5 "#gl = 2#gp/#gw"
 
-# The three files, next to the PostScript and PNG copies every example writes.
+# The three files, next to the copies every example writes in batch.
 set dir [expr {[info exists env(VX_EXAMPLES_OUT)] ? $env(VX_EXAMPLES_OUT) : [pwd]}]
 file mkdir $dir
 foreach dev {pdf svg png} {
-    $p save as $dev [file join $dir fileformats-cairo.$dev]
+    set file [file join $dir fileformats-cairo.$dev]
+    $p save as $dev $file
     $p save close
+    puts $file
 }
-puts "fileformats: [join [lmap d {pdf svg png} {file join $dir fileformats-cairo.$d}] {, }]"
 
 example::finish $p fileformats

@@ -1,5 +1,6 @@
-// Draws a framed sine curve through the library and prints every call that
-// reaches the device: a tiny text driver shows what a real driver receives.
+// Draws a framed sine curve through the library into a tiny driver of its
+// own that counts what it receives, and prints the count: what a real
+// driver is handed for one page.
 #include <cmath>
 #include <cstdio>
 
@@ -10,35 +11,48 @@
 #include "core/vxstream.h"
 #include "draw/line.h"
 
-static void print_init(VxStream*) {
+namespace {
+
+struct Counts {
+  int pages = 0, lines = 0, polylines = 0, points = 0, colours = 0;
+};
+Counts counts;
+
+void count_init(VxStream*) {
   vxP_set_pmm(10, 10);
   vxP_setphy(0, 1999, 0, 1499);
-  printf("init: 2000 x 1500 device units, 10 per mm\n");
 }
-static void print_line(VxStream*, short x1, short y1, short x2, short y2) {
-  printf("line %d,%d -> %d,%d\n", x1, y1, x2, y2);
+void count_line(VxStream*, short, short, short, short) { counts.lines++; }
+void count_polyline(VxStream*, short*, short*, int n) {
+  counts.polylines++;
+  counts.points += n;
 }
-static void print_polyline(VxStream*, short* x, short* y, int n) {
-  printf("polyline of %d points: %d,%d ... %d,%d\n", n, x[0], y[0], x[n - 1], y[n - 1]);
+void count_eop(VxStream*) {}
+void count_bop(VxStream* pls) {
+  pls->page_number++;
+  counts.pages++;
 }
-static void print_eop(VxStream*) { printf("end of page\n"); }
-static void print_bop(VxStream* pls) { printf("begin page %d\n", ++pls->page_number); }
-static void print_tidy(VxStream*) { printf("tidy\n"); }
-static void print_state(VxStream* pls, int op) {
-  if (op == STATE_COLOR0)
-    printf("colour %d,%d,%d\n", pls->current_colour.r, pls->current_colour.g,
-           pls->current_colour.b);
-}
-static void print_escape(VxStream*, int, void*) {}
+void count_tidy(VxStream*) {}
+void count_state(VxStream*, int op) { counts.colours += op == STATE_COLOR0; }
+void count_escape(VxStream*, int, void*) {}
 
-static VxDispatchTable print_table = {
-    "Text listing of driver calls", "print", DEVICE_NONE, 0,
-    print_init, print_line, print_polyline, print_eop,
-    print_bop,  print_tidy, print_state,    print_escape,
+// A device of 2000 x 1500 units, 10 to the millimetre.
+VxDispatchTable count_table = {
+    "Count of driver calls", "count", DEVICE_NONE, 0,
+    count_init,   // init
+    count_line,   // line
+    count_polyline,  // polyline
+    count_eop,    // eop
+    count_bop,    // bop
+    count_tidy,   // tidy
+    count_state,  // state
+    count_escape,  // escape
 };
 
+}  // namespace
+
 int main() {
-  vxsc->dispatch = &print_table;
+  vxsc->dispatch = &count_table;
   vxsc->device_ready = 1;
   vxinit();
   vxadv(0);
@@ -49,7 +63,7 @@ int main() {
   float fx[5] = {0, 6.2832f, 6.2832f, 0, 0}, fy[5] = {-1.2f, -1.2f, 1.2f, 1.2f, -1.2f};
   vxline(5, fx, fy);
 
-  // A sine curve of 300 points in two colours, the second dashed.
+  // A sine curve of 300 points in two colours, the axis dashed.
   float x[300], y[300];
   for (int i = 0; i < 300; i++) {
     x[i] = 6.2832f * i / 299;
@@ -61,5 +75,7 @@ int main() {
   vxlsty(2);
   vxjoin(0, 0, 6.2832f, 0);
   vxend();
+  printf("null_lines: %d page, %d lines, %d polylines of %d points in all, %d colour changes\n",
+         counts.pages, counts.lines, counts.polylines, counts.points, counts.colours);
   return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <tcl.h>
 
+#include <string>
+#include <vector>
+
 // Runs the plotting command argv[0] with its words on the current stream.
 // cmdlist names the caller's own commands; they are listed before the
 // table's names when argc is 0 and in the message for an unknown name.
@@ -15,5 +18,16 @@ int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, int argc, const char*
 // Appends every command name of the table to the result, sorted by byte
 // value, each after one space.
 void VxListCommands(Tcl_Interp* interp);
+
+// One usage line of a command, sub-command or option, as the manual shows
+// it. A name may have several lines, one per form.
+struct VxUsage {
+  std::string name;
+  std::string usage;
+};
+
+// The usage string of every row of the command table, in table order,
+// without the blank that ends the strings of commands without words.
+std::vector<VxUsage> VxCommandUsages();
 
 #endif  // VX_TCL_CMDTABLE_H

@@ -64,6 +64,16 @@ void VxListCommands(Tcl_Interp* interp) {
   for (const char* name : sorted) Tcl_AppendResult(interp, " ", name, nullptr);
 }
 
+std::vector<VxUsage> VxCommandUsages() {
+  std::vector<VxUsage> out;
+  for (int i = 0; i < vxP_cmd_count; i++) {
+    std::string usage = vxP_cmd_table[i].usage;
+    while (!usage.empty() && usage.back() == ' ') usage.pop_back();
+    out.push_back({vxP_cmd_table[i].name, usage});
+  }
+  return out;
+}
+
 // ---- Words ----
 
 // Copies word `index` of a space-separated text into buf; null when the text

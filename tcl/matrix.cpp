@@ -229,6 +229,10 @@ static int creation_failed(VxMatrix* m) {
   return TCL_ERROR;
 }
 
+// The words of `matrix` as its "wrong # args" message gives them; the
+// words "= initializer" may follow the extents.
+static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? ...";
+
 // The text of a creation word. A long list without a text of its own (an
 // initializer built by a script) is neither the flag nor "=", which are
 // short: its text is only made when it is needed as some other word.
@@ -251,7 +255,7 @@ static bool is_word(const char* text, const char* word) {
 static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
   if (objc < 3) {
     Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]),
-                     " ?-persist? var type dim1 ?dim2? ?dim3? ...\"", nullptr);
+                     " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
   if (!matrix_table_ready) {
@@ -538,9 +542,25 @@ static const VxMatrixSub matrix_subs[] = {
     {"scale", "scale-factor", 1, 1, sub_scale},
 };
 
+// The index form of the operator command: one index or * per dimension,
+// then optionally = and a value.
+static const char* const index_usage = "i ?j? ?k? ?= value?";
+
+std::vector<VxUsage> VxMatrixUsages() {
+  std::vector<VxUsage> out;
+  out.push_back({"matrix", std::string("matrix ") + matrix_usage});
+  out.push_back({"index", std::string("matrixName ") + index_usage});
+  for (const VxMatrixSub& sub : matrix_subs) {
+    std::string line = std::string("matrixName ") + sub.name;
+    if (sub.args) line += std::string(" ") + sub.args;
+    out.push_back({sub.name, line});
+  }
+  return out;
+}
+
 // ---- Indexing ----
 
-// name i ?j? ?k? ?= value?   with * for a whole dimension
+// name i ?j? ?k? ?= value?   with * for a whole dimension (index_usage)
 static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc - 1 < m->rank) {
     Tcl_AppendResult(interp, "not enough dimensions specified for \"", m->cmdName, nullptr);

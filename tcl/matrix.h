@@ -5,6 +5,10 @@
 
 #include <tcl.h>
 
+#include <vector>
+
+#include "tcl/cmdtable.h"
+
 // Element types of a matrix.
 enum { VX_MATRIX_FLOAT = 0, VX_MATRIX_INT = 1 };
 
@@ -45,5 +49,9 @@ int VxMatrixSetup(Tcl_Interp* interp);
 // result is left alone; an unknown name appends
 // "No matrix operator named \"name\"" to it.
 VxMatrix* VxMatrixLookup(Tcl_Interp* interp, const char* name);
+
+// Usage lines of `matrix` and of the operator command's sub-commands (the
+// operator named matrixName), for the manual.
+std::vector<VxUsage> VxMatrixUsages();
 
 #endif  // VX_TCL_MATRIX_H

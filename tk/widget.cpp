@@ -55,6 +55,55 @@ static const Tk_ConfigSpec config_specs[] = {
 
 const Tk_ConfigSpec* vxP_frame_config_specs() { return config_specs; }
 
+// The word the manual shows for an option's value.
+static const char* value_kind(int type) {
+  switch (type) {
+    case TK_CONFIG_BOOLEAN: return "boolean";
+    case TK_CONFIG_BORDER:
+    case TK_CONFIG_COLOR: return "color";
+    case TK_CONFIG_PIXELS: return "pixels";
+    case TK_CONFIG_RELIEF: return "relief";
+    case TK_CONFIG_CURSOR:
+    case TK_CONFIG_ACTIVE_CURSOR: return "cursor";
+    case TK_CONFIG_INT: return "integer";
+    case TK_CONFIG_DOUBLE: return "number";
+    default: return "string";
+  }
+}
+
+// The row that holds the value of a synonym's database name.
+static const Tk_ConfigSpec* synonym_target(const Tk_ConfigSpec* synonym) {
+  for (const Tk_ConfigSpec* s = config_specs; s->type != TK_CONFIG_END; s++)
+    if (s->type != TK_CONFIG_SYNONYM && s->dbName && strcmp(s->dbName, synonym->dbName) == 0)
+      return s;
+  return nullptr;
+}
+
+std::vector<VxUsage> VXFrameOptionUsages() {
+  std::vector<VxUsage> out;
+  for (const Tk_ConfigSpec* s = config_specs; s->type != TK_CONFIG_END; s++) {
+    std::string line = s->argvName;
+    if (s->type == TK_CONFIG_SYNONYM) {
+      const Tk_ConfigSpec* target = synonym_target(s);
+      if (!target) continue;
+      line += std::string(" ") + value_kind(target->type) + ", same as " + target->argvName;
+      out.push_back({s->argvName, line});
+      continue;
+    }
+    // The row for monochrome displays is told with its colour twin.
+    if (s->specFlags & TK_CONFIG_MONO_ONLY) continue;
+    line += std::string(" ") + value_kind(s->type);
+    if (s->defValue) line += std::string(", default ") + s->defValue;
+    if (s->specFlags & TK_CONFIG_COLOR_ONLY)
+      for (const Tk_ConfigSpec* m = config_specs; m->type != TK_CONFIG_END; m++)
+        if ((m->specFlags & TK_CONFIG_MONO_ONLY) && strcmp(m->argvName, s->argvName) == 0 &&
+            m->defValue)
+          line += std::string(" (") + m->defValue + " on a monochrome display)";
+    out.push_back({s->argvName, line});
+  }
+  return out;
+}
+
 // Whether the option words name -width or -height (Tk accepts any
 // abbreviation of them: no other option starts with -w or -h).
 static bool size_given(int argc, const char** argv) {

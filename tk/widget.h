@@ -9,9 +9,12 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <vector>
+
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "drivers/tkwin.h"
+#include "tcl/cmdtable.h"
 
 // Bits of VurDexter::refresh_flags.
 enum {
@@ -105,5 +108,13 @@ void VXFrameApplyView(VurDexter* vx);
 // For the driver: the page scripts. They keep the current stream.
 void VXFrameBopHook(VurDexter* vx);
 void VXFrameEopHook(VurDexter* vx);
+
+// Usage lines of the widget, for the manual: the colour-map commands that
+// `cmd` runs itself; the sub-commands, one line per form, each beginning
+// with "pathName"; the options with the kind of their value and their
+// default (a synonym names the option it stands for).
+std::vector<VxUsage> VXFrameColourMapUsages();
+std::vector<VxUsage> VXFrameSubCommandUsages();
+std::vector<VxUsage> VXFrameOptionUsages();
 
 #endif  // VX_TK_WIDGET_H

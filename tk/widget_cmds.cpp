@@ -260,13 +260,19 @@ int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) 
 
 struct ColourMapCommand {
   const char* name;
+  const char* usage;  // for the manual
   SubProc proc;
 };
 
 // Matched by the third character and then as a prefix of the name.
 const ColourMapCommand colour_map_commands[] = {
-    {"vxgcmap0", vxgcmap0_cmd}, {"vxgcmap1", vxgcmap1_cmd}, {"vxscmap0", vxscmap0_cmd},
-    {"vxscmap1", vxscmap1_cmd}, {"vxscol0", vxscol0_cmd},   {"vxscol1", vxscol1_cmd},
+    {"vxgcmap0", "vxgcmap0", vxgcmap0_cmd},
+    {"vxgcmap1", "vxgcmap1", vxgcmap1_cmd},
+    {"vxscmap0", "vxscmap0 ncol0 colour ?colour ...?", vxscmap0_cmd},
+    {"vxscmap1", "vxscmap1 npts {colour position reverse ?colour position reverse ...?}",
+     vxscmap1_cmd},
+    {"vxscol0", "vxscol0 icol0 colour", vxscol0_cmd},
+    {"vxscol1", "vxscol1 i colour position reverse", vxscol1_cmd},
 };
 
 // "vxgcmap0 vxgcmap1 ...": the widget's own names in the listing of `cmd`.
@@ -811,17 +817,32 @@ int yview_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 struct SubCommand {
   const char* name;
   size_t min_length;  // shortest abbreviation accepted
+  const char* usage;  // for the manual: the forms after the path, one a line
   SubProc proc;
 };
 
 // Tried in this order; the first match wins ("c" is cmd, "co" configure).
 const SubCommand sub_commands[] = {
-    {"cmd", 1, cmd_cmd},           {"cget", 2, cget_cmd},         {"configure", 1, configure_cmd},
-    {"closelink", 1, closelink_cmd}, {"draw", 1, draw_cmd},       {"info", 1, info_cmd},
-    {"nextpage", 1, nextpage_cmd}, {"orient", 1, orient_cmd},     {"openlink", 1, openlink_cmd},
-    {"page", 1, page_cmd},         {"print", 1, print_cmd},       {"redraw", 1, redraw_cmd},
-    {"report", 1, report_cmd},     {"save", 1, save_cmd},         {"view", 1, view_cmd},
-    {"xview", 1, xview_cmd},       {"yview", 1, yview_cmd},
+    {"cmd", 1, "cmd ?name arg ...?", cmd_cmd},
+    {"cget", 2, "cget option", cget_cmd},
+    {"configure", 1, "configure ?option? ?value option value ...?", configure_cmd},
+    {"closelink", 1, "closelink", closelink_cmd},
+    {"draw", 1, "draw init\ndraw end\ndraw rect x0 y0 x1 y1", draw_cmd},
+    {"info", 1, "info\ninfo devkeys\ninfo devnames", info_cmd},
+    {"nextpage", 1, "nextpage", nextpage_cmd},
+    {"orient", 1, "orient ?rot?", orient_cmd},
+    {"openlink", 1, "openlink arg ?arg ...?", openlink_cmd},
+    {"page", 1, "page ?mar aspect jx jy?", page_cmd},
+    {"print", 1, "print", print_cmd},
+    {"redraw", 1, "redraw", redraw_cmd},
+    {"report", 1, "report wc x y", report_cmd},
+    {"save", 1, "save\nsave as device file\nsave close", save_cmd},
+    {"view", 1,
+     "view\nview bounds\nview reset ?wait?\nview select xmin ymin xmax ymax\n"
+     "view zoom xmin ymin xmax ymax ?wait?",
+     view_cmd},
+    {"xview", 1, "xview\nxview moveto fraction\nxview scroll number units|pages", xview_cmd},
+    {"yview", 1, "yview\nyview moveto fraction\nyview scroll number units|pages", yview_cmd},
 };
 
 const SubCommand* find_sub_command(const char* word) {
@@ -832,6 +853,26 @@ const SubCommand* find_sub_command(const char* word) {
 }
 
 }  // namespace
+
+std::vector<VxUsage> VXFrameColourMapUsages() {
+  std::vector<VxUsage> out;
+  for (const ColourMapCommand& c : colour_map_commands) out.push_back({c.name, c.usage});
+  return out;
+}
+
+std::vector<VxUsage> VXFrameSubCommandUsages() {
+  std::vector<VxUsage> out;
+  for (const SubCommand& c : sub_commands) {
+    const char* p = c.usage;
+    while (*p) {
+      size_t len = strcspn(p, "\n");
+      out.push_back({c.name, "pathName " + std::string(p, len)});
+      p += len;
+      if (*p) p++;
+    }
+  }
+  return out;
+}
 
 int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   VurDexter* vx = static_cast<VurDexter*>(data);

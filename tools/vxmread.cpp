@@ -6,6 +6,10 @@
 //
 // FILE may be "-" for standard input. Exit status: 0 when every file is
 // sound, 1 when one is not (or the replay failed), 2 for a usage error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +47,26 @@ static void list_devices() {
     if (d->init && d->kind != DEVICE_INTERACTIVE) fprintf(stderr, " %s", d->device_name);
   }
   fputc('\n', stderr);
+}
+
+// The package directory that holds the font files: beside the program as
+// installed (prefix/bin and the package's directory under prefix), or in the
+// build tree (build/tools and build/lib), else the source tree.
+static std::string font_directory() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = '\0';
+    std::string prefix(exe);
+    for (int up = 0; up < 2 && prefix.find('/') != std::string::npos; up++)
+      prefix.erase(prefix.rfind('/'));
+    for (const char* dir : {VX_INSTALLED_PACKAGE_DIR, VX_BUILD_PACKAGE_DIR}) {
+      std::string candidate = prefix + "/" + dir;
+      struct stat st;
+      if (stat((candidate + "/vxstnd5.fnt").c_str(), &st) == 0) return candidate;
+    }
+  }
+  return VX_SOURCE_LIBRARY_DIR;
 }
 
 int main(int argc, char** argv) {
@@ -87,9 +111,9 @@ int main(int argc, char** argv) {
     // happens; the flag turns it into the exit status.
     int aborted = 0;
     vxP_set_abort_buffers(&aborted, nullptr);
-    // vxinit loads the fonts, found in the source tree unless VURDEX_LIB
-    // says otherwise; the replay itself draws no text.
-    vxP_set_library_dir(VX_SOURCE_LIBRARY_DIR);
+    // vxinit loads the fonts, found in the package directory unless
+    // VURDEX_LIB says otherwise; the replay itself draws no text.
+    vxP_set_library_dir(font_directory().c_str());
     vxsdev(argv[3]);
     vxsfnam(argv[4]);
     bool ok = vxmeta_replay(data.data(), data.size(), &error);

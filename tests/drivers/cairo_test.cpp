@@ -620,6 +620,31 @@ TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
   EXPECT_LE(worst, 2) << differ << " components differ";
 }
 
+TEST_F(CairoTest, FillsThatMeetLeaveNoSeam) {
+  // Twenty blue rectangles side by side, their common edges at device x
+  // values that fall anywhere within a pixel: along a row through them
+  // every pixel is the fill's colour, none lighter where two meet.
+  start("png", path("seams.png"));
+  vxcol0(9);
+  for (int k = 0; k < 20; k++) {
+    short x0 = static_cast<short>(8000 + 773 * k), x1 = static_cast<short>(x0 + 773);
+    short x[4] = {x0, x1, x1, x0}, y[4] = {10000, 10000, 14000, 14000};
+    vxP_driver_fill(x, y, 4);
+  }
+  finish();
+  Image img;
+  ASSERT_TRUE(load_png(path("seams.png"), &img));
+  double u0, v, u1;
+  to_pixels(8000, 12000, &u0, &v);
+  to_pixels(8000 + 20 * 773, 12000, &u1, &v);
+  int row = static_cast<int>(v), lighter = 0;
+  for (int x = static_cast<int>(u0) + 2; x < static_cast<int>(u1) - 2; x++) {
+    const unsigned char* p = img.at(x, row);
+    lighter += p[0] > 8 || p[1] > 8 || p[2] < 247;
+  }
+  EXPECT_EQ(lighter, 0) << "pixels of the row lighter than the fill";
+}
+
 TEST_F(CairoTest, ADenseLineKeepsItsSvgFileSmall) {
   // 50 000 points in 100 device columns: at most four of each column's run
   // reach the file.

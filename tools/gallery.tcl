@@ -1,0 +1,159 @@
+# The gallery: every Tcl example's picture next to its script, in
+# docs/gallery.md, the pictures in docs/gallery/.
+#
+#   tclsh tools/gallery.tcl          run the examples, write the pictures and the page
+#   tclsh tools/gallery.tcl -check   check the page against the scripts and
+#                                    that every picture is there (nothing is run)
+#   tclsh tools/gallery.tcl -list    the examples in the gallery's order
+#
+# The examples run in batch (VX_EXAMPLES_BATCH=1) in the wish on PATH, with
+# the build's package (build/lib), under a private Xvfb when there is no
+# display. An example's title is the title it gives its window; its caption
+# is the comment it starts with.
+
+set root [file normalize [file join [file dirname [info script]] ..]]
+
+# The sections of the page and the examples in each, in order. Every
+# example of examples/ is in one of them.
+set sections {
+    "Graphs" {errorbars logplot subpages symbols text unicode widths}
+    "Fills and colours" {fills colourmaps}
+    "Contours and shades" {contour shades colorbar}
+    "3-D" {mesh plot3d surf3d}
+    "Histograms and maps" {histogram worldmap polarmap}
+    "The plotting layer" {plot logdata plotzoom}
+    "The widget and its files" {zoom bigdata options fileformats errors}
+}
+
+proc read_file {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    return $text
+}
+
+proc write_file {path text} {
+    set f [open $path w]
+    puts -nonewline $f $text
+    close $f
+}
+
+# The title, the caption and the script without its opening comment.
+proc example_parts {path} {
+    set lines [split [string trimright [read_file $path] \n] \n]
+    set caption {}
+    set i 0
+    while {$i < [llength $lines] && [string match "#*" [lindex $lines $i]]} {
+        set line [string trim [string range [lindex $lines $i] 1 end]]
+        if {$line ne ""} {lappend caption $line}
+        incr i
+    }
+    set script [join [lrange $lines $i end] \n]
+    if {![regexp {(?:example::window|example::viewer|wm title \.) "([^"]*)"} $script -> title]} {
+        set title [file rootname [file tail $path]]
+    }
+    return [list $title [join $caption " "] $script]
+}
+
+proc page {} {
+    global root sections
+    set out "# Gallery\n\n"
+    append out "One picture for each example in `examples/`, next to its script. Run one\n"
+    append out "with the package from the build to see it in a window, where a box\n"
+    append out "dragged with button 1 zooms and button 3 opens a menu:\n\n"
+    append out "    TCLLIBPATH=\$PWD/build/lib wish examples/errorbars.tcl\n\n"
+    append out "`sh tools/run-examples.sh` runs them all; each script begins by sourcing\n"
+    append out "`examples/example.tcl`, which makes the window and, in batch, writes the\n"
+    append out "PNG, PDF and PostScript files. The pictures here are the PNG files, made\n"
+    append out "by `tclsh tools/gallery.tcl` from the scripts as they stand; the commands\n"
+    append out "are described in \[commands.md\](commands.md).\n"
+    foreach {section names} $sections {
+        append out "\n## $section\n"
+        foreach name $names {
+            lassign [example_parts [file join $root examples $name.tcl]] title caption script
+            append out "\n### $title\n\n"
+            append out "<table><tr>\n"
+            append out "<td width=\"50%\" valign=\"top\"><img src=\"gallery/$name.png\" alt=\"$title\"></td>\n"
+            append out "<td valign=\"top\">\n\n"
+            append out "$caption (`examples/$name.tcl`)\n\n"
+            append out "```tcl\n$script\n```\n\n"
+            append out "</td></tr></table>\n"
+        }
+    }
+    return $out
+}
+
+# The faults of the gallery: examples left out or missing, pictures
+# missing, a page that differs from the scripts.
+proc check {} {
+    global root sections
+    set faults {}
+    set listed {}
+    foreach {section names} $sections {
+        foreach name $names {
+            lappend listed $name
+            if {![file exists [file join $root examples $name.tcl]]} {
+                lappend faults "examples/$name.tcl is in the gallery but does not exist"
+            } elseif {![file exists [file join $root docs gallery $name.png]]} {
+                lappend faults "docs/gallery/$name.png is missing"
+            }
+        }
+    }
+    foreach path [lsort [glob -directory [file join $root examples] *.tcl]] {
+        set name [file rootname [file tail $path]]
+        if {$name ne "example" && $name ni $listed} {
+            lappend faults "examples/$name.tcl is not in the gallery"
+        }
+    }
+    if {$faults eq ""} {
+        set md [file join $root docs gallery.md]
+        if {![file exists $md] || [read_file $md] ne [page]} {
+            lappend faults "docs/gallery.md differs from the examples: run tclsh tools/gallery.tcl"
+        }
+    }
+    return $faults
+}
+
+proc run_examples {} {
+    global root sections env
+    set out [file join $root build gallery]
+    file mkdir $out [file join $root docs gallery]
+    set env(VX_EXAMPLES_BATCH) 1
+    set env(VX_EXAMPLES_OUT) $out
+    set lib [file join $root build lib]
+    set env(TCLLIBPATH) [expr {[info exists env(TCLLIBPATH)] ? "$lib $env(TCLLIBPATH)" : $lib}]
+    set command [list wish]
+    if {![info exists env(DISPLAY)] || $env(DISPLAY) eq ""} {
+        set command [list sh [file join $root tools with-xvfb.sh] wish]
+    }
+    foreach {section names} $sections {
+        foreach name $names {
+            file delete [file join $out $name.png]
+            exec {*}$command [file join $root examples $name.tcl] >@ stdout 2>@ stderr
+            set png [file join $out $name.png]
+            if {![file exists $png]} {
+                puts stderr "gallery: $name.tcl wrote no picture"
+                exit 1
+            }
+            file copy -force $png [file join $root docs gallery $name.png]
+            puts "docs/gallery/$name.png"
+        }
+    }
+}
+
+if {$argv eq "-list"} {
+    foreach {section names} $sections {puts [join $names \n]}
+    exit 0
+}
+if {$argv eq "-check"} {
+    set faults [check]
+    foreach fault $faults {puts stderr "gallery: $fault"}
+    exit [expr {[llength $faults] > 0}]
+}
+if {$argv ne ""} {
+    puts stderr "usage: tclsh tools/gallery.tcl ?-check|-list?"
+    exit 2
+}
+run_examples
+write_file [file join $root docs gallery.md] [page]
+puts "docs/gallery.md"
