@@ -71,11 +71,28 @@ static void put_shorts(const short* v, int n) {
     writing_failed(errno);
 }
 
+// The file outlives its pages: a new page writes over the last one from the
+// start, which is about twice as fast as writing a new file, since the
+// system keeps the file's blocks. So a replay reads up to the end of what
+// this page wrote, never to the end of the file; outside a replay the
+// file's position is always that end.
+static off_t replay_left = 0;
+
+// A page that took more than this leaves its blocks to the system.
+static constexpr off_t REUSE_LIMIT = off_t(256) << 20;
+
 [[nodiscard]] static bool get_bytes(void* out, size_t size) {
+  if (static_cast<off_t>(size) > replay_left) {
+    replay_left = 0;
+    return false;
+  }
+  replay_left -= static_cast<off_t>(size);
   return fread_unlocked(out, 1, size, vxsc->buffer_file) == size;
 }
 
 [[nodiscard]] static bool get_byte(int* value) {
+  if (replay_left <= 0) return false;
+  replay_left--;
   int c = getc_unlocked(vxsc->buffer_file);
   if (c == EOF) return false;
   *value = c;
@@ -128,7 +145,25 @@ static FILE* open_storage() {
   return file;
 }
 
+// Starts the page over in the stream's file when it has one that took no
+// fault: the old records are dropped, buffered or not.
+[[nodiscard]] static bool reuse_buffer() {
+  FILE* file = vxsc->buffer_file;
+  if (!file || page_lost()) return false;
+  off_t used = ftello(file);
+  __fpurge(file);
+  if (used < 0 || fseeko(file, 0, SEEK_SET) != 0) return false;
+  if (used > REUSE_LIMIT && ftruncate(fileno(file), 0) != 0) return false;
+  return true;
+}
+
 void vxbuf_bop() {
+  if (reuse_buffer()) {
+    put_byte(CMD_BOP);
+    vxbuf_state(STATE_COLOR0);
+    vxbuf_state(STATE_PEN_WIDTH);
+    return;
+  }
   close_buffer();
   vxsc->buffer_lost = 0;
   vxsc->buffer_file = open_storage();
@@ -233,18 +268,21 @@ void vxbuf_replay() {
     __fpurge(file);
   }
   if (page_lost()) vxsc->buffer_lost = 1;
+  off_t end = ftello(file);
   // Unlike rewind, a seek leaves the error indicator for the other streams.
-  fseek(file, 0, SEEK_SET);
+  fseeko(file, 0, SEEK_SET);
+  replay_left = end < 0 ? 0 : end;
   int saved = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
   replay_damaged = false;
   int c;
-  while (!replay_damaged && (c = getc_unlocked(vxsc->buffer_file)) != EOF) vxbuf_control(c);
+  while (!replay_damaged && get_byte(&c)) vxbuf_control(c);
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
   // Recording goes on at the end of the page.
-  fseek(file, 0, SEEK_END);
+  if (end >= 0) fseeko(file, end, SEEK_SET);
+  replay_left = 0;
   if (vxsc->buffer_lost) vxabort(VXBUF_LOST);
 }
 

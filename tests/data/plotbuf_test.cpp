@@ -109,6 +109,33 @@ TEST_F(PlotBufferTest, ReplayShowsOnlyTheCurrentPage) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:0:0,0 100,100"), 0);
 }
 
+// A new page writes over the last one in the same file: a page shorter
+// than the one before replays its own records only, also after the old
+// ones reached the file, and records drawn after a replay follow on.
+TEST_F(PlotBufferTest, AShortPageAfterALongOneReplaysOnlyItself) {
+  start();
+  std::vector<float> x(200000), y(200000);
+  for (size_t i = 0; i < x.size(); i++) {
+    x[i] = static_cast<float>(i % 1000);
+    y[i] = static_cast<float>((i * 7) % 1000);
+  }
+  vxline(static_cast<int>(x.size()), x.data(), y.data());
+  size_t long_page = replayed().size();
+  ASSERT_GT(long_page, 700u);  // several MiB of records, past the stdio buffer
+  vxadv(0);
+  vxvpor(0, 1, 0, 1);
+  vxwind(0, 1000, 0, 1000);
+  vxjoin(200, 200, 300, 300);
+  auto first = replayed();
+  EXPECT_EQ(std::count(first.begin(), first.end(), "1:0:200,200 300,300"), 1);
+  EXPECT_LT(first.size(), 10u);
+  vxjoin(400, 400, 500, 500);
+  auto second = replayed();
+  ASSERT_EQ(second.size(), first.size() + 1);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+  EXPECT_EQ(second.back(), "1:0:400,400 500,500");
+}
+
 // Indices and widths are recorded whole: entry 20 of a 32-colour map and a
 // width of 300 come back as they were drawn (a byte held 20 and 44).
 TEST_F(PlotBufferTest, ColoursAndWidthsReplayWhole) {
