@@ -207,6 +207,32 @@ TEST_F(PageTest, StandardAndAbsoluteViewports) {
               vxP_ndc_to_mm_y(vxsc->vpd_ymax - vxsc->vpd_ymin), 0.01);
 }
 
+// A box 204.8 mm wide and 115.2 mm high (x 0.1..0.9, y 0.2..0.8 of the
+// 256 x 192 mm page): a flat aspect keeps the width, a tall one the height,
+// and the viewport stays centred in the box.
+TEST_F(PageTest, AspectViewportKeepsTheFittingSideAndItsCentre) {
+  struct Case {
+    float aspect, x0, x1, y0, y1;
+  } cases[] = {
+      {0.5f, 25.6f, 230.4f, 44.8f, 147.2f},
+      {2.0f, 99.2f, 156.8f, 38.4f, 153.6f},
+      {115.2f / 204.8f, 25.6f, 230.4f, 38.4f, 153.6f},
+  };
+  vxadv(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aspect);
+    vxvpas(0.1f, 0.9f, 0.2f, 0.8f, c.aspect);
+    EXPECT_EQ(vxsc->level, 2);
+    float x0 = vxP_ndc_to_mm_x(vxsc->vpd_xmin), x1 = vxP_ndc_to_mm_x(vxsc->vpd_xmax);
+    float y0 = vxP_ndc_to_mm_y(vxsc->vpd_ymin), y1 = vxP_ndc_to_mm_y(vxsc->vpd_ymax);
+    EXPECT_NEAR(x0, c.x0, 0.01);
+    EXPECT_NEAR(x1, c.x1, 0.01);
+    EXPECT_NEAR(y0, c.y0, 0.01);
+    EXPECT_NEAR(y1, c.y1, 0.01);
+    EXPECT_NEAR((y1 - y0) / (x1 - x0), c.aspect, 1e-4);
+  }
+}
+
 TEST_F(PageTest, StylesAndPatterns) {
   vxlsty(5);
   EXPECT_EQ(vxsc->nms, 2);

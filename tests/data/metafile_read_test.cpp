@@ -292,6 +292,55 @@ TEST_F(MetafileReader, TargetedDamageIsNamed) {
   EXPECT_NE(error.find("1 bytes follow CMD_CLOSE"), std::string::npos) << error;
 }
 
+// A page starts without a current point, even when the page before ended
+// on a segment: a line-to record right after a page header is refused, not
+// drawn from the end of the previous page.
+TEST_F(MetafileReader, LineToRightAfterAPageHeaderIsRefused) {
+  reset_streams();
+  std::string two = dir.file("two.vxm");
+  vxsdev("vxmeta");
+  vxsfnam(two.c_str());
+  CaptureStderr();
+  vxinit();
+  world_is_device();
+  vxP_moveto_phys(100, 200);
+  vxP_lineto_phys(300, 400);
+  world_is_device();  // the second page
+  vxP_moveto_phys(500, 600);
+  vxP_lineto_phys(700, 800);
+  vxend();
+  GetCapturedStderr();
+  reset_streams();
+  Bytes sound = read_bytes(two);
+  // The record that follows the second page header.
+  std::vector<long> records;
+  long second = -1;
+  VxMetaVisitor v = {nullptr,
+                     [](const VxMetaRecord& r, void* data) {
+                       static_cast<std::vector<long>*>(data)->push_back(r.offset);
+                     },
+                     &records};
+  std::string error;
+  ASSERT_TRUE(vxmeta_parse(sound.data(), sound.size(), &v, &error)) << error;
+  for (size_t i = 0; i + 1 < records.size(); i++)
+    if (sound.at(static_cast<size_t>(records[i])) == CMD_BOP) second = records[i + 1];
+  ASSERT_GT(second, 0);
+  // Page one ends on a segment, so a reader that kept its last point would
+  // take the line-to.
+  Bytes bad = sound;
+  const unsigned char lineto[] = {CMD_LINETO, 0x20, 0x03, 0x84, 0x03};
+  bad.insert(bad.begin() + second, std::begin(lineto), std::end(lineto));
+  EXPECT_FALSE(vxmeta_check(bad.data(), bad.size(), nullptr, &error));
+  EXPECT_EQ(error.find("lineto record at offset " + std::to_string(second) +
+                       " has no previous point"),
+            0u)
+      << error;
+  Recorder rec;
+  use_recorder(&rec);
+  EXPECT_FALSE(vxmeta_replay(bad.data(), bad.size(), &error));
+  EXPECT_TRUE(rec.calls.empty());
+}
+
 TEST_F(MetafileReader, SeededRandomDamageNeverReadsPastTheFile) {
   std::mt19937 random(20240601);
   int refused = 0, accepted = 0;

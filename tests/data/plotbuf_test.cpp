@@ -284,6 +284,43 @@ TEST_F(PlotBufferTest, TemporaryFileHasNoNameAndOnlyItsOwnerCanOpenIt) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+// The bound on a record's point count sits exactly at a full record: a
+// polyline of 256 points replays, one of 257 stops the replay even though
+// its points are all there to read.
+TEST_F(PlotBufferTest, PointCountBoundIsAFullRecord) {
+  for (int count : {VX_MAX_POINTS, VX_MAX_POINTS + 1}) {
+    SCOPED_TRACE(count);
+    reset_streams();
+    set_device(&rec, 1000, 1000, 10);
+    rec.config.recording = 1;
+    rec.config.solid_fill = 1;
+    start();
+    vxjoin(10, 20, 30, 40);
+    std::vector<short> x(count), y(count);
+    for (int i = 0; i < count; i++) {
+      x[i] = static_cast<short>(i);
+      y[i] = static_cast<short>(500 + i % 2);
+    }
+    const unsigned char code = CMD_POLYLINE;
+    fwrite(&code, 1, 1, vxsc->buffer_file);
+    fwrite(&count, sizeof count, 1, vxsc->buffer_file);
+    fwrite(x.data(), sizeof(short), x.size(), vxsc->buffer_file);
+    fwrite(y.data(), sizeof(short), y.size(), vxsc->buffer_file);
+    vxjoin(50, 60, 70, 80);
+    rec.clear();
+    vxreplot();
+    std::vector<std::string> strokes = rec.strokes();
+    if (count == VX_MAX_POINTS) {
+      ASSERT_EQ(strokes.size(), 3u);
+      EXPECT_EQ(strokes[1].substr(0, 12), "0,500 1,501 ");
+      EXPECT_EQ(std::count(strokes[1].begin(), strokes[1].end(), ' '), VX_MAX_POINTS - 1);
+      EXPECT_EQ(strokes[2], "50,60 70,80");
+    } else {
+      EXPECT_EQ(strokes, (std::vector<std::string>{"10,20 30,40"}));
+    }
+  }
+}
+
 TEST_F(PlotBufferTest, DamagedPointCountStopsTheReplay) {
   start();
   vxjoin(10, 20, 30, 40);
