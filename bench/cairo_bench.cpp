@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/colour.h"
 #include "core/files.h"
 #include "core/page.h"
@@ -87,4 +88,4 @@ BENCHMARK_CAPTURE(BM_MillionPointFile, null, "null")->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -141,4 +142,4 @@ BENCHMARK(BM_Shades10Bands)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

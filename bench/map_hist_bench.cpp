@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/driver.h"
 #include "core/files.h"
 #include "core/libsearch.h"
@@ -170,4 +171,4 @@ BENCHMARK(BM_ReadGlobe50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

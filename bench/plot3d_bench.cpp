@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -124,4 +125,4 @@ BENCHMARK(BM_Surf3dColourAndContours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

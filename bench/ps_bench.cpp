@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/driver.h"
 #include "core/files.h"
 #include "core/page.h"
@@ -140,4 +141,4 @@ BENCHMARK(BM_ConnectedVxline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

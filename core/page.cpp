@@ -341,6 +341,34 @@ void vxsmin(float def, float scale) { set_size(&vxsc->min_def, &vxsc->min_ht, de
 
 // ---- Line styles and fill patterns ----
 
+// The dash style: mark and space lengths in micrometres; no elements is a
+// solid line. The dash generator starts the pattern afresh.
+void vxstyl(int nms, const int* mark, const int* space) {
+  if (vxsc->level < 1) {
+    vxabort("vxstyl: Please call vxinit first");
+    return;
+  }
+  if (nms < 0 || nms > VX_MAX_DASH) {
+    vxabort("vxstyl: Broken lines cannot have <0 or >10 elements");
+    return;
+  }
+  for (int i = 0; i < nms; i++) {
+    if (mark[i] <= 0 || space[i] <= 0) {
+      vxabort("vxstyl: Mark and space lengths must be > 0");
+      return;
+    }
+  }
+  vxsc->nms = nms;
+  for (int i = 0; i < nms; i++) {
+    vxsc->mark[i] = mark[i];
+    vxsc->space[i] = space[i];
+  }
+  vxsc->dash_element = 0;
+  vxsc->dash_pen_down = 1;
+  vxsc->dash_done = 0;
+  vxsc->dash_length = nms > 0 ? mark[0] : 0;
+}
+
 void vxlsty(int lin) {
   if (vxsc->level <= 0) {
     vxabort("vxlsty: Please call vxinit first");

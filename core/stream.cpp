@@ -9,11 +9,10 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/transform.h"
-#include "draw/hershey.h"
-#include "draw/line.h"
 
 // Stream 0 exists from process start and is never released; its record is
 // zero-filled by static initialisation (the record has no constructor).
@@ -195,7 +194,7 @@ void vxinit() {
 
   // Last: a font file that fails is a fatal error, and a host that goes on
   // after one finds the stream otherwise ready.
-  vxP_hershey_init_stream();
+  if (auto fonts = vxP_hooks().init_stream_fonts) fonts();
 }
 
 void vxP_release_driver_data(VxStream* s) {
@@ -251,7 +250,7 @@ void vxend() {
       vxend1();
     }
   }
-  vxP_hershey_free();
+  if (auto release = vxP_hooks().release_fonts) release();
   vxsstrm(0);
 }
 

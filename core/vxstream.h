@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "data/records.h"
+
 struct PdfStream;
 struct VxStream;
 
@@ -20,7 +22,6 @@ constexpr int VX_MAX_CMAP1_POINTS = 256;
 constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
-constexpr int VX_MAX_POINTS = 256;     // points in one driver-interface call
 constexpr const char* VX_VERSION = "5.1.0";
 
 // An argument value that leaves a setting unchanged.
@@ -31,34 +32,6 @@ enum { DEVICE_NONE = -1, DEVICE_FILE = 0, DEVICE_INTERACTIVE = 1 };
 
 // Page status.
 enum { PAGE_CLEAN = 0, PAGE_DIRTY = 1, PAGE_ENDED = 2 };
-
-// State codes: the op of a driver's state operation. The new value is
-// already in the stream when the driver is called.
-enum {
-  STATE_PEN_WIDTH = 1,
-  STATE_COLOR0 = 2,
-  STATE_COLOR1 = 3,
-  STATE_FILL_PATTERN = 4,
-  STATE_CMAP0 = 5,
-  STATE_CMAP1 = 6,
-};
-
-// Escape codes: the op of a driver's escape operation.
-enum {
-  ESC_EXPOSE = 4,
-  ESC_RESIZE = 5,
-  ESC_REDRAW = 6,
-  ESC_TEXT_MODE = 7,
-  ESC_GRAPHICS_MODE = 8,
-  ESC_FILL = 9,
-  ESC_TRANSFORM = 10,
-  ESC_FLUSH = 11,
-  ESC_GET_CURSOR = 13,
-  ESC_SET_WINDOW = 14,
-  ESC_XOR_MODE = 16,
-  ESC_DASH = 19,
-  ESC_DRAW_TEXT = 20,
-};
 
 // Bits of di_flags: which driver-interface transforms are on.
 enum { DI_MAP = 1, DI_ROTATE = 2, DI_PLOT_WINDOW = 4, DI_DEVICE_WINDOW = 8 };

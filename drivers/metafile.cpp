@@ -18,7 +18,8 @@
 #include "core/messages.h"
 #include "data/metafile.h"
 #include "data/pdf.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
+#include "drivers/devices.h"
 
 struct MetaDriverState {
   float res_x, res_y;        // device units per millimetre

@@ -24,6 +24,7 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/transform.h"
+#include "drivers/devices.h"
 #include "draw/textchar.h"
 
 // ---- Geometry and constants ----

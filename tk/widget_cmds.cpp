@@ -21,7 +21,7 @@
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/words.h"

@@ -1,4 +1,4 @@
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 
 #include <stdio_ext.h>
 #include <unistd.h>
