@@ -107,13 +107,8 @@ static void transform_points(const short* x, const short* y, int n, int* xmin, i
 // transformed corners of the bounding box bound the transformed points.
 static bool beyond_the_clip_box(const short* x, const short* y, int n) {
   if ((vxsc->di_flags & DI_ROTATE) || n <= 0) return false;
-  int x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
-  for (int i = 1; i < n; i++) {
-    x0 = x[i] < x0 ? x[i] : x0;
-    x1 = x[i] > x1 ? x[i] : x1;
-    y0 = y[i] < y0 ? y[i] : y0;
-    y1 = y[i] > y1 ? y[i] : y1;
-  }
+  int x0, x1, y0, y1;
+  vxP_bounds(x, y, n, &x0, &x1, &y0, &y1);
   int cx[2] = {x0, x1}, cy[2] = {y0, y1};
   int xmin, xmax, ymin, ymax;
   vxP_di_filter(cx, cy, 2, &xmin, &xmax, &ymin, &ymax);

@@ -118,6 +118,13 @@ void vxP_dash_segment(short* x, short* y) {
   }
 }
 
+// Clips a polyline of at most 256 points to the clip box and strokes the
+// visible runs.
+static inline void clip_and_stroke(const int* x, const int* y, int n) {
+  vxP_clip_polyline_to(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
+                       [](short* rx, short* ry, int m) { vxP_stroke(rx, ry, m); });
+}
+
 // ---- Pen primitives ----
 
 void vxP_moveto_phys(int x, int y) {
@@ -131,8 +138,7 @@ void vxP_lineto_phys(int x, int y) {
     return;
   }
   int px[2] = {vxsc->pen_x, x}, py[2] = {vxsc->pen_y, y};
-  vxP_clip_polyline(px, py, 2, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
-                    vxP_stroke);
+  clip_and_stroke(px, py, 2);
 }
 
 void vxP_moveto_world(float x, float y) {
@@ -143,8 +149,7 @@ void vxP_moveto_world(float x, float y) {
 void vxP_polyline_phys(const int* x, const int* y, int n) {
   for (int start = 0; start < n; start += VX_MAX_POINTS - 1) {
     int m = n - start < VX_MAX_POINTS ? n - start : VX_MAX_POINTS;
-    vxP_clip_polyline(x + start, y + start, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                      vxsc->clp_ymax, vxP_stroke);
+    clip_and_stroke(x + start, y + start, m);
   }
 }
 
@@ -199,8 +204,7 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
   int m = 0;
   auto flush = [&]() {
     if (m >= 2)
-      vxP_clip_polyline(bx, by, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                        vxsc->clp_ymax, vxP_stroke);
+      clip_and_stroke(bx, by, m);
     m = 0;
   };
   for (int i = 0; i < n - 1; i++) {
@@ -258,8 +262,7 @@ void vxP_polyline_world(const float* x, const float* y, int n) {
   for (int start = 0; start < n; start += VX_MAX_POINTS - 1) {
     int m = n - start < VX_MAX_POINTS ? n - start : VX_MAX_POINTS;
     if (convert_chunk(x + start, y + start, m))
-      vxP_clip_polyline(chunk_x, chunk_y, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                        vxsc->clp_ymax, vxP_stroke);
+      clip_and_stroke(chunk_x, chunk_y, m);
     else
       chunk_out_of_range(x + start, y + start, m);
   }
