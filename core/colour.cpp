@@ -65,8 +65,10 @@ void vxscmap0n(int ncol0) {
   int first = vxsc->cmap0 ? vxsc->ncol0 : 0;
   if (first > n) first = n;
   VxColour* map = static_cast<VxColour*>(
-      realloc(vxsc->cmap0, sizeof(VxColour) * static_cast<size_t>(n)));
+      realloc(vxsc->cmap0.get(), sizeof(VxColour) * static_cast<size_t>(n)));
   if (!map) vxexit("vxscmap0n: Out of memory.");
+  // realloc has released or kept the old block: the map holds the new one.
+  static_cast<void>(vxsc->cmap0.release());
   vxsc->cmap0 = map;
   vxsc->ncol0 = n;
   for (int i = first; i < n; i++) map[i] = default_colour0(i);
@@ -78,12 +80,14 @@ void vxscmap1n(int ncol1) {
   int n = ncol1 > 0 ? ncol1 : (vxsc->ncol1 > 0 ? vxsc->ncol1 : 128);
   VxColour* map;
   if (vxsc->ncol1 <= 0 || !vxsc->cmap1) {
-    free(vxsc->cmap1);
+    vxsc->cmap1.reset();
     map = static_cast<VxColour*>(calloc(static_cast<size_t>(n), sizeof(VxColour)));
   } else {
-    map = static_cast<VxColour*>(realloc(vxsc->cmap1, sizeof(VxColour) * static_cast<size_t>(n)));
+    map = static_cast<VxColour*>(
+        realloc(vxsc->cmap1.get(), sizeof(VxColour) * static_cast<size_t>(n)));
   }
   if (!map) vxexit("vxscmap1n: Out of memory.");
+  static_cast<void>(vxsc->cmap1.release());
   vxsc->cmap1 = map;
   vxsc->ncol1 = n;
   if (vxsc->cmap1_npts > 0)

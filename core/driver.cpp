@@ -53,8 +53,8 @@ bool vxP_driver_bop() {
 void vxP_driver_tidy() {
   vxsc->dispatch->tidy(vxsc);
   if (recording()) vxbuf_tidy();
-  vxsc->output_file = nullptr;
-  free(vxsc->file_name);
+  // A file the driver left open goes with it.
+  vxsc->output_file.close();
   vxsc->file_name = nullptr;
 }
 

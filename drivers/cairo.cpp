@@ -532,11 +532,12 @@ static void vxD_tidy_cairo(VxStream* pls) {
     if (pls->output_is_stdout || file == stdout) {
       // Standard output belongs to the process: flushed, not closed.
       if (fflush(file) != 0) write_failed(dev, errno);
-    } else if (fclose(file) != 0) {
+      static_cast<void>(pls->output_file.release());
+    } else if (pls->output_file.close() != 0) {
       write_failed(dev, errno);
     }
   }
-  pls->output_file = nullptr;
+  static_cast<void>(pls->output_file.release());
 }
 
 // ---- State changes and escapes ----

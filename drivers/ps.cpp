@@ -498,10 +498,10 @@ static void vxD_tidy_ps(VxStream* pls) {
   if (pls->output_is_stdout || file == stdout) {
     // Standard output belongs to the process: flushed, not closed.
     if (fflush(file) != 0 && !st->write_failed) write_failed(pls, st, errno);
-  } else if (fclose(file) != 0 && !st->write_failed) {
+    static_cast<void>(pls->output_file.release());
+  } else if (pls->output_file.close() != 0 && !st->write_failed) {
     write_failed(pls, st, errno);
   }
-  pls->output_file = nullptr;
 }
 
 // ---- State changes ----
