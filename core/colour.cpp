@@ -106,10 +106,7 @@ void vxP_colour_maps_ready() {
 // ---- The pen colour ----
 
 void vxcol0(int icol0) {
-  if (vxsc->level <= 0) {
-    vxabort("vxcol0: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxcol0")) return;
   if (icol0 < 0 || icol0 >= vxsc->ncol0) {
     vxabortf("vxcol0: Invalid color map entry: %d", icol0);
     return;
@@ -121,10 +118,7 @@ void vxcol0(int icol0) {
 }
 
 void vxcol1(float col1) {
-  if (vxsc->level <= 0) {
-    vxabort("vxcol1: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxcol1")) return;
   if (!(col1 >= 0 && col1 <= 1)) {
     vxabortf("vxcol1: Invalid color map position: %f", col1);
     return;
@@ -159,10 +153,7 @@ static bool finite3(float a, float b, float c) {
 }
 
 void vxrgb(float r, float g, float b) {
-  if (vxsc->level <= 0) {
-    vxabort("vxrgb: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxrgb")) return;
   if (!finite3(r, g, b)) {
     vxabort("vxrgb: Invalid color");
     return;
@@ -173,10 +164,7 @@ void vxrgb(float r, float g, float b) {
 static bool valid_byte(int v) { return v >= 0 && v <= 255; }
 
 void vxrgb1(int r, int g, int b) {
-  if (vxsc->level <= 0) {
-    vxabort("vxrgb1: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxrgb1")) return;
   if (!valid_byte(r) || !valid_byte(g) || !valid_byte(b)) {
     vxabort("vxrgb1: Invalid color");
     return;
