@@ -10,7 +10,6 @@
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
-#include "draw/line.h"
 
 // ---- Built-in line styles and fill patterns ----
 
