@@ -26,10 +26,17 @@ static inline void mirror(int* a1, int* a2, int* lo, int* hi) {
   *hi = old_lo;
 }
 
+// Both ends on the far side of one edge (or on it): nothing is visible.
+static inline bool beyond_an_edge(int x1, int y1, int x2, int y2, int xmin, int xmax, int ymin,
+                                  int ymax) {
+  return (x1 <= xmin && x2 <= xmin) || (x1 >= xmax && x2 >= xmax) ||
+         (y1 <= ymin && y2 <= ymin) || (y1 >= ymax && y2 >= ymax);
+}
+
 int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int xmax,
                      int ymin, int ymax) {
   int x1 = *p_x1, y1 = *p_y1, x2 = *p_x2, y2 = *p_y2;
-  if (vxP_beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) return 1;
+  if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) return 1;
 
   // Mirror so that both coordinates increase from point 1 to point 2.
   bool flip_x = x2 < x1, flip_y = y2 < y1;
@@ -78,8 +85,11 @@ int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int x
   return 0;
 }
 
-bool vxP_clip_segment_copy(int* x1, int* y1, int* x2, int* y2, int xmin, int xmax, int ymin,
-                           int ymax) {
+// Clips a segment that is not wholly inside, on a copy: the caller's
+// coordinates stay in registers on the common path where both ends are
+// inside. False when nothing of it is visible.
+[[gnu::noinline]] static bool clip_copy(int* x1, int* y1, int* x2, int* y2, int xmin, int xmax,
+                                        int ymin, int ymax) {
   int c[4] = {*x1, *y1, *x2, *y2};
   if (vxP_clip_segment(&c[0], &c[1], &c[2], &c[3], xmin, xmax, ymin, ymax)) return false;
   *x1 = c[0];
@@ -89,9 +99,79 @@ bool vxP_clip_segment_copy(int* x1, int* y1, int* x2, int* y2, int xmin, int xma
   return true;
 }
 
+static inline bool inside(int x, int y, int xlo, int xhi, int ylo, int yhi) {
+  return x >= xlo && x <= xhi && y >= ylo && y <= yhi;
+}
+
+// Whether every point lies inside the box.
+static bool all_inside(const int* x, const int* y, int n, int xlo, int xhi, int ylo, int yhi) {
+  int x0, x1, y0, y1;
+  vxP_bounds(x, y, n, &x0, &x1, &y0, &y1);
+  return x0 >= xlo && x1 <= xhi && y0 >= ylo && y1 <= yhi;
+}
+
 void vxP_clip_polyline(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
                        int ymax, VxRunCallback draw) {
-  vxP_clip_polyline_to(x, y, n, xmin, xmax, ymin, ymax, draw);
+  if (n <= 0) return;
+  // The inside test accepts the bounds in either order.
+  int xlo = xmin < xmax ? xmin : xmax, xhi = xmin < xmax ? xmax : xmin;
+  int ylo = ymin < ymax ? ymin : ymax, yhi = ymin < ymax ? ymax : ymin;
+
+  short run_x[VX_MAX_POINTS], run_y[VX_MAX_POINTS];
+  int run = 0;
+  // Inside a box of 16-bit coordinates a point is stored in the run as it
+  // is, so a run that ends at an inside point goes on with the following
+  // inside points without comparing them with what it holds; and a polyline
+  // wholly inside is one run of all its points.
+  const bool short_box = xlo >= SHRT_MIN && xhi <= SHRT_MAX && ylo >= SHRT_MIN && yhi <= SHRT_MAX;
+  if (short_box && n >= 2 && all_inside(x, y, n, xlo, xhi, ylo, yhi)) {
+    for (int i = 0; i < n; i++) {
+      run_x[i] = static_cast<short>(x[i]);
+      run_y[i] = static_cast<short>(y[i]);
+    }
+    draw(run_x, run_y, n);
+    vxsc->pen_x = x[n - 1];
+    vxsc->pen_y = y[n - 1];
+    return;
+  }
+  bool in2 = inside(x[0], y[0], xlo, xhi, ylo, yhi);
+  for (int i = 0; i < n - 1; i++) {
+    int x1 = x[i], y1 = y[i], x2 = x[i + 1], y2 = y[i + 1];
+    bool in1 = in2;
+    in2 = inside(x2, y2, xlo, xhi, ylo, yhi);
+    if (!(in1 && in2)) {
+      if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) continue;
+      int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+      if (!clip_copy(&cx1, &cy1, &cx2, &cy2, xmin, xmax, ymin, ymax)) continue;
+      x1 = cx1;
+      y1 = cy1;
+      x2 = cx2;
+      y2 = cy2;
+    }
+    if (run > 0 && x1 == run_x[run - 1] && y1 == run_y[run - 1]) {
+      run_x[run] = static_cast<short>(x2);
+      run_y[run] = static_cast<short>(y2);
+      run++;
+    } else {
+      if (run > 0) draw(run_x, run_y, run);
+      run_x[0] = static_cast<short>(x1);
+      run_y[0] = static_cast<short>(y1);
+      run_x[1] = static_cast<short>(x2);
+      run_y[1] = static_cast<short>(y2);
+      run = 2;
+    }
+    if (!(in2 && short_box)) continue;
+    // The run ends at point i + 1, inside and unchanged.
+    while (i + 2 < n && inside(x[i + 2], y[i + 2], xlo, xhi, ylo, yhi)) {
+      run_x[run] = static_cast<short>(x[i + 2]);
+      run_y[run] = static_cast<short>(y[i + 2]);
+      run++;
+      i++;
+    }
+  }
+  if (run >= 2) draw(run_x, run_y, run);
+  vxsc->pen_x = x[n - 1];
+  vxsc->pen_y = y[n - 1];
 }
 
 // ---- Clipping a polygon to the rectangle ----

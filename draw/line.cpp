@@ -121,8 +121,8 @@ void vxP_dash_segment(short* x, short* y) {
 // Clips a polyline of at most 256 points to the clip box and strokes the
 // visible runs.
 static inline void clip_and_stroke(const int* x, const int* y, int n) {
-  vxP_clip_polyline_to(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
-                       [](short* rx, short* ry, int m) { vxP_stroke(rx, ry, m); });
+  vxP_clip_polyline(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
+                    vxP_stroke);
 }
 
 // ---- Pen primitives ----
