@@ -53,14 +53,7 @@ void write_file(const char* device, const std::string& name) {
   const Line& l = line();
   vxsdev(device);
   vxsfnam(name.c_str());
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxcol0(1);
   vxenv(0.0f, static_cast<float>(kPoints), -1.2f, 1.2f, 0, 0);
   vxcol0(9);

@@ -43,14 +43,7 @@ void start_stream(const char* device, const std::string& file, float xmin, float
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // fonts and maps
   vxsdev(device);
   vxsfnam(file.c_str());
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxadv(0);
   vxvpor(0.05f, 0.95f, 0.05f, 0.95f);
   vxwind(xmin, xmax, ymin, ymax);

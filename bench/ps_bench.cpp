@@ -40,15 +40,7 @@ struct PsFile {
     vxsdev("psc");
     setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
     vxsfnam(name.c_str());
-    // Keeps the "Opened ..." line off the report.
-    fflush(stderr);
-    int saved = dup(2), null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    vxinit();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(null);
+    vx_bench_quiet_init();
     vxadv(0);
     vxvpor(0.0f, 1.0f, 0.0f, 1.0f);
     vxwind(0.0f, 1.0f, 0.0f, 1.0f);
