@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/colour.h"
 #include "core/files.h"
 #include "core/page.h"
@@ -52,14 +53,7 @@ void write_file(const char* device, const std::string& name) {
   const Line& l = line();
   vxsdev(device);
   vxsfnam(name.c_str());
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxcol0(1);
   vxenv(0.0f, static_cast<float>(kPoints), -1.2f, 1.2f, 0, 0);
   vxcol0(9);
@@ -87,4 +81,4 @@ BENCHMARK_CAPTURE(BM_MillionPointFile, null, "null")->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

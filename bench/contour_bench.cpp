@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -74,15 +75,7 @@ template <typename Plot>
 void plot_file(const std::string& name, Plot plot) {
   vxsdev("psc");
   vxsfnam(name.c_str());
-  // Keeps the "Opened ..." line off the report.
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxenv(0, 1, 0, 1, 0, 0);
   plot();
   vxend();
@@ -141,4 +134,4 @@ BENCHMARK(BM_Shades10Bands)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
@@ -83,4 +84,4 @@ void BM_LineDashed(benchmark::State& state) {
 BENCHMARK(BM_LineInside);
 BENCHMARK(BM_LineMostlyClipped);
 BENCHMARK(BM_LineDashed);
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

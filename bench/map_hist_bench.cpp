@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/driver.h"
 #include "core/files.h"
 #include "core/libsearch.h"
@@ -42,14 +43,7 @@ void start_stream(const char* device, const std::string& file, float xmin, float
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // fonts and maps
   vxsdev(device);
   vxsfnam(file.c_str());
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxadv(0);
   vxvpor(0.05f, 0.95f, 0.05f, 0.95f);
   vxwind(xmin, xmax, ymin, ymax);
@@ -170,4 +164,4 @@ BENCHMARK(BM_ReadGlobe50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -67,15 +68,7 @@ template <typename Plot>
 void plot_file(const std::string& name, Plot plot) {
   vxsdev("psc");
   vxsfnam(name.c_str());
-  // Keeps the "Opened ..." line off the report.
-  fflush(stderr);
-  int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  dup2(null, 2);
-  vxinit();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+  vx_bench_quiet_init();
   vxadv(0);
   vxvpor(0.0f, 1.0f, 0.0f, 0.9f);
   vxwind(-1.5f, 1.5f, -1.2f, 2.0f);
@@ -124,4 +117,4 @@ BENCHMARK(BM_Surf3dColourAndContours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

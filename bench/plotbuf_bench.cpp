@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/page.h"
@@ -101,4 +102,4 @@ BENCHMARK(BM_Draw)
     ->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplayMillionPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

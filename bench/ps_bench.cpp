@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/driver.h"
 #include "core/files.h"
 #include "core/page.h"
@@ -39,15 +40,7 @@ struct PsFile {
     vxsdev("psc");
     setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
     vxsfnam(name.c_str());
-    // Keeps the "Opened ..." line off the report.
-    fflush(stderr);
-    int saved = dup(2), null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    vxinit();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(null);
+    vx_bench_quiet_init();
     vxadv(0);
     vxvpor(0.0f, 1.0f, 0.0f, 1.0f);
     vxwind(0.0f, 1.0f, 0.0f, 1.0f);
@@ -140,4 +133,4 @@ BENCHMARK(BM_ConnectedVxline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

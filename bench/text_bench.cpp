@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench_main.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/axes.h"
@@ -71,4 +72,4 @@ BENCHMARK(BM_LoadExtendedSet);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN();

@@ -65,8 +65,10 @@ void vxscmap0n(int ncol0) {
   int first = vxsc->cmap0 ? vxsc->ncol0 : 0;
   if (first > n) first = n;
   VxColour* map = static_cast<VxColour*>(
-      realloc(vxsc->cmap0, sizeof(VxColour) * static_cast<size_t>(n)));
+      realloc(vxsc->cmap0.get(), sizeof(VxColour) * static_cast<size_t>(n)));
   if (!map) vxexit("vxscmap0n: Out of memory.");
+  // realloc has released or kept the old block: the map holds the new one.
+  static_cast<void>(vxsc->cmap0.release());
   vxsc->cmap0 = map;
   vxsc->ncol0 = n;
   for (int i = first; i < n; i++) map[i] = default_colour0(i);
@@ -78,12 +80,14 @@ void vxscmap1n(int ncol1) {
   int n = ncol1 > 0 ? ncol1 : (vxsc->ncol1 > 0 ? vxsc->ncol1 : 128);
   VxColour* map;
   if (vxsc->ncol1 <= 0 || !vxsc->cmap1) {
-    free(vxsc->cmap1);
+    vxsc->cmap1.reset();
     map = static_cast<VxColour*>(calloc(static_cast<size_t>(n), sizeof(VxColour)));
   } else {
-    map = static_cast<VxColour*>(realloc(vxsc->cmap1, sizeof(VxColour) * static_cast<size_t>(n)));
+    map = static_cast<VxColour*>(
+        realloc(vxsc->cmap1.get(), sizeof(VxColour) * static_cast<size_t>(n)));
   }
   if (!map) vxexit("vxscmap1n: Out of memory.");
+  static_cast<void>(vxsc->cmap1.release());
   vxsc->cmap1 = map;
   vxsc->ncol1 = n;
   if (vxsc->cmap1_npts > 0)
@@ -102,10 +106,7 @@ void vxP_colour_maps_ready() {
 // ---- The pen colour ----
 
 void vxcol0(int icol0) {
-  if (vxsc->level <= 0) {
-    vxabort("vxcol0: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxcol0")) return;
   if (icol0 < 0 || icol0 >= vxsc->ncol0) {
     vxabortf("vxcol0: Invalid color map entry: %d", icol0);
     return;
@@ -117,10 +118,7 @@ void vxcol0(int icol0) {
 }
 
 void vxcol1(float col1) {
-  if (vxsc->level <= 0) {
-    vxabort("vxcol1: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxcol1")) return;
   if (!(col1 >= 0 && col1 <= 1)) {
     vxabortf("vxcol1: Invalid color map position: %f", col1);
     return;
@@ -155,10 +153,7 @@ static bool finite3(float a, float b, float c) {
 }
 
 void vxrgb(float r, float g, float b) {
-  if (vxsc->level <= 0) {
-    vxabort("vxrgb: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxrgb")) return;
   if (!finite3(r, g, b)) {
     vxabort("vxrgb: Invalid color");
     return;
@@ -169,10 +164,7 @@ void vxrgb(float r, float g, float b) {
 static bool valid_byte(int v) { return v >= 0 && v <= 255; }
 
 void vxrgb1(int r, int g, int b) {
-  if (vxsc->level <= 0) {
-    vxabort("vxrgb1: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxrgb1")) return;
   if (!valid_byte(r) || !valid_byte(g) || !valid_byte(b)) {
     vxabort("vxrgb1: Invalid color");
     return;

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/transform.h"
 
 int vxP_round(double v) {
   if (!(v == v)) return 0;
   if (v >= VX_PHYS_LIMIT) return VX_PHYS_LIMIT;
   if (v <= -VX_PHYS_LIMIT) return -VX_PHYS_LIMIT;
-  return v >= 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5);
+  return vxP_round_half_away(v);
 }
 
 // ---- Device set-up ----

@@ -1,49 +1,26 @@
-// The device table and the choice of a stream's device.
-#include <algorithm>
+// The choice of a stream's device from the device table, and the lists
+// of its devices.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/driver.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 
-// Registration functions of the built-in devices, in registration order.
-static const VxDeviceRegistrar registrars[] = {
-    vxP_dispatch_init_vxmeta, vxP_dispatch_init_ps,    vxP_dispatch_init_psc,
-    vxP_dispatch_init_null,   vxP_dispatch_init_tkwin, vxP_dispatch_init_pdf,
-    vxP_dispatch_init_svg,    vxP_dispatch_init_png,
-};
-static constexpr int VX_NUM_DEVICES = sizeof registrars / sizeof registrars[0];
-
-static VxDispatchTable device_entries[VX_NUM_DEVICES];
-static VxDispatchTable* device_table[VX_NUM_DEVICES];
+// The table belongs to the drivers, which hand it over through the hook
+// table; it is built there on first use.
+static VxDispatchTable* const* device_table = nullptr;
 static int device_count = 0;
-static VxDeviceRegistrar tkwin_registrar = nullptr;
-
-void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar) { tkwin_registrar = registrar; }
-
-// The Tk window driver is part of the package, not of the core. Without it
-// the row keeps its names and has no operations.
-void vxP_dispatch_init_tkwin(VxDispatchTable* pdt) {
-  if (tkwin_registrar) {
-    tkwin_registrar(pdt);
-    return;
-  }
-  *pdt = VxDispatchTable{"Vurdex Tk plotter", "tkwin", DEVICE_INTERACTIVE, 45,
-                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
 
 void vxP_build_device_table() {
   if (device_count > 0) return;
-  for (int i = 0; i < VX_NUM_DEVICES; i++) {
-    registrars[i](&device_entries[i]);
-    device_table[i] = &device_entries[i];
-  }
-  std::stable_sort(device_table, device_table + VX_NUM_DEVICES,
-                   [](const VxDispatchTable* a, const VxDispatchTable* b) {
-                     return a->sequence < b->sequence;
-                   });
-  device_count = VX_NUM_DEVICES;
+  auto devices = vxP_hooks().devices;
+  if (!devices) return;
+  int count = 0;
+  VxDispatchTable* const* table = devices(&count);
+  device_table = table;
+  device_count = table ? count : 0;
 }
 
 int vxP_device_count() {

@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 
+#include "core/clip.h"
 #include "core/coords.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/page.h"
+#include "core/plotbuf.h"
 #include "core/transform.h"
-#include "data/plotbuf.h"
-#include "draw/fill.h"
-#include "draw/hershey.h"
-#include "draw/line.h"
 
 // Scratch arrays for transformed primitives; callers never pass more than
 // VX_MAX_POINTS points in one call.
@@ -54,8 +53,8 @@ bool vxP_driver_bop() {
 void vxP_driver_tidy() {
   vxsc->dispatch->tidy(vxsc);
   if (recording()) vxbuf_tidy();
-  vxsc->output_file = nullptr;
-  free(vxsc->file_name);
+  // A file the driver left open goes with it.
+  vxsc->output_file.close();
   vxsc->file_name = nullptr;
 }
 
@@ -108,13 +107,8 @@ static void transform_points(const short* x, const short* y, int n, int* xmin, i
 // transformed corners of the bounding box bound the transformed points.
 static bool beyond_the_clip_box(const short* x, const short* y, int n) {
   if ((vxsc->di_flags & DI_ROTATE) || n <= 0) return false;
-  int x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
-  for (int i = 1; i < n; i++) {
-    x0 = x[i] < x0 ? x[i] : x0;
-    x1 = x[i] > x1 ? x[i] : x1;
-    y0 = y[i] < y0 ? y[i] : y0;
-    y1 = y[i] > y1 ? y[i] : y1;
-  }
+  int x0, x1, y0, y1;
+  vxP_bounds(x, y, n, &x0, &x1, &y0, &y1);
   int cx[2] = {x0, x1}, cy[2] = {y0, y1};
   int xmin, xmax, ymin, ymax;
   vxP_di_filter(cx, cy, 2, &xmin, &xmax, &ymin, &ymax);
@@ -153,7 +147,12 @@ void vxP_driver_polyline(short* x, short* y, int n) {
     transformed_polyline(x, y, n);
 }
 
-static void hatch_run(short* x, short* y, int n) { vxP_fill_soft(x, y, n); }
+// The software hatch belongs to the drawing layer.
+static void fill_soft(const short* x, const short* y, int n) {
+  if (auto hatch = vxP_hooks().hatch) hatch(x, y, n);
+}
+
+static void hatch_run(short* x, short* y, int n) { fill_soft(x, y, n); }
 
 // Hatches a polygon in the device's own units, unrecorded. With the
 // driver-interface transforms on (a zoomed window, a copy mapped onto
@@ -164,7 +163,7 @@ static void hatch(short* x, short* y, int n) {
   int saved_recording = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   if (vxsc->di_flags == 0) {
-    vxP_fill_soft(x, y, n);
+    fill_soft(x, y, n);
   } else {
     int xmin, xmax, ymin, ymax;
     transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
@@ -220,7 +219,8 @@ void vxP_driver_fill(short* x, short* y, int n) {
 void vxP_driver_text(int base, float just, const float* xform, int x, int y, int refx,
                      int refy, const char* string) {
   if (!vxsc->drv_text) {
-    vxP_hershey_string(base, xform, refx, refy, string);
+    // Stroked with the drawing layer's fonts.
+    if (auto stroke = vxP_hooks().stroke_text) stroke(base, xform, refx, refy, string);
     return;
   }
   VxTextRecord text = {base, just, xform, x, y, refx, refy, string};

@@ -1,4 +1,5 @@
-// The driver-interface layer and the device table.
+// The driver-interface layer and the choice of a device from the device
+// table.
 //
 // The library never calls a driver directly: every call goes through these
 // operations, which keep the page status, record the call in the plot buffer
@@ -37,7 +38,8 @@ void vxP_rotate_point(int rot, int xmin, int ymin, int xmax, int ymax, int* x, i
 
 // ---- Device table ----
 
-// Builds the device table on first use; later calls do nothing.
+// Takes the device table from the hook table, where the drivers build it on
+// first use; later calls do nothing.
 void vxP_build_device_table();
 // Number of devices in the table and the entry at a 0-based position.
 int vxP_device_count();
@@ -49,21 +51,5 @@ void vxSelectDev();
 void vxgdevlst(const char** menus, const char** names, int* n, int kind);
 // The file devices only (the widget's save and print menus).
 void vxgFileDevs(const char** menus, const char** names, int* n);
-
-// Each driver fills its table entry. A row whose driver is not built into
-// this program keeps its names and has no operations: it is listed but can
-// not be selected.
-using VxDeviceRegistrar = void (*)(VxDispatchTable*);
-void vxP_dispatch_init_vxmeta(VxDispatchTable* pdt);
-void vxP_dispatch_init_ps(VxDispatchTable* pdt);
-void vxP_dispatch_init_psc(VxDispatchTable* pdt);
-void vxP_dispatch_init_null(VxDispatchTable* pdt);
-void vxP_dispatch_init_tkwin(VxDispatchTable* pdt);
-void vxP_dispatch_init_pdf(VxDispatchTable* pdt);
-void vxP_dispatch_init_svg(VxDispatchTable* pdt);
-void vxP_dispatch_init_png(VxDispatchTable* pdt);
-// The Tk window driver lives in the package; it installs its registrar here
-// before the device table is built.
-void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar);
 
 #endif  // VX_CORE_DRIVER_H

@@ -26,11 +26,13 @@ char* vxP_strdup(const char* text) {
 // ---- Names ----
 
 static void set_name(VxStream* pls, const char* fnam) {
-  pls->output_file = nullptr;
-  free(pls->file_name);
-  free(pls->base_name);
-  pls->file_name = vxP_strdup(fnam);
-  pls->base_name = vxP_strdup(fnam);
+  // An open file is forgotten, not closed.
+  static_cast<void>(pls->output_file.release());
+  // Both copies are made before the old texts go: fnam may be one of them.
+  char* name = vxP_strdup(fnam);
+  char* base = vxP_strdup(fnam);
+  pls->file_name = name;
+  pls->base_name = base;
 }
 
 void vxsfnam(const char* fnam) { set_name(vxsc, fnam); }
@@ -59,8 +61,7 @@ static void build_member_name(VxStream* pls) {
     vxabort("Out of memory");
     return;
   }
-  snprintf(name, size, format, pls->base_name, pls->family_member);
-  free(pls->file_name);
+  snprintf(name, size, format, pls->base_name.get(), pls->family_member);
   pls->file_name = name;
 }
 
@@ -142,8 +143,8 @@ void vxP_open_output(VxStream* pls) {
     if (open_stdout(pls)) return;
     if (pls->family_enabled && pls->base_name) build_member_name(pls);
     if (++attempts >= OPEN_TRIES) vxexit("Too many tries.");
-    const char* name = pls->file_name ? pls->file_name : "";
-    pls->output_file = fopen(name, "wb+");
+    const char* name = pls->file_name ? pls->file_name.get() : "";
+    pls->output_file.adopt(fopen(name, "wb+"));
     if (pls->output_file) {
       pls->output_is_stdout = 0;
       fprintf(stderr, "Opened %s\n", name);
@@ -161,9 +162,9 @@ bool vxP_try_open_output(VxStream* pls) {
     return pls->output_file != nullptr;
   }
   if (open_stdout(pls)) return true;
-  pls->output_file = fopen(pls->file_name, "wb+");
+  pls->output_file.adopt(fopen(pls->file_name, "wb+"));
   if (!pls->output_file) return false;
   pls->output_is_stdout = 0;
-  fprintf(stderr, "Opened %s\n", pls->file_name);
+  fprintf(stderr, "Opened %s\n", pls->file_name.get());
   return true;
 }

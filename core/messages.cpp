@@ -73,6 +73,12 @@ void vxwarnf(const char* format, ...) {
   vxwarn(buf);
 }
 
+bool vxP_require_init(const char* name) {
+  if (vxsc->level > 0) return true;
+  vxabortf("%s: Please call vxinit first", name);
+  return false;
+}
+
 void vxabortf(const char* format, ...) {
   char buf[VX_FORMAT_BUFFER];
   va_list args;

@@ -18,6 +18,11 @@ void vxabort(const char* msg);
 // vxexit goes on as without one.
 [[noreturn]] void vxexit(const char* msg);
 
+// The guard of operations that need an initialised stream: true when the
+// current stream is initialised; otherwise aborts with "<name>: Please call
+// vxinit first" and gives false, and the caller returns.
+[[nodiscard]] bool vxP_require_init(const char* name);
+
 // A host that must not end on a fatal error (the Tcl package) installs a
 // handler that vxexit calls with the message before anything else. The
 // handler leaves the streams as the fatal path finds them; it does not return

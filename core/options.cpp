@@ -43,10 +43,9 @@ static void bounded_copy(char* buf, size_t size, const char* text) {
 }
 
 // Replaces an owned text of the stream by a copy of text.
-[[nodiscard]] static int keep_copy(char** field, const char* text) {
+[[nodiscard]] static int keep_copy(VxText* field, const char* text) {
   char* copy = vxP_strdup(text);
   if (!copy) return 1;
-  free(*field);
   *field = copy;
   return 0;
 }
@@ -61,7 +60,7 @@ static int set_flag(const char*, const char*, void*) {
 }
 
 // Rows that keep an owned copy of their argument in the stream.
-template <char* VxStream::*Field>
+template <VxText VxStream::*Field>
 static int keep_text(const char*, const char* optarg, void*) {
   return keep_copy(&(vxsc->*Field), optarg);
 }

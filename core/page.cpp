@@ -10,7 +10,6 @@
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
-#include "draw/line.h"
 
 // ---- Built-in line styles and fill patterns ----
 
@@ -91,10 +90,7 @@ void vxssub(int nx, int ny) {
 }
 
 void vxadv(int page) {
-  if (vxsc->level <= 0) {
-    vxabort("vxadv: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxadv")) return;
   int count = subpage_count();
   if (page > 0 && page <= count) {
     vxsc->cur_subpage = page;
@@ -114,29 +110,20 @@ void vxadv(int page) {
 }
 
 void vxeop() {
-  if (vxsc->level <= 0) {
-    vxabort("vxeop: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxeop")) return;
   vxsc->cur_subpage = subpage_count();
   static_cast<void>(vxP_driver_eop());  // nothing follows
 }
 
 void vxbop() {
-  if (vxsc->level <= 0) {
-    vxabort("vxbop: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxbop")) return;
   if (!vxP_driver_bop()) return;
   vxsc->cur_subpage = 1;
   vxP_set_subpage();
 }
 
 void vxgspa(float* xmin, float* xmax, float* ymin, float* ymax) {
-  if (vxsc->level <= 0) {
-    vxabort("vxgspa: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxgspa")) return;
   *xmin = vxP_ndc_to_mm_x(vxsc->spd_xmin);
   *xmax = vxP_ndc_to_mm_x(vxsc->spd_xmax);
   *ymin = vxP_ndc_to_mm_y(vxsc->spd_ymin);
@@ -152,10 +139,7 @@ static bool ordered_limits(float lo, float hi) { return lo < hi && std::isfinite
 // an abort.
 [[nodiscard]] static bool viewport_checks(const char* name, float xmin, float xmax, float ymin,
                                           float ymax) {
-  if (vxsc->level <= 0) {
-    vxabortf("%s: Please call vxinit first", name);
-    return false;
-  }
+  if (!vxP_require_init(name)) return false;
   if (!ordered_limits(xmin, xmax) || !ordered_limits(ymin, ymax)) {
     vxabortf("%s: Invalid limits", name);
     return false;
@@ -203,10 +187,7 @@ void vxsvpa(float xmin, float xmax, float ymin, float ymax) {
 }
 
 void vxvsta() {
-  if (vxsc->level <= 0) {
-    vxabort("vxvsta: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxvsta")) return;
   float h = vxsc->chr_ht;
   // Subpage edges in millimetres, moved inward, back to normalised and then
   // to subpage-relative coordinates.
@@ -219,10 +200,7 @@ void vxvsta() {
 }
 
 void vxvpas(float xmin, float xmax, float ymin, float ymax, float aspect) {
-  if (vxsc->level <= 0) {
-    vxabort("vxvpas: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxvpas")) return;
   if (!ordered_limits(xmin, xmax) || !ordered_limits(ymin, ymax) || !std::isfinite(aspect)) {
     vxabort("vxvpas: Invalid limits");
     return;
@@ -248,10 +226,7 @@ void vxvpas(float xmin, float xmax, float ymin, float ymax, float aspect) {
 }
 
 void vxvasp(float aspect) {
-  if (vxsc->level <= 0) {
-    vxabort("vxvasp: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxvasp")) return;
   float h = vxsc->chr_ht;
   float sx0, sx1, sy0, sy1;
   vxgspa(&sx0, &sx1, &sy0, &sy1);
@@ -341,11 +316,33 @@ void vxsmin(float def, float scale) { set_size(&vxsc->min_def, &vxsc->min_ht, de
 
 // ---- Line styles and fill patterns ----
 
-void vxlsty(int lin) {
-  if (vxsc->level <= 0) {
-    vxabort("vxlsty: Please call vxinit first");
+// The dash style: mark and space lengths in micrometres; no elements is a
+// solid line. The dash generator starts the pattern afresh.
+void vxstyl(int nms, const int* mark, const int* space) {
+  if (!vxP_require_init("vxstyl")) return;
+  if (nms < 0 || nms > VX_MAX_DASH) {
+    vxabort("vxstyl: Broken lines cannot have <0 or >10 elements");
     return;
   }
+  for (int i = 0; i < nms; i++) {
+    if (mark[i] <= 0 || space[i] <= 0) {
+      vxabort("vxstyl: Mark and space lengths must be > 0");
+      return;
+    }
+  }
+  vxsc->nms = nms;
+  for (int i = 0; i < nms; i++) {
+    vxsc->mark[i] = mark[i];
+    vxsc->space[i] = space[i];
+  }
+  vxsc->dash_element = 0;
+  vxsc->dash_pen_down = 1;
+  vxsc->dash_done = 0;
+  vxsc->dash_length = nms > 0 ? mark[0] : 0;
+}
+
+void vxlsty(int lin) {
+  if (!vxP_require_init("vxlsty")) return;
   if (lin < 1 || lin > 8) {
     vxabort("vxlsty: Invalid line style");
     return;
@@ -355,10 +352,7 @@ void vxlsty(int lin) {
 }
 
 void vxpat(int nlin, const int* inc, const int* del) {
-  if (vxsc->level <= 0) {
-    vxabort("vxpat: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxpat")) return;
   if (nlin < 1 || nlin > 2) {
     vxabort("vxpat: Only 1 or 2 line styles allowed");
     return;
@@ -377,10 +371,7 @@ void vxpat(int nlin, const int* inc, const int* del) {
 }
 
 void vxpsty(int patt) {
-  if (vxsc->level <= 0) {
-    vxabort("vxpsty: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxpsty")) return;
   // A negative number marks a pattern that the driver fills; none is
   // numbered beyond 8 either way.
   if (patt >= 9 || patt < -8) {

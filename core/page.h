@@ -18,6 +18,8 @@ void vxschr(float def, float scale);
 void vxssym(float def, float scale);
 void vxsmaj(float def, float scale);
 void vxsmin(float def, float scale);
+// Dash style of nms mark/space pairs in micrometres; 0 elements: solid.
+void vxstyl(int nms, const int* mark, const int* space);
 void vxlsty(int lin);
 void vxpat(int nlin, const int* inc, const int* del);
 void vxpsty(int patt);

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/transform.h"
-#include "draw/hershey.h"
-#include "draw/line.h"
 
 // Stream 0 exists from process start and is never released; its record is
-// zero-filled by static initialisation (the record has no constructor).
+// zero-filled by static initialisation.
 static VxStream stream0;
 static VxStream* streams[VX_MAX_STREAMS] = {&stream0};
 static int current_stream_number = 0;
@@ -53,7 +53,7 @@ void vxsstrm(int strm) {
   }
   current_stream_number = strm;
   if (!streams[strm]) {
-    streams[strm] = static_cast<VxStream*>(calloc(1, sizeof(VxStream)));
+    streams[strm] = new (std::nothrow) VxStream{};
     if (!streams[strm]) vxexit("vxsstrm: Out of memory.");
     streams[strm]->serial = ++last_serial;
   }
@@ -82,16 +82,17 @@ void vxmkstrm(int* strm) {
 }
 
 // Replaces dst's map by a zeroed copy of src's colours (names are not copied).
-static void copy_colour_map(VxColour** dst, const VxColour* src, int n) {
-  free(*dst);
-  *dst = nullptr;
+static void copy_colour_map(VxMallocPtr<VxColour>* dst, const VxColour* src, int n) {
+  if (src == dst->get()) return;
+  dst->reset();
   if (n <= 0 || !src) return;
-  *dst = static_cast<VxColour*>(calloc(static_cast<size_t>(n), sizeof(VxColour)));
-  if (!*dst) vxexit("vxcpstrm: Out of memory.");
+  VxColour* map = static_cast<VxColour*>(calloc(static_cast<size_t>(n), sizeof(VxColour)));
+  if (!map) vxexit("vxcpstrm: Out of memory.");
+  *dst = map;
   for (int i = 0; i < n; i++) {
-    (*dst)[i].r = src[i].r;
-    (*dst)[i].g = src[i].g;
-    (*dst)[i].b = src[i].b;
+    map[i].r = src[i].r;
+    map[i].g = src[i].g;
+    map[i].b = src[i].b;
   }
 }
 
@@ -102,7 +103,9 @@ void vxcpstrm(int source, int flags) {
     return;
   }
   vxsc->debug = src->debug;
-  vxsc->buffer_file = src->buffer_file;
+  // The copy reads the source's plot buffer without owning it: the source
+  // closes it, and the copy's reference is cleared then.
+  if (src != vxsc) vxsc->buffer_file.borrow(src->buffer_file);
   vxsc->buffer_lost = src->buffer_lost;
 
   if (src->di_flags & DI_PLOT_WINDOW)
@@ -195,7 +198,7 @@ void vxinit() {
 
   // Last: a font file that fails is a fatal error, and a host that goes on
   // after one finds the stream otherwise ready.
-  vxP_hershey_init_stream();
+  if (auto fonts = vxP_hooks().init_stream_fonts) fonts();
 }
 
 void vxP_release_driver_data(VxStream* s) {
@@ -209,37 +212,17 @@ void vxP_release_driver_data(VxStream* s) {
   s->driver_data_free = nullptr;
 }
 
-static void free_and_null(char** p) {
-  free(*p);
-  *p = nullptr;
-}
-
-// Releases everything the record owns. The option copies that nothing reads
-// are owned too, so they are released with the rest.
-static void release_owned(VxStream* s) {
-  free(s->cmap0);
-  s->cmap0 = nullptr;
-  free(s->cmap1);
-  s->cmap1 = nullptr;
-  free_and_null(&s->window_name);
-  free_and_null(&s->geometry);
-  vxP_release_driver_data(s);
-  free_and_null(&s->base_name);
-  free_and_null(&s->file_name);
-  char** copies[] = {&s->server_name, &s->server_host, &s->server_port, &s->user,
-                     &s->server_program, &s->tcl_cmd, &s->auto_path, &s->tk_file};
-  for (char** c : copies) free_and_null(c);
-}
-
+// The record's owners release its texts, colour maps and files; the
+// driver's private record goes through the driver's own release.
 void vxend1() {
   if (vxsc->level > 0 && !end_driver()) return;
-  release_owned(vxsc);
+  vxP_release_driver_data(vxsc);
   if (current_stream_number > 0) {
-    free(streams[current_stream_number]);
+    delete streams[current_stream_number];
     streams[current_stream_number] = nullptr;
     vxsstrm(0);
   } else {
-    memset(&stream0, 0, sizeof stream0);
+    stream0 = VxStream{};
     stream0.serial = ++last_serial;
   }
 }
@@ -251,7 +234,7 @@ void vxend() {
       vxend1();
     }
   }
-  vxP_hershey_free();
+  if (auto release = vxP_hooks().release_fonts) release();
   vxsstrm(0);
 }
 
@@ -350,7 +333,7 @@ void vxwid(int width) {
 }
 
 void vxP_set_window_id(int id) { vxsc->window_id = id; }
-void vxP_set_output_file(FILE* file) { vxsc->output_file = file; }
+void vxP_set_output_file(FILE* file) { vxsc->output_file.adopt(file); }
 
 void vxP_set_compression(int compression) {
   if (vxsc->level <= 0) vxsc->compression = compression;

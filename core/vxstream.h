@@ -1,14 +1,17 @@
 // The stream record, the records it shares with drivers, and the stream table.
 //
 // All plotting state lives in one VxStream per output stream. Exactly one
-// stream is current and every library operation acts on it. The record is
-// kept plain (standard layout) so that it can be zero-filled and reached with
-// offsetof.
+// stream is current and every library operation acts on it. A record starts
+// zero-filled (VxStream{}); what it owns (texts, colour maps, its files) is
+// held by owners (core/handles.h) that release it with the record.
 #ifndef VX_CORE_VXSTREAM_H
 #define VX_CORE_VXSTREAM_H
 
 #include <cstdint>
 #include <cstdio>
+
+#include "core/handles.h"
+#include "data/records.h"
 
 struct PdfStream;
 struct VxStream;
@@ -20,7 +23,6 @@ constexpr int VX_MAX_CMAP1_POINTS = 256;
 constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
-constexpr int VX_MAX_POINTS = 256;     // points in one driver-interface call
 constexpr const char* VX_VERSION = "5.1.0";
 
 // An argument value that leaves a setting unchanged.
@@ -31,34 +33,6 @@ enum { DEVICE_NONE = -1, DEVICE_FILE = 0, DEVICE_INTERACTIVE = 1 };
 
 // Page status.
 enum { PAGE_CLEAN = 0, PAGE_DIRTY = 1, PAGE_ENDED = 2 };
-
-// State codes: the op of a driver's state operation. The new value is
-// already in the stream when the driver is called.
-enum {
-  STATE_PEN_WIDTH = 1,
-  STATE_COLOR0 = 2,
-  STATE_COLOR1 = 3,
-  STATE_FILL_PATTERN = 4,
-  STATE_CMAP0 = 5,
-  STATE_CMAP1 = 6,
-};
-
-// Escape codes: the op of a driver's escape operation.
-enum {
-  ESC_EXPOSE = 4,
-  ESC_RESIZE = 5,
-  ESC_REDRAW = 6,
-  ESC_TEXT_MODE = 7,
-  ESC_GRAPHICS_MODE = 8,
-  ESC_FILL = 9,
-  ESC_TRANSFORM = 10,
-  ESC_FLUSH = 11,
-  ESC_GET_CURSOR = 13,
-  ESC_SET_WINDOW = 14,
-  ESC_XOR_MODE = 16,
-  ESC_DASH = 19,
-  ESC_DRAW_TEXT = 20,
-};
 
 // Bits of di_flags: which driver-interface transforms are on.
 enum { DI_MAP = 1, DI_ROTATE = 2, DI_PLOT_WINDOW = 4, DI_DEVICE_WINDOW = 8 };
@@ -144,8 +118,8 @@ struct VxStream {
   int cmap1_npts;            // map 1 control points in use
   int current_map;           // 0: pen from map 0 or RGB, 1: from map 1
   VxColour current_colour;   // the pen colour
-  VxColour* cmap0;           // owned, ncol0 entries, may be null
-  VxColour* cmap1;           // owned, ncol1 entries, may be null
+  VxMallocPtr<VxColour> cmap0;  // ncol0 entries, may be null
+  VxMallocPtr<VxColour> cmap1;  // ncol1 entries, may be null
   VxControlPoint cmap1_points[VX_MAX_CMAP1_POINTS];
 
   int width;         // pen width
@@ -181,9 +155,10 @@ struct VxStream {
   int drv_xor;
 
   char device_name[80];  // requested or chosen device keyword
-  FILE* output_file;     // open output file or stdout; not owned by the record
-  char* base_name;       // owned, the output name as set by the user
-  char* file_name;       // owned, the name in use; a display name for windows
+  VxFile output_file;    // open output file: owned when the library opened it
+                         // or was handed it, lent when it is standard output
+  VxText base_name;      // the output name as set by the user
+  VxText file_name;      // the name in use; a display name for windows
   int output_is_stdout;  // the output name was "-"
   int bytes_written;     // bytes written to the current output file
   int page_number;       // pages begun
@@ -205,25 +180,24 @@ struct VxStream {
 
   int* abort_flag;       // vxabort stores 1 here when set
   char* abort_message;   // vxabort writes its message here when set
-  char* geometry;        // owned copy of -geometry
+  VxText geometry;       // copy of -geometry
   int window_id;         // window to draw into (the widget)
   int no_pixmap;         // -nopixmap
   int double_buffer;     // -db
 
-  // Copies of option arguments that nothing else reads; owned.
-  char* server_name;
-  char* server_host;
-  char* server_port;
-  char* user;
-  char* server_program;
-  char* window_name;
-  char* tcl_cmd;
-  char* auto_path;
-  char* tk_file;
+  // Copies of option arguments that nothing else reads.
+  VxText server_name;
+  VxText server_host;
+  VxText server_port;
+  VxText user;
+  VxText server_program;
+  VxText window_name;
+  VxText tcl_cmd;
+  VxText auto_path;
+  VxText tk_file;
   int bufmax;
 
-  FILE* buffer_file;   // the plot buffer's temporary file
-  void* buffer_block;  // malloc-ed stdio buffer of buffer_file, owned; may be null
+  VxBufferFile buffer_file;  // the plot buffer's temporary file; borrowed by a copy
   int buffer_lost;     // records of this page could not be written: a replay is incomplete
 
   // Driver-interface transforms.
@@ -361,6 +335,7 @@ void vxwid(int width);
 
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
+// The stream takes the file over: its driver closes it.
 void vxP_set_output_file(FILE* file);
 void vxP_set_compression(int compression);
 void vxP_set_abort_buffers(int* flag, char* message);

@@ -1,5 +1,6 @@
 // The metafile: the library's own portable record of a plot, written by the
-// vxmeta device, and the reader that checks, prints and replays it.
+// vxmeta device, and the reader that checks and prints it (the replay into
+// a stream is drivers/metafile_replay.h).
 //
 // A metafile is a text-tagged header, the two colour-map records, CMD_INIT,
 // the pages and CMD_CLOSE as its last byte, all in the portable encodings
@@ -98,12 +99,6 @@ struct VxMetaSummary {
 // that does not check.
 [[nodiscard]] bool vxmeta_print(const unsigned char* data, size_t size, FILE* out,
                                 std::string* error);
-// Replays a metafile into the current stream, which must not be initialised
-// yet and has its device and output chosen: the file's device extent becomes
-// the stream's device map, its colour maps the stream's maps, and CMD_INIT
-// starts the stream. The caller ends the stream (vxend1). The whole file is
-// checked first, so a bad file draws nothing.
-[[nodiscard]] bool vxmeta_replay(const unsigned char* data, size_t size, std::string* error);
 // Reads a whole file, or standard input for "-".
 [[nodiscard]] bool vxmeta_load(const char* name, std::vector<unsigned char>* out,
                                std::string* error);

@@ -6,7 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/messages.h"
+// ---- Fatal faults ----
+
+static PdfFatalHandler g_fatal = nullptr;
+
+void pdf_set_fatal_handler(PdfFatalHandler handler) { g_fatal = handler; }
+
+void pdf_fatal(const char* message) {
+  if (g_fatal) g_fatal(message);
+  // Without a handler, or when it returns: the report the library gives.
+  fprintf(stderr, "\n*** VURDEX ERROR ***\n%s\nProgram aborted\n", message);
+  fflush(stdout);
+  exit(1);
+}
+
 
 // Memory streams grow by this much whenever they are full.
 static constexpr int PDF_GROW = 512;
@@ -144,7 +157,7 @@ int pdf_putc(int c, PdfStream* stream) {
     stream->buffer[stream->position++] = byte;
     return byte;
   }
-  vxexit("pdf_putc: Illegal operation");
+  pdf_fatal("pdf_putc: Illegal operation");
 }
 
 int pdf_getc(PdfStream* stream) {
@@ -164,7 +177,7 @@ int pdf_getc(PdfStream* stream) {
     if (stream->position >= stream->capacity) return -1;
     return stream->buffer[stream->position++];
   }
-  vxexit("pdf_getc: Illegal operation");
+  pdf_fatal("pdf_getc: Illegal operation");
 }
 
 int pdf_ungetc(int c, PdfStream* stream) {
@@ -185,7 +198,7 @@ int pdf_ungetc(int c, PdfStream* stream) {
     stream->buffer[stream->position] = static_cast<unsigned char>(c);
     return c;
   }
-  vxexit("pdf_ungetc: Illegal operation");
+  pdf_fatal("pdf_ungetc: Illegal operation");
 }
 
 int pdf_wrx(const unsigned char* bytes, int n, PdfStream* stream) {
@@ -384,10 +397,10 @@ void vxAlloc2dGrid(float*** grid, int nx, int ny) {
   size_t cols = ny > 0 ? static_cast<size_t>(ny) : 0;
   // At least one element each, so that an empty grid is still a valid block.
   float** array = static_cast<float**>(calloc(rows ? rows : 1, sizeof(float*)));
-  if (!array) vxexit("Memory allocation error in \"vxAlloc2dGrid\"");
+  if (!array) pdf_fatal("Memory allocation error in \"vxAlloc2dGrid\"");
   for (size_t i = 0; i < rows; i++) {
     array[i] = static_cast<float*>(calloc(cols ? cols : 1, sizeof(float)));
-    if (!array[i]) vxexit("Memory allocation error in \"vxAlloc2dGrid\"");
+    if (!array[i]) pdf_fatal("Memory allocation error in \"vxAlloc2dGrid\"");
   }
   *grid = array;
 }

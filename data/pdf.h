@@ -44,6 +44,17 @@ struct PdfChannelOps {
 void pdf_set_channel_ops(const PdfChannelOps* ops);
 const PdfChannelOps* pdf_channel_ops();
 
+// ---- Fatal faults ----
+//
+// An operation on a stream without a back end, or a grid that can't be
+// allocated, ends the process. The core installs its vxexit here, so that
+// every stream is ended first; without a handler (or when it returns) the
+// message and "Program aborted" go to standard error and the process ends
+// with status 1.
+using PdfFatalHandler = void (*)(const char* message);
+void pdf_set_fatal_handler(PdfFatalHandler handler);
+[[noreturn]] void pdf_fatal(const char* message);
+
 // ---- Opening and closing ----
 
 // Opens a file for the given mode ("rb", "wb+", ...). With channel

@@ -13,6 +13,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/vxstream.h"
 #include "draw/axes.h"
 #include "draw/hershey.h"
@@ -28,10 +29,6 @@ int floor_int(float v) {
   if (!(v == v)) return 0;
   double f = std::floor(static_cast<double>(v));
   return static_cast<int>(std::max(-1.0e6, std::min(1.0e6, f)));
-}
-
-int round_half_away(float v) {
-  return v >= 0 ? static_cast<int>(v + 0.5f) : static_cast<int>(v - 0.5f);
 }
 
 // The unit direction on the page (millimetres) of the world vector (dx, dy).
@@ -139,8 +136,8 @@ void vxP_axis3_base(const char* opt, const char* label, float wx1, float wy1, fl
   float lo = std::min(vfrom, vto), hi = std::max(vfrom, vto);
   bool descending = vto <= vfrom;
   float dwx = wx2 - wx1, dwy = wy2 - wy1;
-  int major = std::max(1, round_half_away(vxsc->maj_ht * vxsc->ypmm));
-  int minor = std::max(1, round_half_away(vxsc->min_ht * vxsc->ypmm));
+  int major = std::max(1, vxP_round_half_away(vxsc->maj_ht * vxsc->ypmm));
+  int minor = std::max(1, vxP_round_half_away(vxsc->min_ht * vxsc->ypmm));
   float tick1 = tick;
   int nsub1 = nsub;
 

@@ -37,10 +37,7 @@ const AxisStyle AXIS_STYLES[] = {
 }  // namespace
 
 void vxenv(float xmin, float xmax, float ymin, float ymax, int just, int axis) {
-  if (vxsc->level <= 0) {
-    vxabort("vxenv: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxenv")) return;
   // Limits that are not finite, or whose range is not, are invalid too.
   if (xmin == xmax || !std::isfinite(xmax - xmin)) {
     vxabort("vxenv: Invalid xmin and xmax arguments");

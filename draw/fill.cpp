@@ -10,6 +10,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/vxstream.h"
 
 // ---- Filling in world coordinates ----
@@ -40,357 +41,6 @@ void vxfill(int n, const float* x, const float* y) {
                    fill_clipped);
 }
 
-// ---- Clipping a polygon to the rectangle ----
-
-namespace {
-
-struct Point {
-  int x, y;
-};
-
-int nearest(double v) { return v >= 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5); }
-
-// One Sutherland-Hodgman pass against the side where coordinate axis of a
-// point compared with bound keeps the point (keep_above: >= bound).
-void clip_side(const std::vector<Point>& in, std::vector<Point>& out, bool x_axis, int bound,
-               bool keep_above) {
-  out.clear();
-  size_t n = in.size();
-  auto coord = [&](const Point& p) { return x_axis ? p.x : p.y; };
-  auto inside = [&](const Point& p) { return keep_above ? coord(p) >= bound : coord(p) <= bound; };
-  for (size_t i = 0; i < n; i++) {
-    const Point& a = in[i];
-    const Point& b = in[(i + 1) % n];
-    bool ina = inside(a), inb = inside(b);
-    if (ina != inb) {
-      double t = static_cast<double>(bound - coord(a)) / (coord(b) - coord(a));
-      Point c;
-      if (x_axis)
-        c = {bound, a.y + nearest(t * (b.y - a.y))};
-      else
-        c = {a.x + nearest(t * (b.x - a.x)), bound};
-      out.push_back(c);
-    }
-    if (inb) out.push_back(b);
-  }
-}
-
-// ---- Pieces of at most VX_MAX_POINTS points ----
-//
-// Drivers, the plot buffer and the metafile take at most VX_MAX_POINTS
-// points per polygon, so a larger one is cut into pieces that cover exactly
-// its area: slabs between two lines across one axis, halved until each
-// piece is small enough. A slab is clipped in one pass over the edges it
-// is given, so two slabs that share a line compute the same points on it,
-// and the winding number of every point inside a slab is the polygon's:
-// self-intersecting polygons keep their holes under either fill rule.
-
-int coord(const Point& p, bool x_axis) { return x_axis ? p.x : p.y; }
-
-// Where edge a-b meets the line where the axis coordinate is bound.
-Point crossing(const Point& a, const Point& b, bool x_axis, int bound) {
-  double t = static_cast<double>(bound - coord(a, x_axis)) / (coord(b, x_axis) - coord(a, x_axis));
-  if (x_axis) return {bound, a.y + nearest(t * (b.y - a.y))};
-  return {a.x + nearest(t * (b.x - a.x)), bound};
-}
-
-// The part of the closed polygon p between lo and hi (both included).
-std::vector<Point> slab(const std::vector<Point>& p, bool x_axis, int lo, int hi) {
-  std::vector<Point> out;
-  size_t n = p.size();
-  for (size_t i = 0; i < n; i++) {
-    const Point& a = p[i];
-    const Point& b = p[(i + 1) % n];
-    int ca = coord(a, x_axis), cb = coord(b, x_axis);
-    bool cross_lo = (ca < lo) != (cb < lo);
-    bool cross_hi = (ca > hi) != (cb > hi);
-    // The lines the edge crosses, in its own direction.
-    if (ca <= cb) {
-      if (cross_lo) out.push_back(crossing(a, b, x_axis, lo));
-      if (cross_hi) out.push_back(crossing(a, b, x_axis, hi));
-    } else {
-      if (cross_hi) out.push_back(crossing(a, b, x_axis, hi));
-      if (cross_lo) out.push_back(crossing(a, b, x_axis, lo));
-    }
-    if (cb >= lo && cb <= hi) out.push_back(b);
-  }
-  return out;
-}
-
-// Drops repeated points, the closing one included.
-void drop_repeats(std::vector<Point>* p) {
-  std::vector<Point> out;
-  for (const Point& q : *p)
-    if (out.empty() || out.back().x != q.x || out.back().y != q.y) out.push_back(q);
-  while (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y)
-    out.pop_back();
-  p->swap(out);
-}
-
-// A slab's outline runs along its bounding lines wherever the polygon
-// passes outside it, once for every such passage: without area, but each
-// run would cost points in every later piece, without end where the
-// polygon winds many times. A run of edges along the sides of the bounding
-// box becomes the shortest walk along the box with the same start, end and
-// signed length, full turns included: the area and the winding number of
-// every point inside stay.
-struct Box {
-  int xlo, xhi, ylo, yhi;
-  long long w() const { return static_cast<long long>(xhi) - xlo; }
-  long long h() const { return static_cast<long long>(yhi) - ylo; }
-  long long perimeter() const { return 2 * (w() + h()); }
-  // Corner k (0..3) counterclockwise from the lower left, at walk length
-  // corner_at(k) from it.
-  Point corner(int k) const {
-    static const int cx[4] = {0, 1, 1, 0}, cy[4] = {0, 0, 1, 1};
-    return {cx[k] ? xhi : xlo, cy[k] ? yhi : ylo};
-  }
-  long long corner_at(int k) const {
-    const long long at[4] = {0, w(), w() + h(), 2 * w() + h()};
-    return at[k];
-  }
-};
-
-// The side (0 bottom, 1 right, 2 top, 3 left) that edge a-b runs along, or
-// -1; *len is its signed length counterclockwise around the box.
-int side_of(const Box& b, const Point& p, const Point& q, long long* len) {
-  if (p.y == b.ylo && q.y == b.ylo) return *len = q.x - p.x, 0;
-  if (p.x == b.xhi && q.x == b.xhi) return *len = q.y - p.y, 1;
-  if (p.y == b.yhi && q.y == b.yhi) return *len = p.x - q.x, 2;
-  if (p.x == b.xlo && q.x == b.xlo) return *len = p.y - q.y, 3;
-  return -1;
-}
-
-// Walk length from the lower left corner of a point on the given side.
-long long walk_at(const Box& b, const Point& p, int side) {
-  switch (side) {
-    case 0: return p.x - b.xlo;
-    case 1: return b.w() + (p.y - b.ylo);
-    case 2: return b.w() + b.h() + (b.xhi - p.x);
-    default: return 2 * b.w() + b.h() + (b.yhi - p.y);
-  }
-}
-
-// Appends the corners a walk passes strictly between from and to.
-void walk_corners(const Box& b, long long from, long long to, std::vector<Point>* out) {
-  long long P = b.perimeter();
-  auto floor_div = [](long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); };
-  long long lo = std::min(from, to), hi = std::max(from, to);
-  std::vector<std::pair<long long, int>> passed;
-  for (long long turn = floor_div(lo, P); turn * P <= hi; turn++)
-    for (int k = 0; k < 4; k++) {
-      long long at = turn * P + b.corner_at(k);
-      if (at > lo && at < hi) passed.push_back({at, k});
-    }
-  if (to < from) std::reverse(passed.begin(), passed.end());
-  for (const auto& c : passed) out->push_back(b.corner(c.second));
-}
-
-void collapse_side_runs(std::vector<Point>* p, const Box& b) {
-  size_t n = p->size();
-  if (n < 3 || b.w() == 0 || b.h() == 0) return;
-  const std::vector<Point>& q = *p;
-  std::vector<int> side(n);
-  std::vector<long long> len(n);
-  size_t start = n;
-  for (size_t i = 0; i < n; i++) {
-    side[i] = side_of(b, q[i], q[(i + 1) % n], &len[i]);
-    if (side[i] < 0 && start == n) start = (i + 1) % n;
-  }
-  std::vector<Point> out;
-  if (start == n) {
-    // The whole outline runs along the box: it winds round it a whole
-    // number of times, the winding number of the whole box. Once for an odd
-    // number and twice for an even one fills the box alike under the
-    // non-zero and the even-odd rule.
-    long long total = 0;
-    for (long long l : len) total += l;
-    long long turns = total / b.perimeter();
-    long long kept = turns == 0 ? 0 : (turns % 2 != 0 ? 1 : 2);
-    for (long long t = 0; t < kept; t++)
-      for (int k = 0; k < 4; k++) out.push_back(b.corner(turns > 0 ? k : 3 - k));
-    p->swap(out);
-    return;
-  }
-  // From the end of an edge off the sides, so that no run wraps round.
-  for (size_t done = 0, i = start; done < n;) {
-    if (side[i] < 0) {
-      out.push_back(q[i]);
-      i = (i + 1) % n;
-      done++;
-      continue;
-    }
-    long long from = walk_at(b, q[i], side[i]), run = 0;
-    out.push_back(q[i]);
-    while (done < n && side[i] >= 0) {
-      run += len[i];
-      i = (i + 1) % n;
-      done++;
-    }
-    // The run's end opens the next edge, off the sides, and comes next.
-    walk_corners(b, from, from + run, &out);
-  }
-  p->swap(out);
-}
-
-void send(const std::vector<Point>& p, VxRunCallback draw) {
-  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
-  for (size_t i = 0; i < p.size(); i++) {
-    x[i] = static_cast<short>(p[i].x);
-    y[i] = static_cast<short>(p[i].y);
-  }
-  draw(x, y, static_cast<int>(p.size()));
-}
-
-using Pieces = std::vector<std::vector<Point>>;
-
-// Cuts p into slabs until every piece is small enough; false when that
-// takes more than `budget` pieces (a self-intersecting outline that winds
-// many times over a large area).
-[[nodiscard]] bool cut(std::vector<Point> p, Pieces* out, size_t budget) {
-  drop_repeats(&p);
-  if (p.size() < 3) return true;
-  if (p.size() > static_cast<size_t>(VX_MAX_POINTS)) {
-    int xlo = p[0].x, xhi = p[0].x, ylo = p[0].y, yhi = p[0].y;
-    for (const Point& q : p) {
-      xlo = std::min(xlo, q.x);
-      xhi = std::max(xhi, q.x);
-      ylo = std::min(ylo, q.y);
-      yhi = std::max(yhi, q.y);
-    }
-    collapse_side_runs(&p, Box{xlo, xhi, ylo, yhi});
-    drop_repeats(&p);
-    if (p.size() < 3) return true;
-    if (p.size() > static_cast<size_t>(VX_MAX_POINTS)) {
-      if (xhi - xlo <= 1 && yhi - ylo <= 1) {
-        // Only points within one device unit are left: the unit square.
-        p = {{xlo, ylo}, {xhi, ylo}, {xhi, yhi}, {xlo, yhi}};
-      } else {
-        bool x_axis = xhi - xlo > yhi - ylo;
-        int lo = x_axis ? xlo : ylo, hi = x_axis ? xhi : yhi;
-        int mid = lo + (hi - lo) / 2;
-        return cut(slab(p, x_axis, lo, mid), out, budget) &&
-               cut(slab(p, x_axis, mid, hi), out, budget);
-      }
-    }
-  }
-  if (out->size() >= budget) return false;
-  out->push_back(std::move(p));
-  return true;
-}
-
-// The fan of the outline from its first point, in runs of consecutive
-// points: exact for polygons that every point sees from the first one
-// (convex ones among them), and bounded for any.
-void fan(const std::vector<Point>& p, Pieces* out) {
-  const size_t step = static_cast<size_t>(VX_MAX_POINTS) - 2;
-  for (size_t i = 1; i + 1 < p.size(); i += step) {
-    std::vector<Point> piece = {p[0]};
-    for (size_t j = i; j <= std::min(i + step, p.size() - 1); j++) piece.push_back(p[j]);
-    if (piece.size() >= 3) out->push_back(std::move(piece));
-  }
-}
-
-void draw_pieces(std::vector<Point> p, VxRunCallback draw) {
-  drop_repeats(&p);
-  if (p.size() < 3) return;
-  if (p.size() <= static_cast<size_t>(VX_MAX_POINTS)) {
-    send(p, draw);
-    return;
-  }
-  // A simple outline of n points takes about n / 128 pieces.
-  Pieces pieces;
-  size_t budget = 64 + 8 * (p.size() / VX_MAX_POINTS);
-  if (!cut(p, &pieces, budget)) {
-    vxwarn("vxfill: polygon winds too often to be cut exactly, filled as a fan");
-    pieces.clear();
-    fan(p, &pieces);
-  }
-  for (const auto& piece : pieces) send(piece, draw);
-}
-
-}  // namespace
-
-// A polygon wholly inside the rectangle is handed on unchanged. Any other is
-// clipped against the four sides in turn, which keeps the rectangle's corners
-// wherever the polygon's outline runs around them outside the rectangle,
-// and fills the whole rectangle when the polygon covers it.
-void vxP_clip_polygon(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
-                      int ymax, VxRunCallback draw) {
-  if (n < 3 || !draw) return;
-  int xlo = std::min(xmin, xmax), xhi = std::max(xmin, xmax);
-  int ylo = std::min(ymin, ymax), yhi = std::max(ymin, ymax);
-
-  bool all_inside = true;
-  for (int i = 0; i < n && all_inside; i++)
-    all_inside = x[i] >= xlo && x[i] <= xhi && y[i] >= ylo && y[i] <= yhi;
-  if (all_inside && n <= VX_MAX_POINTS) {
-    short out_x[VX_MAX_POINTS], out_y[VX_MAX_POINTS];
-    for (int i = 0; i < n; i++) {
-      out_x[i] = static_cast<short>(x[i]);
-      out_y[i] = static_cast<short>(y[i]);
-    }
-    draw(out_x, out_y, n);
-    return;
-  }
-
-  std::vector<Point> a, b;
-  a.reserve(static_cast<size_t>(n) + 8);
-  b.reserve(static_cast<size_t>(n) + 8);
-  for (int i = 0; i < n; i++) a.push_back({x[i], y[i]});
-  if (all_inside) {
-    draw_pieces(std::move(a), draw);
-    return;
-  }
-  // The closing point repeats the first; the passes close the outline.
-  if (a.size() > 1 && a.front().x == a.back().x && a.front().y == a.back().y) a.pop_back();
-  clip_side(a, b, true, xlo, true);
-  clip_side(b, a, true, xhi, false);
-  clip_side(a, b, false, ylo, true);
-  clip_side(b, a, false, yhi, false);
-  draw_pieces(std::move(a), draw);
-}
-
-// ---- Clipping a 3-D polygon to a plane ----
-
-int vxP_clip_plane(int n, float* x, float* y, float* z, int axis, float dir, float offset) {
-  float* v[3] = {x, y, z};
-  std::vector<float> d(static_cast<size_t>(n));
-  int outside = 0;
-  for (int i = 0; i < n; i++) {
-    d[i] = dir * v[axis][i] + offset;
-    if (d[i] < 0) outside++;
-  }
-  if (outside == 0) return n;
-  if (outside == n) return 0;
-
-  std::vector<float> in[3] = {std::vector<float>(x, x + n), std::vector<float>(y, y + n),
-                              std::vector<float>(z, z + n)};
-  int m = 0;
-  auto crossing = [&](int i, int j) {
-    float t = d[i] / (d[i] - d[j]);
-    for (int a = 0; a < 3; a++) v[a][m] = (1 - t) * in[a][i] + t * in[a][j];
-    m++;
-  };
-  auto copy = [&](int j) {
-    for (int a = 0; a < 3; a++) v[a][m] = in[a][j];
-    m++;
-  };
-  for (int i = 0; i < n; i++) {
-    int j = (i + 1) % n;
-    bool in_i = d[i] >= 0, in_j = d[j] >= 0;
-    if (in_i && in_j) {
-      copy(j);
-    } else if (in_i) {
-      crossing(i, j);
-    } else if (in_j) {
-      crossing(i, j);
-      copy(j);
-    }
-  }
-  return m;
-}
-
 // ---- Software hatch fill ----
 
 namespace {
@@ -398,8 +48,6 @@ namespace {
 struct Crossing {
   int x, y;
 };
-
-int round_down(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 }  // namespace
 
@@ -422,8 +70,8 @@ void vxP_fill_soft(const short* x, const short* y, int n) {
     if (d == 0) d = 1;
 
     for (int i = 0; i < n; i++) {
-      rx[i] = round_down(x[i] * c + y[i] * s);
-      ry[i] = round_down(y[i] * c - x[i] * s);
+      rx[i] = vxP_round_half_up(x[i] * c + y[i] * s);
+      ry[i] = vxP_round_half_up(y[i] * c - x[i] * s);
     }
 
     crossings.clear();
@@ -445,7 +93,7 @@ void vxP_fill_soft(const short* x, const short* y, int n) {
             if (y2 == y3 && y1 > y2) continue;
           }
           double t = static_cast<double>(h - y1) * (x2 - x1) / (y2 - y1);
-          crossings.push_back({x1 + round_down(t), h});
+          crossings.push_back({x1 + vxP_round_half_up(t), h});
         }
       }
       x1 = x2;
@@ -461,9 +109,9 @@ void vxP_fill_soft(const short* x, const short* y, int n) {
     for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
       const Crossing& p = crossings[i];
       const Crossing& q = crossings[i + 1];
-      vxP_moveto_phys(round_down(p.x * c - p.y * s), round_down(p.y * c + p.x * s));
+      vxP_moveto_phys(vxP_round_half_up(p.x * c - p.y * s), vxP_round_half_up(p.y * c + p.x * s));
       if (q.y == p.y) {
-        vxP_lineto_phys(round_down(q.x * c - q.y * s), round_down(q.y * c + q.x * s));
+        vxP_lineto_phys(vxP_round_half_up(q.x * c - q.y * s), vxP_round_half_up(q.y * c + q.x * s));
       } else {
         fputs("vxfill: oh oh we are lost\n", stderr);
         for (const Crossing& e : crossings) fprintf(stderr, "vxfill: %d %d\n", e.x, e.y);

@@ -1,5 +1,5 @@
-// Polygon fill: clipping of polygons to the clip rectangle and to planes,
-// and the software hatch fill.
+// Polygon fill in world coordinates and the software hatch fill (the
+// polygon clippers are core/clip.h).
 #ifndef VX_DRAW_FILL_H
 #define VX_DRAW_FILL_H
 
@@ -9,15 +9,6 @@ void vxfill(int n, const float* x, const float* y);
 // The 3-D polygon clipped to the 3-D box, projected and filled.
 void vxfill3(int n, const float* x, const float* y, const float* z);
 
-// Clips a closed polygon (last point equal to the first) to the rectangle
-// and hands the result to draw when it has at least three points. A result
-// of more than VX_MAX_POINTS points is handed on as pieces of at most that
-// many that cover exactly its area.
-void vxP_clip_polygon(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
-                      int ymax, VxRunCallback draw);
-// Clips a 3-D polygon in place to dir * v[axis] + offset >= 0; returns the
-// new number of points. The arrays must have room for 2n points.
-int vxP_clip_plane(int n, float* x, float* y, float* z, int axis, float dir, float offset);
 // Hatches a device polygon with the current pattern.
 void vxP_fill_soft(const short* x, const short* y, int n);
 

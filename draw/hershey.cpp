@@ -15,6 +15,7 @@
 #include "core/vxstream.h"
 #include "data/pdf.h"
 #include "draw/line.h"
+#include "draw/markup.h"
 #include "draw/textchar.h"
 
 namespace {
@@ -175,10 +176,7 @@ void vxP_hershey_init_stream() {
 }
 
 void vxfont(int font) {
-  if (vxsc->level <= 0) {
-    vxabort("vxfont: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxfont")) return;
   if (font < 1 || font > 4) {
     vxabort("vxfont: Invalid font");
     return;
@@ -294,21 +292,19 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
   char esc = vxsc->text_escape ? vxsc->text_escape : '#';
   int font = vxsc->font > fonts.nfonts ? 1 : vxsc->font;
   int n = 0;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
   auto emit = [&](int value) { symbol_list[n++] = static_cast<short>(value); };
-  // The letter an escape takes is one character: a letter outside ASCII
-  // names nothing, and its bytes go with it.
-  auto take_letter = [&]() {
-    int letter = *s;
-    s += vxP_text_char_length(reinterpret_cast<const char*>(s));
-    return letter < 128 ? letter : 0;
-  };
-  while (*s && n < HERSHEY_MAX_SYMBOLS) {
-    if (*s >= 128) {
+  VxMarkupScanner scan(text, esc);
+  while (n < HERSHEY_MAX_SYMBOLS) {
+    VxMarkupToken t = scan.next();
+    if (t.kind == VxMarkupToken::END) break;
+    if (t.kind == VxMarkupToken::TEXT) {
+      for (int i = 0; i < t.length && n < HERSHEY_MAX_SYMBOLS; i++)
+        emit(lookup_in_font(font, static_cast<unsigned char>(t.text[i])));
+      continue;
+    }
+    if (t.kind == VxMarkupToken::CHAR) {
       // A UTF-8 character: the glyph the escapes would give it.
-      VxTextChar tc;
-      vxP_text_char(reinterpret_cast<const char*>(s), &tc);
-      s += tc.length;
+      const VxTextChar& tc = scan.character();
       if (tc.ascii)
         emit(lookup_in_font(font, tc.ascii));
       else if (tc.greek >= 0)
@@ -317,12 +313,14 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
         emit(tc.hershey);
       continue;
     }
-    int c = *s++;
-    if (c != static_cast<unsigned char>(esc) || !*s) {
-      emit(lookup_in_font(font, c));
+    // An escape that ends the string is an ordinary character. The letter
+    // an escape takes is one character: a letter outside ASCII names
+    // nothing, and its bytes go with it.
+    if (scan.at_end()) {
+      emit(lookup_in_font(font, static_cast<unsigned char>(esc)));
       continue;
     }
-    int d = take_letter();
+    int d = scan.take_char();
     if (d == static_cast<unsigned char>(esc)) {
       emit(lookup_in_font(font, d));
     } else if (d == 'u' || d == 'U') {
@@ -338,26 +336,21 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
     } else if (d == '(') {
       // A glyph by number; numbers past the 16-bit range name no glyph
       // rather than wrapping round into the control codes.
-      long number = 0;
-      while (*s >= '0' && *s <= '9') {
-        if (number <= INT16_MAX) number = number * 10 + (*s - '0');
-        s++;
-      }
-      if (*s == ')') s++;
+      long number = scan.take_number();
       emit(number <= INT16_MAX ? static_cast<int>(number) : 0);
     } else if (d == 'f' || d == 'F') {
-      int letter = take_letter();
+      int letter = scan.take_char();
       if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
       const char* at = letter ? std::strchr(FONT_LETTERS, letter) : nullptr;
       font = at ? static_cast<int>(at - FONT_LETTERS) + 1 : 1;
       if (font > fonts.nfonts) font = 1;
     } else if (d == 'g' || d == 'G') {
-      int letter = take_letter();
+      int letter = scan.take_char();
       const char* at = letter ? std::strchr(GREEK_LETTERS, letter) : nullptr;
       int k = at ? static_cast<int>(at - GREEK_LETTERS) : -1;
       emit(lookup_in_font(font, GREEK_CODE + k));
     }
-    // Any other letter names no sequence: both bytes are dropped.
+    // Any other letter names no sequence: both are dropped.
   }
   *symbols = symbol_list;
   *count = n;

@@ -159,10 +159,7 @@ void vxP_hist_count(int n, const float* data, float datmin, float dx, int nbin,
 }
 
 void vxhist(int n, const float* data, float datmin, float datmax, int nbin, int opt) {
-  if (vxsc->level < 1) {
-    vxabort("vxhist: Please call vxinit first");
-    return;
-  }
+  if (!vxP_require_init("vxhist")) return;
   if ((opt & 1) && vxsc->level < 3) {
     vxabort("vxhist: Please set up window first");
     return;

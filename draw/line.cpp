@@ -10,6 +10,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/vxstream.h"
 
 // Where the dash generator last stopped; no device point equals the initial
@@ -31,176 +32,6 @@ static constexpr double VX_LIMIT = VX_PHYS_LIMIT;
 static constexpr int VX_NO_PEN = -VX_PHYS_LIMIT - 1;
 
 static inline int pen_coordinate(double v) { return std::isnan(v) ? VX_NO_PEN : vxP_round(v); }
-
-// ---- Rectangle clipping ----
-
-static inline int nearest(double v) {
-  return v >= 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5);
-}
-
-// Mirrors one axis about lo: the coordinates, and the range, which becomes
-// [2 lo - hi, lo].
-static inline void mirror(int* a1, int* a2, int* lo, int* hi) {
-  *a1 = 2 * *lo - *a1;
-  *a2 = 2 * *lo - *a2;
-  int old_lo = *lo;
-  *lo = 2 * *lo - *hi;
-  *hi = old_lo;
-}
-
-// Both ends on the far side of one edge (or on it): nothing is visible.
-static inline bool beyond_an_edge(int x1, int y1, int x2, int y2, int xmin, int xmax, int ymin,
-                                  int ymax) {
-  return (x1 <= xmin && x2 <= xmin) || (x1 >= xmax && x2 >= xmax) ||
-         (y1 <= ymin && y2 <= ymin) || (y1 >= ymax && y2 >= ymax);
-}
-
-int vxP_clip_segment(int* p_x1, int* p_y1, int* p_x2, int* p_y2, int xmin, int xmax,
-                     int ymin, int ymax) {
-  int x1 = *p_x1, y1 = *p_y1, x2 = *p_x2, y2 = *p_y2;
-  if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) return 1;
-
-  // Mirror so that both coordinates increase from point 1 to point 2.
-  bool flip_x = x2 < x1, flip_y = y2 < y1;
-  if (flip_x) mirror(&x1, &x2, &xmin, &xmax);
-  if (flip_y) mirror(&y1, &y2, &ymin, &ymax);
-
-  int dx = x2 - x1, dy = y2 - y1;
-  double slope = 0, inverse = 0;
-  bool sloped = dx != 0 && dy != 0;
-  if (sloped) {
-    slope = static_cast<double>(dy) / dx;
-    inverse = 1 / slope;
-  }
-  if (x1 < xmin) {
-    if (sloped) y1 += nearest(slope * (xmin - x1));
-    x1 = xmin;
-  }
-  if (y1 < ymin) {
-    if (sloped) x1 += nearest(inverse * (ymin - y1));
-    y1 = ymin;
-  }
-  if (x1 >= xmax || y1 >= ymax) return 1;
-  // The second point is clipped in the same order as the first, x before
-  // y, so that a segment and its reverse give the same end points.
-  if (x2 > xmax) {
-    if (sloped) y2 -= nearest(slope * (x2 - xmax));
-    x2 = xmax;
-  }
-  if (y2 > ymax) {
-    if (sloped) x2 -= nearest(inverse * (y2 - ymax));
-    y2 = ymax;
-  }
-
-  if (flip_x) {
-    x1 = 2 * xmax - x1;
-    x2 = 2 * xmax - x2;
-  }
-  if (flip_y) {
-    y1 = 2 * ymax - y1;
-    y2 = 2 * ymax - y2;
-  }
-  *p_x1 = x1;
-  *p_y1 = y1;
-  *p_x2 = x2;
-  *p_y2 = y2;
-  return 0;
-}
-
-static inline bool inside(int x, int y, int xlo, int xhi, int ylo, int yhi) {
-  return x >= xlo && x <= xhi && y >= ylo && y <= yhi;
-}
-
-// Whether every point lies inside the box: one pass over the extremes,
-// without branches.
-static bool all_inside(const int* x, const int* y, int n, int xlo, int xhi, int ylo, int yhi) {
-  int x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
-  for (int i = 1; i < n; i++) {
-    x0 = x[i] < x0 ? x[i] : x0;
-    x1 = x[i] > x1 ? x[i] : x1;
-    y0 = y[i] < y0 ? y[i] : y0;
-    y1 = y[i] > y1 ? y[i] : y1;
-  }
-  return x0 >= xlo && x1 <= xhi && y0 >= ylo && y1 <= yhi;
-}
-
-// Clips a segment that is not wholly inside, on a copy: the caller's
-// coordinates stay in registers on the common path where both ends are
-// inside. False when nothing of it is visible.
-[[gnu::noinline]] static bool clip_copy(int* x1, int* y1, int* x2, int* y2, int xmin, int xmax,
-                                        int ymin, int ymax) {
-  int c[4] = {*x1, *y1, *x2, *y2};
-  if (vxP_clip_segment(&c[0], &c[1], &c[2], &c[3], xmin, xmax, ymin, ymax)) return false;
-  *x1 = c[0];
-  *y1 = c[1];
-  *x2 = c[2];
-  *y2 = c[3];
-  return true;
-}
-
-void vxP_clip_polyline(const int* x, const int* y, int n, int xmin, int xmax, int ymin,
-                       int ymax, VxRunCallback draw) {
-  if (n <= 0) return;
-  // The inside test accepts the bounds in either order.
-  int xlo = xmin < xmax ? xmin : xmax, xhi = xmin < xmax ? xmax : xmin;
-  int ylo = ymin < ymax ? ymin : ymax, yhi = ymin < ymax ? ymax : ymin;
-
-  short run_x[VX_MAX_POINTS], run_y[VX_MAX_POINTS];
-  int run = 0;
-  // Inside a box of 16-bit coordinates a point is stored in the run as it
-  // is, so a run that ends at an inside point goes on with the following
-  // inside points without comparing them with what it holds; and a polyline
-  // wholly inside is one run of all its points.
-  const bool short_box = xlo >= SHRT_MIN && xhi <= SHRT_MAX && ylo >= SHRT_MIN && yhi <= SHRT_MAX;
-  if (short_box && n >= 2 && all_inside(x, y, n, xlo, xhi, ylo, yhi)) {
-    for (int i = 0; i < n; i++) {
-      run_x[i] = static_cast<short>(x[i]);
-      run_y[i] = static_cast<short>(y[i]);
-    }
-    draw(run_x, run_y, n);
-    vxsc->pen_x = x[n - 1];
-    vxsc->pen_y = y[n - 1];
-    return;
-  }
-  bool in2 = inside(x[0], y[0], xlo, xhi, ylo, yhi);
-  for (int i = 0; i < n - 1; i++) {
-    int x1 = x[i], y1 = y[i], x2 = x[i + 1], y2 = y[i + 1];
-    bool in1 = in2;
-    in2 = inside(x2, y2, xlo, xhi, ylo, yhi);
-    if (!(in1 && in2)) {
-      if (beyond_an_edge(x1, y1, x2, y2, xmin, xmax, ymin, ymax)) continue;
-      int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
-      if (!clip_copy(&cx1, &cy1, &cx2, &cy2, xmin, xmax, ymin, ymax)) continue;
-      x1 = cx1;
-      y1 = cy1;
-      x2 = cx2;
-      y2 = cy2;
-    }
-    if (run > 0 && x1 == run_x[run - 1] && y1 == run_y[run - 1]) {
-      run_x[run] = static_cast<short>(x2);
-      run_y[run] = static_cast<short>(y2);
-      run++;
-    } else {
-      if (run > 0) draw(run_x, run_y, run);
-      run_x[0] = static_cast<short>(x1);
-      run_y[0] = static_cast<short>(y1);
-      run_x[1] = static_cast<short>(x2);
-      run_y[1] = static_cast<short>(y2);
-      run = 2;
-    }
-    if (!(in2 && short_box)) continue;
-    // The run ends at point i + 1, inside and unchanged.
-    while (i + 2 < n && inside(x[i + 2], y[i + 2], xlo, xhi, ylo, yhi)) {
-      run_x[run] = static_cast<short>(x[i + 2]);
-      run_y[run] = static_cast<short>(y[i + 2]);
-      run++;
-      i++;
-    }
-  }
-  if (run >= 2) draw(run_x, run_y, run);
-  vxsc->pen_x = x[n - 1];
-  vxsc->pen_y = y[n - 1];
-}
 
 // ---- Stroking ----
 
@@ -287,6 +118,13 @@ void vxP_dash_segment(short* x, short* y) {
   }
 }
 
+// Clips a polyline of at most 256 points to the clip box and strokes the
+// visible runs.
+static inline void clip_and_stroke(const int* x, const int* y, int n) {
+  vxP_clip_polyline(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
+                    vxP_stroke);
+}
+
 // ---- Pen primitives ----
 
 void vxP_moveto_phys(int x, int y) {
@@ -300,8 +138,7 @@ void vxP_lineto_phys(int x, int y) {
     return;
   }
   int px[2] = {vxsc->pen_x, x}, py[2] = {vxsc->pen_y, y};
-  vxP_clip_polyline(px, py, 2, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
-                    vxP_stroke);
+  clip_and_stroke(px, py, 2);
 }
 
 void vxP_moveto_world(float x, float y) {
@@ -312,8 +149,7 @@ void vxP_moveto_world(float x, float y) {
 void vxP_polyline_phys(const int* x, const int* y, int n) {
   for (int start = 0; start < n; start += VX_MAX_POINTS - 1) {
     int m = n - start < VX_MAX_POINTS ? n - start : VX_MAX_POINTS;
-    vxP_clip_polyline(x + start, y + start, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                      vxsc->clp_ymax, vxP_stroke);
+    clip_and_stroke(x + start, y + start, m);
   }
 }
 
@@ -368,8 +204,7 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
   int m = 0;
   auto flush = [&]() {
     if (m >= 2)
-      vxP_clip_polyline(bx, by, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                        vxsc->clp_ymax, vxP_stroke);
+      clip_and_stroke(bx, by, m);
     m = 0;
   };
   for (int i = 0; i < n - 1; i++) {
@@ -408,8 +243,8 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
   if (bad) return false;
   for (int i = 0; i < m; i++) {
     double dx = xs * x[i] + xo, dy = ys * y[i] + yo;
-    chunk_x[i] = static_cast<int>(dx + std::copysign(0.5, dx));
-    chunk_y[i] = static_cast<int>(dy + std::copysign(0.5, dy));
+    chunk_x[i] = vxP_round_half_away(dx);
+    chunk_y[i] = vxP_round_half_away(dy);
   }
   return true;
 }
@@ -427,8 +262,7 @@ void vxP_polyline_world(const float* x, const float* y, int n) {
   for (int start = 0; start < n; start += VX_MAX_POINTS - 1) {
     int m = n - start < VX_MAX_POINTS ? n - start : VX_MAX_POINTS;
     if (convert_chunk(x + start, y + start, m))
-      vxP_clip_polyline(chunk_x, chunk_y, m, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin,
-                        vxsc->clp_ymax, vxP_stroke);
+      clip_and_stroke(chunk_x, chunk_y, m);
     else
       chunk_out_of_range(x + start, y + start, m);
   }
@@ -439,7 +273,8 @@ void vxP_lineto_world(float x, float y) {
   float fy = vxsc->wp_yscl * y + vxsc->wp_yoff;
   if (std::fabs(fx) <= static_cast<float>(VX_LIMIT) &&
       std::fabs(fy) <= static_cast<float>(VX_LIMIT)) {
-    vxP_lineto_phys(nearest(fx), nearest(fy));
+    vxP_lineto_phys(vxP_round_half_away(static_cast<double>(fx)),
+                    vxP_round_half_away(static_cast<double>(fy)));
     return;
   }
   if (vxsc->pen_x == VX_NO_PEN || vxsc->pen_y == VX_NO_PEN) {
@@ -464,30 +299,4 @@ void vxline(int n, const float* x, const float* y) {
     return;
   }
   vxP_polyline_world(x, y, n);
-}
-
-void vxstyl(int nms, const int* mark, const int* space) {
-  if (vxsc->level < 1) {
-    vxabort("vxstyl: Please call vxinit first");
-    return;
-  }
-  if (nms < 0 || nms > VX_MAX_DASH) {
-    vxabort("vxstyl: Broken lines cannot have <0 or >10 elements");
-    return;
-  }
-  for (int i = 0; i < nms; i++) {
-    if (mark[i] <= 0 || space[i] <= 0) {
-      vxabort("vxstyl: Mark and space lengths must be > 0");
-      return;
-    }
-  }
-  vxsc->nms = nms;
-  for (int i = 0; i < nms; i++) {
-    vxsc->mark[i] = mark[i];
-    vxsc->space[i] = space[i];
-  }
-  vxsc->dash_element = 0;
-  vxsc->dash_pen_down = 1;
-  vxsc->dash_done = 0;
-  vxsc->dash_length = nms > 0 ? mark[0] : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/colour.h"
 #include "core/messages.h"
+#include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
 

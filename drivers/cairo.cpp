@@ -28,7 +28,9 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/polyreduce.h"
+#include "core/rounding.h"
 #include "core/transform.h"
+#include "drivers/devices.h"
 
 // ---- Geometry and constants ----
 
@@ -295,8 +297,8 @@ static bool create_page_surface(CairoDevice* dev) {
     cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
     cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
   } else if (dev->kind == KIND_PNG) {
-    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(lround(dev->page_w)),
-                                              static_cast<int>(lround(dev->page_h)));
+    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(dev->page_w),
+                                              vxP_round_half_away(dev->page_h));
   }
   dev->cr = cairo_create(dev->surface);
   check_status(dev);
@@ -530,11 +532,12 @@ static void vxD_tidy_cairo(VxStream* pls) {
     if (pls->output_is_stdout || file == stdout) {
       // Standard output belongs to the process: flushed, not closed.
       if (fflush(file) != 0) write_failed(dev, errno);
-    } else if (fclose(file) != 0) {
+      static_cast<void>(pls->output_file.release());
+    } else if (pls->output_file.close() != 0) {
       write_failed(dev, errno);
     }
   }
-  pls->output_file = nullptr;
+  static_cast<void>(pls->output_file.release());
 }
 
 // ---- State changes and escapes ----

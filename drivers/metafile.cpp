@@ -18,7 +18,8 @@
 #include "core/messages.h"
 #include "data/metafile.h"
 #include "data/pdf.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
+#include "drivers/devices.h"
 
 struct MetaDriverState {
   float res_x, res_y;        // device units per millimetre
@@ -194,7 +195,11 @@ static void vxD_init_vxm(VxStream* pls) {
   vxP_family_init(pls);
   vxP_open_output(pls);
 
-  pls->pdf_stream = pdf_attach_file(pls->output_file);
+  // The portable-data stream takes the file over and closes it; the stream
+  // record keeps it lent, for flushing and seeking.
+  FILE* file = pls->output_file.release();
+  pls->pdf_stream = pdf_attach_file(file);
+  pls->output_file = file;
   vxP_release_driver_data(pls);
   auto* st = static_cast<MetaDriverState*>(calloc(1, sizeof(MetaDriverState)));
   pls->driver_data = st;

@@ -1,6 +1,7 @@
 // The null device: accepts everything and draws nothing.
 #include "core/coords.h"
 #include "core/driver.h"
+#include "drivers/devices.h"
 
 static void vxD_init_null(VxStream* pls) {
   vxP_set_pmm(128.0f, 128.0f);

@@ -24,7 +24,9 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/transform.h"
+#include "draw/markup.h"
 #include "draw/textchar.h"
+#include "drivers/devices.h"
 
 // ---- Geometry and constants ----
 
@@ -497,10 +499,10 @@ static void vxD_tidy_ps(VxStream* pls) {
   if (pls->output_is_stdout || file == stdout) {
     // Standard output belongs to the process: flushed, not closed.
     if (fflush(file) != 0 && !st->write_failed) write_failed(pls, st, errno);
-  } else if (fclose(file) != 0 && !st->write_failed) {
+    static_cast<void>(pls->output_file.release());
+  } else if (pls->output_file.close() != 0 && !st->write_failed) {
     write_failed(pls, st, errno);
   }
-  pls->output_file = nullptr;
 }
 
 // ---- State changes ----
@@ -611,31 +613,23 @@ static void append_ps_char(std::string& out, char c) {
 // character beyond ASCII is measured as an ASCII one of about its width.
 static std::string width_copy(const char* s, char esc) {
   std::string out;
-  for (size_t i = 0; s[i];) {
-    if (static_cast<unsigned char>(s[i]) >= 0x80) {
-      VxTextChar tc;
-      vxP_text_char(s + i, &tc);
+  VxMarkupScanner scan(s, esc);
+  for (VxMarkupToken t = scan.next(); t.kind != VxMarkupToken::END; t = scan.next()) {
+    if (t.kind == VxMarkupToken::CHAR) {
+      const VxTextChar& tc = scan.character();
       append_ps_char(out, tc.ascii ? static_cast<char>(tc.ascii) : tc.stand_in);
-      i += static_cast<size_t>(tc.length);
-      continue;
-    }
-    if (s[i] != esc) {
-      append_ps_char(out, s[i++]);
-      continue;
-    }
-    char code = s[i + 1];
-    if (code == '\0') break;
-    if (code == esc) {
-      append_ps_char(out, esc);
-      i += 2;
-    } else if (code == 'f' || code == 'g') {
-      i += 2;
-      if (s[i]) i++;
-    } else if (code == '(') {
-      const char* close = strchr(s + i + 2, ')');
-      i = close ? static_cast<size_t>(close - s) + 1 : strlen(s);
+    } else if (t.kind == VxMarkupToken::TEXT) {
+      for (int i = 0; i < t.length; i++) append_ps_char(out, t.text[i]);
     } else {
-      i += 2;
+      // An escape and its code, one byte; "f" and "g" take the next byte
+      // too, and "(" everything up to the next ")".
+      int code = scan.take_byte();
+      if (code == static_cast<unsigned char>(esc))
+        append_ps_char(out, esc);
+      else if (code == 'f' || code == 'g')
+        scan.take_byte();
+      else if (code == '(')
+        scan.skip_past(')');
     }
   }
   return out;
@@ -711,19 +705,18 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   // through the shift of the font matrix along the glyphs' up direction.
   std::string text;
   double level = 0;
-  for (size_t i = 0; s[i];) {
+  VxMarkupScanner scan(s, esc);
+  for (VxMarkupToken t = scan.next(); t.kind != VxMarkupToken::END; t = scan.next()) {
     const char* seg_font = font;
     const char* glyph = nullptr;  // a glyph shown by its name
     double m = 0;
     bool single = false;
     text.clear();
-    if (static_cast<unsigned char>(s[i]) >= 0x80) {
+    if (t.kind == VxMarkupToken::CHAR) {
       // A character beyond ASCII: a Greek letter as the Greek escape shows
       // it, a sign by its glyph name, else an ASCII character.
-      VxTextChar tc;
-      vxP_text_char(s + i, &tc);
-      i += static_cast<size_t>(tc.length);
       single = true;
+      const VxTextChar& tc = scan.character();
       if (tc.greek >= 0) {
         seg_font = "Symbol";
         append_ps_char(text, HERSHEY_GREEK[tc.greek]);
@@ -735,36 +728,39 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
       } else {
         append_ps_char(text, tc.stand_in);
       }
-    } else if (s[i] == esc) {
-      char code = s[i + 1];
-      if (code == esc) {
+    } else if (t.kind == VxMarkupToken::TEXT) {
+      for (int i = 0; i < t.length; i++) append_ps_char(text, t.text[i]);
+    } else {
+      int code = scan.peek_byte();
+      if (code == static_cast<unsigned char>(esc)) {
+        scan.take_byte();
         append_ps_char(text, esc);
-        i += 2;
       } else if (code == 'u' || code == 'd') {
+        scan.take_byte();
         m = (code == 'u' ? 1 : -1) * 5.0 * PS_FONT_SCALE * ft / 2;
-        i += 2;
       } else if (code == 'f') {
-        i += 2;
-        if (s[i]) seg_font = font_for_letter(s[i++]);
+        scan.take_byte();
+        if (int letter = scan.take_byte()) seg_font = font_for_letter(static_cast<char>(letter));
       } else if (code == 'g') {
-        i += 2;
+        scan.take_byte();
         seg_font = "Symbol";
         single = true;
-        if (s[i]) append_ps_char(text, s[i++]);
+        if (int letter = scan.take_byte()) append_ps_char(text, static_cast<char>(letter));
       } else if (code == '(') {
-        const char* close = strchr(s + i + 2, ')');
-        i = close ? static_cast<size_t>(close - s) + 1 : strlen(s);
+        scan.skip_past(')');
         vxwarn("'g(...)' text escape sequence not processed.");
       } else if (code == '+' || code == '-' || code == 'b') {
-        i += 2;
+        scan.take_byte();
         vxwarn("'+', '-', and 'b' text escape sequences not processed.");
-      } else {
-        i += 1;  // the code character is written as text
       }
+      // Any other code character is not taken: it is written as text.
     }
-    if (!single)
-      while (s[i] && s[i] != esc && static_cast<unsigned char>(s[i]) < 0x80)
-        append_ps_char(text, s[i++]);
+    // The segment's text runs on to the next escape or character beyond
+    // ASCII; a plain run that began the segment has been taken whole.
+    if (!single && t.kind == VxMarkupToken::ESCAPE) {
+      VxMarkupToken run = scan.next_text();
+      for (int i = 0; i < run.length; i++) append_ps_char(text, run.text[i]);
+    }
     if (glyph) {
       if (option == 1)
         put_fmt(pls, st, "/%s %.1f SF\n", seg_font, size);

@@ -10,6 +10,7 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
+#include "drivers/library.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ VxDispatchTable count_table = {
 }  // namespace
 
 int main() {
+  vxLibraryInit();
   vxsc->dispatch = &count_table;
   vxsc->device_ready = 1;
   vxinit();

@@ -8,8 +8,10 @@
 #include "core/vxstream.h"
 #include "draw/fill.h"
 #include "draw/line.h"
+#include "drivers/library.h"
 
 int main(int argc, char** argv) {
+  vxLibraryInit();
   vxsdev("psc");
   vxsfnam(argc > 1 ? argv[1] : "ps_page.ps");
   vxscolbg(255, 255, 255);  // before vxinit: the first page is begun there

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
-#include "core/driver.h"
 #include "core/libsearch.h"
 #include "core/vxstream.h"
-#include "drivers/tkwin.h"
+#include "drivers/devices.h"
+#include "drivers/library.h"
 #include "tcl/fatal.h"
 #include "tcl/pdf_channel.h"
 #include "tcl/matrix.h"
+#include "tk/tkwin.h"
 #include "tk/widget.h"
 
 // wait_until expr: runs the event loop until the expression is true. A
@@ -55,8 +56,10 @@ int VxTclSetup(Tcl_Interp* interp) {
 }
 
 static int init_package(Tcl_Interp* interp) {
-  // The window device joins the device table, which is built on first use.
+  // The window device joins the device table, which is built on first use;
+  // the drawing layer and the drivers start the core.
   vxP_set_tkwin_registrar(vxD_dispatch_init_tkw);
+  vxLibraryInit();
   if (VxTclSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_CreateCommand(interp, "vxframe", VXFrameNew, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Vurdexter", VX_VERSION);

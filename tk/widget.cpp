@@ -138,6 +138,17 @@ static void first_plot(VurDexter* vx) {
   vx->last_height = Tk_Height(vx->tk_window);
 }
 
+// The window driver reaches the widget through these.
+static VurDexter* as_widget(void* widget) { return static_cast<VurDexter*>(widget); }
+static const tkwWidgetHooks driver_hooks = {
+    [](void* w) { return as_widget(w)->tk_window; },
+    [](void* w) { return as_widget(w)->x_display; },
+    [](void* w) { return as_widget(w)->interp; },
+    [](void* w) { return as_widget(w)->antialias; },
+    [](void* w) { VXFrameBopHook(as_widget(w)); },
+    [](void* w) { VXFrameEopHook(as_widget(w)); },
+};
+
 // A new stream for the widget, current, with the device opened on it.
 [[nodiscard]] static bool make_stream(VurDexter* vx) {
   int id = -1;
@@ -146,6 +157,7 @@ static void first_plot(VurDexter* vx) {
   vx->stream_id = id;
   vx->stream = vxP_stream(id);
   vx->stream->widget = vx;
+  tkwSetWidgetHooks(&driver_hooks);
   vxD_open_tkw(vx->stream);
   return true;
 }

@@ -13,7 +13,7 @@
 
 #include "core/messages.h"
 #include "core/vxstream.h"
-#include "drivers/tkwin.h"
+#include "tk/tkwin.h"
 #include "tcl/cmdtable.h"
 
 // Bits of VurDexter::refresh_flags.

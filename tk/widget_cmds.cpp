@@ -21,7 +21,7 @@
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/words.h"
@@ -547,8 +547,9 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
 // Ends a copy stream, which closes its file; false when that failed.
 [[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm) {
   VxStream* s = vxP_stream(strm);
-  // A stream that never started has a file no driver owns yet.
-  FILE* unowned = s && s->level == 0 ? s->output_file : nullptr;
+  // A stream that never started has a file no driver took: it is closed
+  // here, where a failure is reported.
+  FILE* unowned = s && s->level == 0 ? s->output_file.release() : nullptr;
   bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
   if (unowned && fclose(unowned) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
   return ok && !vx->copy_error;

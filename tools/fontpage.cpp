@@ -14,6 +14,7 @@
 #include "core/vxstream.h"
 #include "draw/annotate.h"
 #include "draw/hershey.h"
+#include "drivers/library.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void row(float y, const std::string& text) { vxptex(6, y, 1, 0, 0, text.c_str())
 }  // namespace
 
 int main(int argc, char** argv) {
+  vxLibraryInit();
   // Found in the source tree unless VURDEX_LIB says otherwise.
   vxP_set_library_dir(VX_SOURCE_LIBRARY_DIR);
   vxsdev("ps");

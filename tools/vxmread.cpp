@@ -20,6 +20,8 @@
 #include "core/libsearch.h"
 #include "core/vxstream.h"
 #include "data/metafile.h"
+#include "drivers/metafile_replay.h"
+#include "drivers/library.h"
 
 static const char usage[] =
     "usage: vxmread check FILE...\n"
@@ -70,6 +72,7 @@ static std::string font_directory() {
 }
 
 int main(int argc, char** argv) {
+  vxLibraryInit();
   if (argc < 3) {
     fputs(usage, stderr);
     return 2;

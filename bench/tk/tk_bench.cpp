@@ -30,6 +30,7 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
+#include "drivers/library.h"
 #include "tcl/matrix.h"
 
 namespace {
@@ -345,6 +346,7 @@ void add(const char* name, Bench bench, long n, int iterations) {
 // widget's draw, zoom and resize, the null device, then BLT and the canvas
 // where they take part.
 int main(int argc, char** argv) {
+  vxLibraryInit();
   const long million = 1000000;
   add("matrix_from_numbers", BM_matrix_from_numbers, million, 10);
   add("matrix_from_text", BM_matrix_from_text, million, 5);

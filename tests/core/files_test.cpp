@@ -46,8 +46,8 @@ class OutputFiles : public ::testing::Test {
     vxsc = &stream_;
   }
   void TearDown() override {
-    free(stream_.file_name);
-    free(stream_.base_name);
+    stream_.file_name = nullptr;
+    stream_.base_name = nullptr;
     vxsc = saved_;
     ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
@@ -75,7 +75,6 @@ TEST_F(OutputFiles, NameIsCopiedAndReadBackCutAt79) {
   vxgfnam(buf);
   EXPECT_EQ(std::string(buf), longname.substr(0, 79));
 
-  free(stream_.file_name);
   stream_.file_name = nullptr;
   vxgfnam(buf);
   EXPECT_STREQ(buf, "");
@@ -150,14 +149,13 @@ TEST_F(OutputFiles, FamilyMemberNamesAreZeroPadded) {
     vxP_open_output(&stream_);
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(stream_.output_file, nullptr);
-    fclose(stream_.output_file);
+    EXPECT_TRUE(stream_.output_file.owned());
+    EXPECT_EQ(stream_.output_file.close(), 0);
     std::string want = dir_ + "/" + c.want;
     EXPECT_EQ(std::string(stream_.file_name), want);
     EXPECT_EQ(std::string(stream_.base_name), dir_ + "/" + c.base);
     EXPECT_EQ(err, "Opened " + want + "\n");
     EXPECT_EQ(access(want.c_str(), F_OK), 0);
-    free(stream_.file_name);
-    free(stream_.base_name);
   }
   stream_ = VxStream{};
 }
@@ -178,14 +176,14 @@ TEST_F(OutputFiles, OpenedFileIsTruncatedAndReadWrite) {
   char back[8] = "";
   EXPECT_EQ(fread(back, 1, 4, stream_.output_file), 4u);
   EXPECT_EQ(std::string(back, 4), "ab\r\n");
-  fclose(stream_.output_file);
+  EXPECT_EQ(stream_.output_file.close(), 0);
   EXPECT_EQ(read_file(path), "ab\r\n");
 }
 
 TEST_F(OutputFiles, PromptReadsNamesFromStandardInput) {
   ChildResult r = run_child(dir_, "\n\nchosen.ps\n", [this] {
     vxP_open_output(&stream_);
-    printf("|%s|%d", stream_.file_name, stream_.output_file != nullptr);
+    printf("|%s|%d", stream_.file_name.get(), stream_.output_file != nullptr);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "Enter graphics output file name: Enter graphics output file name: "

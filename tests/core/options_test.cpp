@@ -205,7 +205,7 @@ TEST_F(Options, FlagsAndNumbersReachTheStream) {
 TEST_F(Options, KeptTextsAreOwnedCopies) {
   struct Case {
     const char* opt;
-    char* VxStream::*field;
+    VxText VxStream::*field;
   } cases[] = {
       {"server_name", &VxStream::server_name}, {"server_host", &VxStream::server_host},
       {"server_port", &VxStream::server_port}, {"user", &VxStream::user},

@@ -481,7 +481,8 @@ TEST_F(FontFileTest, ADamagedFileKeepsTheLoadedSetAndTheOtherBecomesPending) {
     std::printf("simplex A %d, duplex A %d\n", vxP_hershey_glyph(SIMPLEX_A, &g),
                 vxP_hershey_glyph(DUPLEX_A, &g));
     // The next stream starts with the set that loads.
-    vxsdev("null");
+    Recorder device;
+    use_recorder(&device);
     vxinit();
     std::printf("after init: duplex A %d\n", vxP_hershey_glyph(DUPLEX_A, &g));
   });

@@ -15,6 +15,7 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "data/metafile.h"
+#include "drivers/metafile_replay.h"
 #include "draw/annotate.h"
 #include "draw/axes.h"
 #include "draw/fill.h"

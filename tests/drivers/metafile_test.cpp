@@ -18,7 +18,7 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "data/metafile.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/child.h"

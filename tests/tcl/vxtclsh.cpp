@@ -14,6 +14,7 @@
 
 #include "core/messages.h"
 #include "draw/plot3d.h"
+#include "drivers/library.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/matrix.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   }
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
+  vxLibraryInit();
   if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
       VxMatrixSetup(interp) != TCL_OK) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));

@@ -5,8 +5,8 @@
 // tkwDisplay from a process-wide table. Drawing goes to the window, to an
 // off-screen pixmap of the same size, or to both; exposures are served from
 // the pixmap, resizes and redraws by replaying the stream's plot buffer.
-#ifndef VX_DRIVERS_TKWIN_H
-#define VX_DRIVERS_TKWIN_H
+#ifndef VX_TK_TKWIN_H
+#define VX_TK_TKWIN_H
 
 #include <cairo.h>
 #include <tk.h>
@@ -79,6 +79,20 @@ struct tkwDevice {
   VxReduceTable pixel_map;  // pixel_table as the reducer takes it
 };
 
+// What the driver needs of the plotting widget that owns a stream. The
+// widget is the stream's `widget` (null: none), opaque to the driver, and
+// every hook takes it.
+struct tkwWidgetHooks {
+  Tk_Window (*window)(void* widget);     // its window; null once it is destroyed
+  Display* (*display)(void* widget);     // the window's display
+  Tcl_Interp* (*interp)(void* widget);   // the interpreter that made the widget
+  int (*antialias)(void* widget);        // its -antialias
+  void (*begin_page)(void* widget);      // runs its page-start script
+  void (*end_page)(void* widget);        // runs its page-end script
+};
+// Installed by the widget before it opens the driver on its stream.
+void tkwSetWidgetHooks(const tkwWidgetHooks* hooks);
+
 // Fills the device row "tkwin"; installed with vxP_set_tkwin_registrar.
 void vxD_dispatch_init_tkw(VxDispatchTable* pdt);
 
@@ -100,4 +114,4 @@ void tkwAllocColour(VxStream* pls, XColor* xcolour);
 // a Tk window device.
 tkwDevice* tkwDeviceOf(VxStream* pls);
 
-#endif  // VX_DRIVERS_TKWIN_H
+#endif  // VX_TK_TKWIN_H

@@ -13,7 +13,7 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "draw/line.h"
 #include "support/recorder.h"
 

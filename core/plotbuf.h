@@ -1,21 +1,9 @@
 // The plot buffer: every driver-interface call of the current page,
 // recorded in a temporary file so that the page can be drawn again.
-#ifndef VX_DATA_PLOTBUF_H
-#define VX_DATA_PLOTBUF_H
+#ifndef VX_CORE_PLOTBUF_H
+#define VX_CORE_PLOTBUF_H
 
-// Command codes of the plot buffer and the metafile.
-enum {
-  CMD_INIT = 1,
-  CMD_CLOSE = 2,
-  CMD_EOP = 5,
-  CMD_BOP = 6,
-  CMD_LINE = 9,
-  CMD_LINETO = 10,
-  CMD_ESCAPE = 11,
-  CMD_POLYLINE = 13,
-  CMD_STATE = 15,
-  CMD_BOP_FIRST = 16,
-};
+#include "data/records.h"
 
 void vxbuf_init();
 void vxbuf_bop();
@@ -33,4 +21,4 @@ constexpr const char* VXBUF_LOST =
     "vxreplot: Records of this page were lost: its plot buffer could not be written";
 void vxbuf_control(int code);
 
-#endif  // VX_DATA_PLOTBUF_H
+#endif  // VX_CORE_PLOTBUF_H

@@ -1,6 +1,7 @@
 // The metafile reader: listings, replays into a recording driver, and
 // refusal of truncated and corrupt files with a message naming the fault.
 #include "data/metafile.h"
+#include "drivers/metafile_replay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/recorder.h"

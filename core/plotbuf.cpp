@@ -1,4 +1,4 @@
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 
 #include <stdio_ext.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/driver.h"
@@ -112,17 +114,10 @@ static constexpr off_t REUSE_LIMIT = off_t(256) << 20;
   return get_bytes(x, bytes) && get_bytes(y, bytes);
 }
 
-// Closes the page's file. What is still buffered is dropped, not written:
-// nothing reads the file again.
-static void close_buffer() {
-  if (vxsc->buffer_file) {
-    __fpurge(vxsc->buffer_file);
-    fclose(vxsc->buffer_file);
-  }
-  free(vxsc->buffer_block);
-  vxsc->buffer_file = nullptr;
-  vxsc->buffer_block = nullptr;
-}
+// Closes the page's file when the stream owns it; what is still buffered is
+// dropped, not written: nothing reads the file again. A copy lets go of the
+// file it borrowed.
+static void close_buffer() { vxsc->buffer_file.close(); }
 
 // ---- Recording ----
 
@@ -149,7 +144,8 @@ static FILE* open_storage() {
 // fault: the old records are dropped, buffered or not.
 [[nodiscard]] static bool reuse_buffer() {
   FILE* file = vxsc->buffer_file;
-  if (!file || page_lost()) return false;
+  // A copy's borrowed file is the source's record: it is never written over.
+  if (!file || !vxsc->buffer_file.owned() || page_lost()) return false;
   off_t used = ftello(file);
   __fpurge(file);
   if (used < 0 || fseeko(file, 0, SEEK_SET) != 0) return false;
@@ -166,20 +162,16 @@ void vxbuf_bop() {
   }
   close_buffer();
   vxsc->buffer_lost = 0;
-  vxsc->buffer_file = open_storage();
-  if (!vxsc->buffer_file) {
+  FILE* file = open_storage();
+  if (!file) {
     // The page has no records: a replay of it says so.
     vxsc->buffer_lost = 1;
     vxexit("vxbuf_init: Error opening plot data storage file.");
   }
   // Without the large buffer the file is still written, in small blocks.
-  vxsc->buffer_block = malloc(BUFFER_BLOCK);
-  if (vxsc->buffer_block &&
-      setvbuf(vxsc->buffer_file, static_cast<char*>(vxsc->buffer_block), _IOFBF,
-              BUFFER_BLOCK) != 0) {
-    free(vxsc->buffer_block);
-    vxsc->buffer_block = nullptr;
-  }
+  std::unique_ptr<char[]> block(new (std::nothrow) char[BUFFER_BLOCK]);
+  if (block && setvbuf(file, block.get(), _IOFBF, BUFFER_BLOCK) != 0) block.reset();
+  vxsc->buffer_file.adopt(file, std::move(block));
   put_byte(CMD_BOP);
   vxbuf_state(STATE_COLOR0);
   vxbuf_state(STATE_PEN_WIDTH);

@@ -77,8 +77,11 @@ TEST(Picture, FramedGraphToPostScript) {
   if (run("gs --version", &out) != 0) GTEST_SKIP() << "Ghostscript is not installed";
   std::string dir = VX_TEST_BINARY_DIR;
   std::string stroked = dir + "/picture_stroked.ps", driver = dir + "/picture_pstext.ps";
-  draw_graph(stroked, 0);
+  // The PostScript "text" option keeps the last value parsed, for every
+  // later stream of the process: the stroked graph is drawn last, so that
+  // the tests after this one start from text=0.
   draw_graph(driver, 1);
+  draw_graph(stroked, 0);
   for (const std::string& path : {stroked, driver}) {
     EXPECT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "'", &out), 0)
         << path;

@@ -1,7 +1,7 @@
 // The Tk window device: draws into the plotting widget's window and its
 // off-screen pixmap, allocates colours through Tk, waits at the end of a page
 // and serves the widget's exposures, resizes and redraws.
-#include "drivers/tkwin.h"
+#include "tk/tkwin.h"
 
 #include <X11/Xproto.h>
 
@@ -17,8 +17,7 @@
 #include "core/driver.h"
 #include "core/files.h"
 #include "core/messages.h"
-#include "data/plotbuf.h"
-#include "tk/widget.h"
+#include "core/plotbuf.h"
 
 // Display records by slot; a record lives while a stream uses it.
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
@@ -31,7 +30,31 @@ tkwDevice* tkwDeviceOf(VxStream* pls) {
   return static_cast<tkwDevice*>(pls->driver_data);
 }
 
-static VurDexter* widget_of(VxStream* pls) { return static_cast<VurDexter*>(pls->widget); }
+// ---- The widget ----
+//
+// The widget that owns a stream is the stream's `widget`, opaque to the
+// driver; the driver reaches it through the hooks the widget installs.
+
+static const tkwWidgetHooks* widget_hooks = nullptr;
+
+void tkwSetWidgetHooks(const tkwWidgetHooks* hooks) { widget_hooks = hooks; }
+
+namespace {
+
+struct Widget {
+  void* context;
+  explicit operator bool() const { return context && widget_hooks; }
+  Tk_Window window() const { return widget_hooks->window(context); }
+  Display* display() const { return widget_hooks->display(context); }
+  Tcl_Interp* interp() const { return widget_hooks->interp(context); }
+  int antialias() const { return widget_hooks->antialias(context); }
+  void begin_page() const { widget_hooks->begin_page(context); }
+  void end_page() const { widget_hooks->end_page(context); }
+};
+
+}  // namespace
+
+static Widget widget_of(VxStream* pls) { return Widget{pls->widget}; }
 
 static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) != 0; }
 
@@ -74,9 +97,9 @@ int tkwColourFromX(VxColour* colour, const XColor* xcolour) {
 }
 
 void tkwAllocColour(VxStream* pls, XColor* xcolour) {
-  VurDexter* vx = widget_of(pls);
-  if (!vx || !vx->tk_window) return;
-  XColor* got = Tk_GetColorByValue(vx->tk_window, xcolour);
+  Widget vx = widget_of(pls);
+  if (!vx || !vx.window()) return;
+  XColor* got = Tk_GetColorByValue(vx.window(), xcolour);
   if (!got) return;
   xcolour->pixel = got->pixel;
   xcolour->red = got->red;
@@ -167,9 +190,9 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
   }
 
   // Checked before a record is made, so that a fatal error leaves none.
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   if (!vx) vxexit("No tk vxframe widget to connect to");
-  if (!vx->x_display) vxexit("Can't open display");
+  if (!vx.display()) vxexit("Can't open display");
 
   tkwDisplay* d = static_cast<tkwDisplay*>(calloc(1, sizeof(tkwDisplay)));
   if (!d) vxexit("Init: Out of memory.");
@@ -186,22 +209,22 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
   dev->shared = d;
 
   // The display the widget's window is on stands for the default one.
-  if (!pls->file_name) pls->file_name = vxP_strdup(Tk_DisplayName(vx->tk_window));
-  d->xdisplay = vx->x_display;
+  if (!pls->file_name) pls->file_name = vxP_strdup(Tk_DisplayName(vx.window()));
+  d->xdisplay = vx.display();
   d->name = vxP_strdup(pls->file_name);
   d->screen = DefaultScreen(d->xdisplay);
-  d->colormap = Tk_Colormap(vx->tk_window);
+  d->colormap = Tk_Colormap(vx.window());
 
   Colormap unused;
   int depth = 0;
-  d->visual = Tk_GetVisual(vx->interp, vx->tk_window, "best", &depth, &unused);
+  d->visual = Tk_GetVisual(vx.interp(), vx.window(), "best", &depth, &unused);
   d->depth = depth;
 
   if (pls->colour_output_set) {
     d->colour = pls->colour_output;
   } else {
     pls->colour_output = 1;
-    int cls = Tk_Visual(vx->tk_window)->c_class;
+    int cls = Tk_Visual(vx.window())->c_class;
     d->colour = !(cls == StaticGray || cls == GrayScale);
   }
   tkwStoreBackground(pls);
@@ -230,17 +253,17 @@ static int pixmap_refused(ClientData data, XErrorEvent*) {
 // with an error, which is caught here: the stream then draws straight into
 // the window, as without pixmaps, after one warning.
 static void create_pixmap(VxStream* pls, tkwDevice* dev) {
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   vxP_debug("CreatePixmap", "creating pixmap: width = %d, height = %d, depth = %d\n", dev->width,
             dev->height, dev->shared->depth);
-  int w = Tk_Width(vx->tk_window), h = Tk_Height(vx->tk_window);
+  int w = Tk_Width(vx.window()), h = Tk_Height(vx.window());
   Display* xd = dev->shared->xdisplay;
   int refused = 0;
   Tk_ErrorHandler handler =
       Tk_CreateErrorHandler(xd, -1, X_CreatePixmap, -1, pixmap_refused, &refused);
   // The pixmap is copied to the window, so it takes the window's depth.
   dev->pixmap = Tk_GetPixmap(xd, dev->window, w > 0 ? w : 1, h > 0 ? h : 1,
-                             Tk_Depth(vx->tk_window));
+                             Tk_Depth(vx.window()));
   // The answer comes now, while the handler is there to take an error.
   XSync(xd, False);
   Tk_DeleteErrorHandler(handler);
@@ -257,7 +280,7 @@ static void vxD_state_tkw(VxStream* pls, int op);
 
 // Connects the stream to the widget's window.
 static void connect_window(VxStream* pls, tkwDevice* dev) {
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   if (!vx) {
     vxwarn("Init: Illegal call --- driver can't find enclosing VurDexter");
     return;
@@ -279,9 +302,9 @@ static void connect_window(VxStream* pls, tkwDevice* dev) {
                           &values);
   }
 
-  dev->width = dev->first_width = Tk_Width(vx->tk_window);
-  dev->height = dev->first_height = Tk_Height(vx->tk_window);
-  d->depth = Tk_Depth(vx->tk_window);
+  dev->width = dev->first_width = Tk_Width(vx.window());
+  dev->height = dev->first_height = Tk_Height(vx.window());
+  d->depth = Tk_Depth(vx.window());
 
   if (pls->no_pixmap) {
     dev->draw_pixmap = 0;
@@ -306,7 +329,7 @@ static void vxD_init_tkw(VxStream* pls) {
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
   connect_window(pls, dev);
-  if (VurDexter* vx = widget_of(pls)) dev->antialias = vx->antialias;
+  if (Widget vx = widget_of(pls)) dev->antialias = vx.antialias();
 
   dev->extent_x = 32767;
   dev->extent_y = 24575;
@@ -336,12 +359,12 @@ static void aa_release(cairo_t** cr) {
 static cairo_t* aa_context(VxStream* pls, tkwDevice* dev, bool pixmap) {
   cairo_t** cr = pixmap ? &dev->aa_pixmap : &dev->aa_window;
   if (*cr) return *cr;
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   Drawable target = pixmap ? dev->pixmap : dev->window;
-  if (!vx || !vx->tk_window || target == None) return nullptr;
-  int w = Tk_Width(vx->tk_window), h = Tk_Height(vx->tk_window);
+  if (!vx || !vx.window() || target == None) return nullptr;
+  int w = Tk_Width(vx.window()), h = Tk_Height(vx.window());
   cairo_surface_t* surface = cairo_xlib_surface_create(dev->shared->xdisplay, target,
-                                                       Tk_Visual(vx->tk_window), w > 0 ? w : 1,
+                                                       Tk_Visual(vx.window()), w > 0 ? w : 1,
                                                        h > 0 ? h : 1);
   *cr = cairo_create(surface);
   cairo_set_line_width(*cr, 1.0);
@@ -579,10 +602,10 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   aa_mark_dirty(dev);
   XFlush(d->xdisplay);
   pls->page_number++;
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   if (!vx) return true;
   hold_device(dev);
-  VXFrameBopHook(vx);
+  vx.begin_page();
   return let_go(dev);
 }
 
@@ -599,15 +622,15 @@ static void expose(VxStream* pls, const VxArea* area);
 // stream is current again afterwards.
 static void wait_for_page(VxStream* pls, tkwDevice* dev) {
   dev->wait_flags &= TKW_STOP;
-  VurDexter* vx = widget_of(pls);
+  Widget vx = widget_of(pls);
   if (!vx) {
     vxwarn("WaitForPage: Illegal call --- driver can't find enclosing VurDexter");
     return;
   }
   int strm = pls->stream_number;
-  Tcl_Interp* interp = vx->interp;
+  Tcl_Interp* interp = vx.interp();
   hold_device(dev);
-  VXFrameEopHook(vx);
+  vx.end_page();
   // Handlers that run meanwhile leave their results; the command that
   // waits keeps its own.
   Tcl_Preserve(interp);

@@ -11,7 +11,7 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
-#include "data/plotbuf.h"
+#include "core/plotbuf.h"
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/recorder.h"

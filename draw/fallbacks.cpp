@@ -1,0 +1,11 @@
+#include "draw/fallbacks.h"
+
+#include "draw/fill.h"
+#include "draw/hershey.h"
+
+void vxP_draw_hooks(VxHooks* hooks) {
+  hooks->stroke_text = vxP_hershey_string;
+  hooks->hatch = vxP_fill_soft;
+  hooks->init_stream_fonts = vxP_hershey_init_stream;
+  hooks->release_fonts = vxP_hershey_free;
+}

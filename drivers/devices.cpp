@@ -1,0 +1,46 @@
+// The device table of the built-in devices.
+#include "drivers/devices.h"
+
+#include <algorithm>
+
+// Registration functions of the built-in devices, in registration order.
+static const VxDeviceRegistrar registrars[] = {
+    vxP_dispatch_init_vxmeta, vxP_dispatch_init_ps,    vxP_dispatch_init_psc,
+    vxP_dispatch_init_null,   vxP_dispatch_init_tkwin, vxP_dispatch_init_pdf,
+    vxP_dispatch_init_svg,    vxP_dispatch_init_png,
+};
+static constexpr int VX_NUM_DEVICES = sizeof registrars / sizeof registrars[0];
+
+static VxDispatchTable device_entries[VX_NUM_DEVICES];
+static VxDispatchTable* device_table[VX_NUM_DEVICES];
+static int device_count = 0;
+static VxDeviceRegistrar tkwin_registrar = nullptr;
+
+void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar) { tkwin_registrar = registrar; }
+
+// The Tk window driver is part of the package, not of this library. Without
+// it the row keeps its names and has no operations.
+void vxP_dispatch_init_tkwin(VxDispatchTable* pdt) {
+  if (tkwin_registrar) {
+    tkwin_registrar(pdt);
+    return;
+  }
+  *pdt = VxDispatchTable{"Vurdex Tk plotter", "tkwin", DEVICE_INTERACTIVE, 45,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+VxDispatchTable* const* vxP_device_table(int* count) {
+  if (device_count == 0) {
+    for (int i = 0; i < VX_NUM_DEVICES; i++) {
+      registrars[i](&device_entries[i]);
+      device_table[i] = &device_entries[i];
+    }
+    std::stable_sort(device_table, device_table + VX_NUM_DEVICES,
+                     [](const VxDispatchTable* a, const VxDispatchTable* b) {
+                       return a->sequence < b->sequence;
+                     });
+    device_count = VX_NUM_DEVICES;
+  }
+  *count = device_count;
+  return device_table;
+}
