@@ -65,11 +65,6 @@ const Field& field() {
   return *f;
 }
 
-std::string bench_file() {
-  const char* dir = getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/vx_contour_bench_" + std::to_string(getpid()) + ".ps";
-}
-
 // One whole file: a psc stream, a framed unit square, the plot, the end.
 template <typename Plot>
 void plot_file(const std::string& name, Plot plot) {
@@ -85,21 +80,8 @@ template <typename Plot>
 void run(benchmark::State& state, Plot plot) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   field();
-  std::string name = bench_file();
-  long bytes = 0;
-  for (auto _ : state) {
-    plot_file(name, plot);
-    state.PauseTiming();
-    FILE* f = fopen(name.c_str(), "rb");
-    if (f) {
-      fseek(f, 0, SEEK_END);
-      bytes = ftell(f);
-      fclose(f);
-    }
-    state.ResumeTiming();
-  }
-  remove(name.c_str());
-  state.counters["file_bytes"] = static_cast<double>(bytes);
+  vx_bench_whole_files(state, vx_bench_file("contour"),
+                       [&](const std::string& name) { plot_file(name, plot); });
 }
 
 // The grid coordinate i maps to x = i / 999 (vxtr1 over the axis).

@@ -57,11 +57,6 @@ Surface& surface() {
   return *s;
 }
 
-std::string bench_file() {
-  const char* dir = getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/vx_plot3d_bench_" + std::to_string(getpid()) + ".ps";
-}
-
 // One whole file: a psc stream, the box seen from 30 degrees up and turned
 // by 30, its axes, the plot, the end.
 template <typename Plot>
@@ -83,21 +78,8 @@ template <typename Plot>
 void run(benchmark::State& state, Plot plot) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   surface();
-  std::string name = bench_file();
-  long bytes = 0;
-  for (auto _ : state) {
-    plot_file(name, plot);
-    state.PauseTiming();
-    FILE* f = fopen(name.c_str(), "rb");
-    if (f) {
-      fseek(f, 0, SEEK_END);
-      bytes = ftell(f);
-      fclose(f);
-    }
-    state.ResumeTiming();
-  }
-  remove(name.c_str());
-  state.counters["file_bytes"] = static_cast<double>(bytes);
+  vx_bench_whole_files(state, vx_bench_file("plot3d"),
+                       [&](const std::string& name) { plot_file(name, plot); });
 }
 
 void BM_Plot3dHiddenLines(benchmark::State& state) {

@@ -21,14 +21,9 @@ namespace {
 // Files are restarted once they hold this much, outside the timing.
 constexpr long kRestartBytes = 64L << 20;
 
-std::string bench_file() {
-  const char* dir = getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/vx_ps_bench_" + std::to_string(getpid()) + ".ps";
-}
-
 // A psc stream writing to a scratch file.
 struct PsFile {
-  std::string name = bench_file();
+  std::string name = vx_bench_file("ps");
   long written = 0;  // bytes of the files ended so far
 
   PsFile() { start(); }

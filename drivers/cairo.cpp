@@ -594,41 +594,16 @@ static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
 // ---- Device table rows ----
 
 // The three devices share every operation but their start.
-static const VxDispatchTable pdf_table = {
-    "PDF File", "pdf", DEVICE_FILE, 46,
-    vxD_init_pdf,        // init
-    vxD_line_cairo,      // line
-    vxD_polyline_cairo,  // polyline
-    vxD_eop_cairo,       // eop
-    vxD_bop_cairo,       // bop
-    vxD_tidy_cairo,      // tidy
-    vxD_state_cairo,     // state
-    vxD_esc_cairo,       // escape
-};
+static constexpr VxDispatchTable cairo_row(const char* menu, const char* name, int sequence,
+                                           void (*init)(VxStream*)) {
+  return {menu,          name,           DEVICE_FILE,        sequence,
+          init,          vxD_line_cairo, vxD_polyline_cairo, vxD_eop_cairo,
+          vxD_bop_cairo, vxD_tidy_cairo, vxD_state_cairo,    vxD_esc_cairo};
+}
 
-static const VxDispatchTable svg_table = {
-    "SVG File", "svg", DEVICE_FILE, 47,
-    vxD_init_svg,        // init
-    vxD_line_cairo,      // line
-    vxD_polyline_cairo,  // polyline
-    vxD_eop_cairo,       // eop
-    vxD_bop_cairo,       // bop
-    vxD_tidy_cairo,      // tidy
-    vxD_state_cairo,     // state
-    vxD_esc_cairo,       // escape
-};
-
-static const VxDispatchTable png_table = {
-    "PNG File", "png", DEVICE_FILE, 48,
-    vxD_init_png,        // init
-    vxD_line_cairo,      // line
-    vxD_polyline_cairo,  // polyline
-    vxD_eop_cairo,       // eop
-    vxD_bop_cairo,       // bop
-    vxD_tidy_cairo,      // tidy
-    vxD_state_cairo,     // state
-    vxD_esc_cairo,       // escape
-};
+static constexpr VxDispatchTable pdf_table = cairo_row("PDF File", "pdf", 46, vxD_init_pdf);
+static constexpr VxDispatchTable svg_table = cairo_row("SVG File", "svg", 47, vxD_init_svg);
+static constexpr VxDispatchTable png_table = cairo_row("PNG File", "png", 48, vxD_init_png);
 
 void vxP_dispatch_init_pdf(VxDispatchTable* pdt) { *pdt = pdf_table; }
 void vxP_dispatch_init_svg(VxDispatchTable* pdt) { *pdt = svg_table; }

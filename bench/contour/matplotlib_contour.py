@@ -2,7 +2,6 @@
 grid bench/contour_bench.cpp draws, each saved as EPS with the Agg
 backend, and prints them beside that benchmark's times (its JSON output,
 the first argument) with the ratios."""
-import json
 import os
 import statistics
 import sys
@@ -14,6 +13,9 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchreport import ours_ms  # noqa: E402
 
 N = 1000
 BANDS = 10
@@ -54,16 +56,6 @@ def median_ms(kind):
         return statistics.median(times)
     finally:
         os.remove(path)
-
-
-def ours_ms(report, name):
-    with open(report) as f:
-        data = json.load(f)
-    for b in data["benchmarks"]:
-        if b.get("run_name") == name and b.get("aggregate_name") == "median":
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[b["time_unit"]]
-            return b["real_time"] * scale
-    raise SystemExit("no median for %s in %s" % (name, report))
 
 
 rows = [

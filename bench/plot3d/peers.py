@@ -3,7 +3,6 @@ postscript eps terminal) and matplotlib's plot_surface with a colour map
 (saved as EPS) on the grid bench/plot3d_bench.cpp draws, and prints them
 beside that benchmark's times (its JSON output, the first argument) with
 the ratios."""
-import json
 import logging
 import os
 import statistics
@@ -17,6 +16,9 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchreport import ours_ms  # noqa: E402
 
 # Its panes are drawn opaque in EPS; the warning about that says nothing here.
 logging.getLogger("matplotlib.backends.backend_ps").setLevel(logging.ERROR)
@@ -72,16 +74,6 @@ def matplotlib_file(path):
     ax.plot_surface(X, Y, Z, cmap="viridis", rstride=1, cstride=1)
     fig.savefig(path, format="eps")
     plt.close(fig)
-
-
-def ours_ms(report, name):
-    with open(report) as f:
-        data = json.load(f)
-    for b in data["benchmarks"]:
-        if b.get("run_name") == name and b.get("aggregate_name") == "median":
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[b["time_unit"]]
-            return b["real_time"] * scale
-    raise SystemExit("no median for %s in %s" % (name, report))
 
 
 version = subprocess.run(["gnuplot", "--version"], capture_output=True, text=True).stdout.strip()

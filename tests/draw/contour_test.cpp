@@ -17,6 +17,7 @@
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/contour.h"
+#include "support/grid.h"
 #include "support/recorder.h"
 #include "text_capture.h"
 
@@ -24,21 +25,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-// A grid held by value, with the row pointers the library reads.
-struct Grid {
-  int nx, ny;
-  std::vector<float> v;
-  std::vector<float*> rows;
-  Grid(int nx_, int ny_, const std::function<double(int, int)>& f) : nx(nx_), ny(ny_) {
-    v.resize(static_cast<size_t>(nx) * ny);
-    for (int i = 0; i < nx; i++)
-      for (int j = 0; j < ny; j++) v[static_cast<size_t>(i) * ny + j] = static_cast<float>(f(i, j));
-    for (int i = 0; i < nx; i++) rows.push_back(&v[static_cast<size_t>(i) * ny]);
-  }
-  float** data() { return rows.data(); }
-  double at(int i, int j) const { return v[static_cast<size_t>(i) * ny + j]; }
-};
 
 // A drawn polyline: the device points of consecutive segments that join.
 using Chain = std::vector<std::pair<int, int>>;

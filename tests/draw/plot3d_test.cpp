@@ -22,27 +22,13 @@
 #include "core/vxstream.h"
 #include "draw/plot3d.h"
 #include "support/child.h"
+#include "support/grid.h"
 #include "support/recorder.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-struct Grid {
-  int nx, ny;
-  std::vector<float> x, y, v;
-  std::vector<float*> rows;
-  Grid(int nx_, int ny_, const std::function<double(int, int)>& f) : nx(nx_), ny(ny_) {
-    for (int i = 0; i < nx; i++) x.push_back(static_cast<float>(i) / (nx - 1));
-    for (int j = 0; j < ny; j++) y.push_back(static_cast<float>(j) / (ny - 1));
-    v.resize(static_cast<size_t>(nx) * ny);
-    for (int i = 0; i < nx; i++)
-      for (int j = 0; j < ny; j++) v[static_cast<size_t>(i) * ny + j] = static_cast<float>(f(i, j));
-    for (int i = 0; i < nx; i++) rows.push_back(&v[static_cast<size_t>(i) * ny]);
-  }
-  float** z() { return rows.data(); }
-};
 
 struct Segment {
   double x1, y1, x2, y2;  // x1 <= x2

@@ -14,25 +14,13 @@
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "draw/shade.h"
+#include "support/grid.h"
 #include "support/recorder.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-struct Grid {
-  int nx, ny;
-  std::vector<float> v;
-  std::vector<float*> rows;
-  Grid(int nx_, int ny_, const std::function<double(int, int)>& f) : nx(nx_), ny(ny_) {
-    v.resize(static_cast<size_t>(nx) * ny);
-    for (int i = 0; i < nx; i++)
-      for (int j = 0; j < ny; j++) v[static_cast<size_t>(i) * ny + j] = static_cast<float>(f(i, j));
-    for (int i = 0; i < nx; i++) rows.push_back(&v[static_cast<size_t>(i) * ny]);
-  }
-  float** data() { return rows.data(); }
-};
 
 // What a fill received: the world polygon and the pen's map 1 index.
 struct Filled {

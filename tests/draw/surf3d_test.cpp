@@ -19,26 +19,12 @@
 #include "core/vxstream.h"
 #include "draw/plot3d.h"
 #include "draw/surf3d.h"
+#include "support/grid.h"
 #include "support/recorder.h"
 
 namespace {
 
 using Point = std::pair<int, int>;
-
-struct Grid {
-  int nx, ny;
-  std::vector<float> x, y, v;
-  std::vector<float*> rows;
-  Grid(int nx_, int ny_, const std::function<double(double, double)>& f) : nx(nx_), ny(ny_) {
-    for (int i = 0; i < nx; i++) x.push_back(nx > 1 ? float(i) / (nx - 1) : 0.5f);
-    for (int j = 0; j < ny; j++) y.push_back(ny > 1 ? float(j) / (ny - 1) : 0.5f);
-    v.resize(size_t(nx) * ny);
-    for (int i = 0; i < nx; i++)
-      for (int j = 0; j < ny; j++) v[size_t(i) * ny + j] = float(f(x[i], y[j]));
-    for (int i = 0; i < nx; i++) rows.push_back(&v[size_t(i) * ny]);
-  }
-  float** z() { return rows.data(); }
-};
 
 // A fill and the pen colour it was drawn in.
 struct Fill {
@@ -109,7 +95,7 @@ bool same(const VxColour& a, const VxColour& b) { return a.r == b.r && a.g == b.
 
 TEST_F(Surf3dTest, CellsArePaintedFromTheBackToTheFront) {
   const int nx = 5, ny = 4;
-  Grid g(nx, ny, [](double x, double y) { return 0.3 + 0.2 * x * y; });
+  Grid g = Grid::at_points(nx, ny, [](double x, double y) { return 0.3 + 0.2 * x * y; });
   struct Quadrant {
     float az;
     int back_i, back_j;  // the cell farthest from the viewer
@@ -211,7 +197,7 @@ TEST_F(Surf3dTest, SurfaceBeyondTheBoxIsCutAtItsFaces) {
   // From the side, a point's device y is its height alone.
   start(0, 20);
   std::vector<float> x = {-1, -0.5f, 0, 0.5f, 1, 1.5f, 2}, y = {0, 0.5f, 1};
-  Grid g(7, 3, [](double, double) { return 0; });
+  Grid g = Grid::at_points(7, 3, [](double, double) { return 0; });
   for (int i = 0; i < 7; i++)
     for (int j = 0; j < 3; j++) g.rows[i][j] = 1.5f * std::sin(2.0f * x[i] + y[j]);
   vxsurf3d(x.data(), y.data(), g.z(), 7, 3, 0, nullptr, 0);
@@ -244,7 +230,7 @@ TEST_F(Surf3dTest, TrianglesOffTheDeviceAreCutToIt) {
   start_world(&rec, 0, 1, 0, 1, -0.001f, 0.001f, -0.001f, 0.001f);
   vxw3d(1.4f, 1.4f, 1.0f, 0, 1, 0, 1, 0, 1, 35, 25);
   rec.clear();
-  Grid g(5, 5, [](double x, double y) { return 0.3 + 0.4 * x * y; });
+  Grid g = Grid::at_points(5, 5, [](double x, double y) { return 0.3 + 0.4 * x * y; });
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 5, 5, 0, nullptr, 0);
   auto f = fills();
   ASSERT_FALSE(f.empty()) << "the triangles over the page are drawn";
@@ -259,7 +245,7 @@ TEST_F(Surf3dTest, TrianglesOffTheDeviceAreCutToIt) {
 
 TEST_F(Surf3dTest, ContoursOnTheBaseAndOnTheSurface) {
   start(35, 30);
-  Grid g(6, 5, [](double x, double) { return x; });  // the level L runs along x = L
+  Grid g = Grid::at_points(6, 5, [](double x, double) { return x; });  // the level L runs along x = L
   std::vector<float> levels = {0.25f, 0.5f, 0.75f};
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 6, 5, 32, levels.data(), 3);
   size_t first_fill = fills().front().at;
@@ -301,7 +287,7 @@ TEST_F(Surf3dTest, ContoursOnTheBaseAndOnTheSurface) {
 
 TEST_F(Surf3dTest, MeshOnTopSidesAndOptionsWithoutMeaning) {
   start(35, 30);
-  Grid g(4, 4, [](double x, double y) { return 0.2 + 0.5 * x * y; });
+  Grid g = Grid::at_points(4, 4, [](double x, double y) { return 0.2 + 0.5 * x * y; });
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 0, nullptr, 0);
   auto plain = rec.calls.size();
   auto plain_fills = fills().size();
@@ -328,7 +314,7 @@ TEST_F(Surf3dTest, MeshOnTopSidesAndOptionsWithoutMeaning) {
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 64, nullptr, 0);
   EXPECT_EQ(fills().size(), plain_fills + 2 * (3 + 3));
   // One row of points: no cells, yet the sides and the base contours.
-  Grid row(1, 4, [](double, double y) { return 0.2 + 0.5 * y; });
+  Grid row = Grid::at_points(1, 4, [](double, double y) { return 0.2 + 0.5 * y; });
   std::vector<float> levels = {0.4f};
   rec.clear();
   vxsurf3d(row.x.data(), row.y.data(), row.z(), 1, 4, 64 | 32, levels.data(), 1);
@@ -339,7 +325,7 @@ TEST_F(Surf3dTest, MeshOnTopSidesAndOptionsWithoutMeaning) {
 
 TEST_F(Surf3dTest, HeightsThatAreNotNumbersLeaveTheirCellsOut) {
   start(35, 30);
-  Grid g(4, 4, [](double x, double y) { return 0.2 + 0.5 * x * y; });
+  Grid g = Grid::at_points(4, 4, [](double x, double y) { return 0.2 + 0.5 * x * y; });
   g.rows[1][1] = NAN;
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 4 | 16 | 64, nullptr, 0);
   EXPECT_EQ(aborted(), "");
@@ -355,7 +341,7 @@ TEST_F(Surf3dTest, HeightsThatAreNotNumbersLeaveTheirCellsOut) {
 
 TEST_F(Surf3dTest, Refusals) {
   start(35, 30);
-  Grid g(3, 3, [](double x, double y) { return x + y; });
+  Grid g = Grid::at_points(3, 3, [](double x, double y) { return x + y; });
   std::vector<float> bad = {0, 1, 0.5f};
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 0, 3, 0, nullptr, 0);
   EXPECT_EQ(aborted(), "vxsurf3d: Bad array dimensions.");
