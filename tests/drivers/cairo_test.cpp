@@ -503,8 +503,13 @@ TEST_F(CairoTest, AnUnopenableFileIsAnErrorAndTheStreamGoesOn) {
     char message[VX_ABORT_MESSAGE_SIZE] = "";
     int flag = 0;
     vxP_set_abort_buffers(&flag, message);
-    std::string file = path("no/such/dir/x.") + dev;
+    // A short directory of its own, so that the whole message fits the
+    // abort buffer wherever the build tree lives.
+    char scratch[] = "/tmp/vxcairo-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::string file = std::string(scratch) + "/no/x." + dev;
     start(dev, file);
+    rmdir(scratch);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(std::string(message),
               std::string(dev) + ": Cannot open " + file + ": No such file or directory, aborting operation\n");
