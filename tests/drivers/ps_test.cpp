@@ -22,6 +22,7 @@
 #include "draw/line.h"
 #include "support/child.h"
 #include "support/recorder.h"
+#include "support/scratch.h"
 #include "support/textfile.h"
 
 using testing::internal::CaptureStderr;
@@ -489,7 +490,10 @@ TEST_F(PsTest, PageCountsWithoutFamily) {
 }
 
 TEST_F(PsTest, FamilyMembersByAdvanceAndBySize) {
-  std::string base = dir_ + "/out.ps";
+  // A short directory, so that the member name fits vxgfnam's 79 characters
+  // wherever the build tree lives.
+  ScratchDir scratch;
+  std::string base = scratch.file("out.ps");
   vxsfam(1, 1, -1);
   vxsc->family_digits = 2;
   start("ps", base);
@@ -506,7 +510,7 @@ TEST_F(PsTest, FamilyMembersByAdvanceAndBySize) {
   vxadv(0);  // no advance asked for and far below the size limit
   seg(0, 0, 20, 20);
   finish();
-  for (const char* m : {".01", ".02"}) checked_.push_back(base + m);
+  for (const char* m : {".01", ".02"}) EXPECT_EQ(ghostscript_errors(base + m), "") << m;
 
   std::string one = read_file(base + ".01"), two = read_file(base + ".02");
   EXPECT_EQ(count(one, "%%Page: "), 1);

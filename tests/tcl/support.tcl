@@ -41,3 +41,12 @@ proc open_plot {device file} {
     vxcmd vxsdev $device
     vxcmd vxinit
 }
+
+# A directory with a short path of its own, for tests whose expected messages
+# name a file: the library's message buffer holds 160 characters, and the
+# build tree may sit anywhere.
+proc short_dir {} {
+    set dir [file join /tmp vxtest-[pid]]
+    file mkdir $dir
+    return $dir
+}

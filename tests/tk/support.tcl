@@ -114,3 +114,12 @@ proc gs_reading {file} {
     set boxes [regexp -all -inline -line {^%%BoundingBox:.*$} $out]
     return [list [llength $boxes] [lrange [lindex $boxes 0] 1 end]]
 }
+
+# A directory with a short path of its own, for tests whose expected messages
+# name a file: the library's message buffer holds 160 characters, and the
+# build tree may sit anywhere.
+proc short_dir {} {
+    set dir [file join /tmp vxtest-[pid]]
+    file mkdir $dir
+    return $dir
+}
