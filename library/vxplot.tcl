@@ -284,7 +284,8 @@ proc vurdex::Given {data} {
     expr {[catch {llength $data} n] || $n > 0}
 }
 
-# The numbers of a DATA value: a list, or the elements of a matrix.
+# A DATA value checked: a list of numbers, or a matrix of one dimension,
+# which comes back as its name in a list of one for ScanPoints to read.
 proc vurdex::Values {w cmd option data} {
     if {[catch {llength $data} n]} {
         return -code error "$cmd: $option is not a list: $n"
@@ -299,28 +300,9 @@ proc vurdex::Values {w cmd option data} {
             return -code error "$cmd: $option: matrix \"$name\" has [llength $dims]\
                 dimensions, one is needed"
         }
-        return [$name *]
+        return [list $name]
     }
     return $data
-}
-
-# A number of the data as a double, or "" for NaN, Inf and values a float
-# cannot hold; anything else is an error.
-proc vurdex::Number {cmd option v} {
-    if {![catch {expr {double($v)}} d]} {
-        if {abs($d) < 3.0e38} {return $d}
-        return ""
-    }
-    if {[string is double -strict $v]} {return ""}
-    return -code error "$cmd: $option: \"$v\" is not a number"
-}
-
-# True when the list can go into a matrix as it is: plain decimal numbers
-# only, none of them NaN or Inf and none in a form the matrix would read
-# otherwise than Tcl does (octal 010, 0o17, 0b101, 0x1F).
-proc vurdex::PlainNumbers {values} {
-    regexp {^\s*(?:[-+]?(?:(?:[1-9][0-9]*|0)(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][-+]?[0-9]+)?(?:\s+|$))*$} \
-        $values
 }
 
 # Turns the DATA of a series into what drawing needs: runs of points
@@ -328,153 +310,39 @@ proc vurdex::PlainNumbers {values} {
 # sample for placing the legend, all in plotted coordinates (decade
 # exponents on a log axis).
 proc vurdex::PrepareSeries {w name opts logx logy} {
-    set cmd vurdex::series
-    set ys [Values $w $cmd -y [dict get $opts -y]]
-    set n [llength $ys]
-    if {![Given [dict get $opts -x]]} {
-        set xs {}
-        for {set i 0} {$i < $n} {incr i} {lappend xs $i}
-    } else {
-        set xs [Values $w $cmd -x [dict get $opts -x]]
-    }
-    if {[llength $xs] != $n} {
-        return -code error "$cmd: -x and -y differ in length ([llength $xs] and $n)"
-    }
-    set errs {}
-    foreach option {-xerr -yerr} {
-        set e {}
-        if {[Given [dict get $opts $option]]} {
-            set e [Values $w $cmd $option [dict get $opts $option]]
-            if {[llength $e] != $n} {
-                return -code error "$cmd: $option and -y differ in length ([llength $e] and $n)"
-            }
+    # Point by point in C, which reads matrices itself; no -x stands for the
+    # point numbers.
+    set words {}
+    foreach option {-x -y -xerr -yerr} {
+        set data [dict get $opts $option]
+        if {[Given $data]} {
+            lappend words [Values $w vurdex::series $option $data]
+        } else {
+            lappend words {}
         }
-        lappend errs $e
     }
-    lassign $errs xe ye
-
+    lassign [ScanPoints vurdex::series {*}$words $logx $logy] px py cuts bounds bars
     set runs {}
     set matrices {}
     set errorbars {}
-    set plain [expr {!$logx && !$logy && ![llength $xe] && ![llength $ye]
-                     && [PlainNumbers $xs] && [PlainNumbers $ys]}]
-    if {$plain} {
-        set bounds [list {*}[MinMax $xs] {*}[MinMax $ys]]
-        foreach b $bounds {
-            if {$b ne "" && abs($b) >= 3.0e38} {set plain 0}
-        }
-    }
-    if {$plain} {
-        # The common case: the lists go into matrices as they are.
-        set px $xs
-        set py $ys
-        if {$n} {
-            set mx [NewMatrix $xs]
-            set my [NewMatrix $ys]
+    set start 0
+    foreach cut [concat $cuts [list [llength $px]]] {
+        if {$cut > $start} {
+            set mx [NewMatrix [lrange $px $start $cut-1]]
+            set my [NewMatrix [lrange $py $start $cut-1]]
             lappend matrices $mx $my
-            lappend runs [list $n $mx $my]
+            lappend runs [list [expr {$cut - $start}] $mx $my]
         }
-    } else {
-        lassign [Points $cmd $xs $ys $xe $ye $logx $logy] px py cuts bounds bars
-        set start 0
-        foreach cut [concat $cuts [list [llength $px]]] {
-            if {$cut > $start} {
-                set mx [NewMatrix [lrange $px $start $cut-1]]
-                set my [NewMatrix [lrange $py $start $cut-1]]
-                lappend matrices $mx $my
-                lappend runs [list [expr {$cut - $start}] $mx $my]
-            }
-            set start $cut
-        }
-        foreach {kind a b c} $bars {
-            if {![llength $a]} continue
-            set ms [list [NewMatrix $a] [NewMatrix $b] [NewMatrix $c]]
-            lappend matrices {*}$ms
-            lappend errorbars [list $kind [llength $a] {*}$ms]
-        }
+        set start $cut
+    }
+    foreach {kind a b c} $bars {
+        if {![llength $a]} continue
+        set ms [list [NewMatrix $a] [NewMatrix $b] [NewMatrix $c]]
+        lappend matrices {*}$ms
+        lappend errorbars [list $kind [llength $a] {*}$ms]
     }
     dict create runs $runs matrices $matrices bounds $bounds sample [Sample $px $py] \
         errorbars $errorbars
-}
-
-# The smallest and the largest of a list of plain numbers. Sorting in C is
-# quicker than passing a long list to min and max as arguments.
-proc vurdex::MinMax {values} {
-    if {![llength $values]} {return {{} {}}}
-    set sorted [lsort -real $values]
-    list [lindex $sorted 0] [lindex $sorted end]
-}
-
-# Point by point: converts, takes logarithms, cuts the line at missing
-# points, and builds the error bars. Returns the plotted x and y of the
-# points kept, the positions where the line is cut, the bounds, and the
-# error bars as the arguments of vxerrx (xmin, xmax, y) and vxerry (x,
-# ymin, ymax), each after its command's name.
-proc vurdex::Points {cmd xs ys xe ye logx logy} {
-    set px {}
-    set py {}
-    set cuts {}
-    set gap 0
-    set xmin {}; set xmax {}; set ymin {}; set ymax {}
-    set bxlo {}; set bxhi {}; set byx {}
-    set by {}; set bylo {}; set byhi {}
-    set i 0
-    foreach xv $xs yv $ys {
-        set x [Number $cmd -x $xv]
-        set y [Number $cmd -y $yv]
-        set ok [expr {$x ne "" && $y ne "" && (!$logx || $x > 0) && (!$logy || $y > 0)}]
-        if {!$ok} {
-            set gap 1
-            incr i
-            continue
-        }
-        if {$gap && [llength $px]} {lappend cuts [llength $px]}
-        set gap 0
-        set lx [expr {$logx ? log10($x) : $x}]
-        set ly [expr {$logy ? log10($y) : $y}]
-        lappend px $lx
-        lappend py $ly
-        set xlo $lx; set xhi $lx; set ylo $ly; set yhi $ly
-        if {[llength $xe]} {
-            set e [Number $cmd -xerr [lindex $xe $i]]
-            if {$e ne ""} {
-                lassign [ErrorEnds $x $e $logx] lo hi lo_in
-                lappend bxlo $lo; lappend bxhi $hi; lappend byx $ly
-                if {$lo_in} {set xlo $lo}
-                set xhi $hi
-            }
-        }
-        if {[llength $ye]} {
-            set e [Number $cmd -yerr [lindex $ye $i]]
-            if {$e ne ""} {
-                lassign [ErrorEnds $y $e $logy] lo hi lo_in
-                lappend by $lx; lappend bylo $lo; lappend byhi $hi
-                if {$lo_in} {set ylo $lo}
-                set yhi $hi
-            }
-        }
-        if {$xmin eq "" || $xlo < $xmin} {set xmin $xlo}
-        if {$xmax eq "" || $xhi > $xmax} {set xmax $xhi}
-        if {$ymin eq "" || $ylo < $ymin} {set ymin $ylo}
-        if {$ymax eq "" || $yhi > $ymax} {set ymax $yhi}
-        incr i
-    }
-    # vxerrx takes xmin xmax y, vxerry x ymin ymax.
-    set bars [list errx $bxlo $bxhi $byx erry $by $bylo $byhi]
-    list $px $py $cuts [list $xmin $xmax $ymin $ymax] $bars
-}
-
-# The ends of an error bar in plotted coordinates. On a log axis a lower
-# end at or below zero goes far below the data (the frame cuts it), and
-# does not count for the range.
-proc vurdex::ErrorEnds {v e log} {
-    set e [expr {abs($e)}]
-    set lo [expr {$v - $e}]
-    set hi [expr {$v + $e}]
-    if {!$log} {return [list $lo $hi 1]}
-    set hi [expr {log10($hi)}]
-    if {$lo > 0} {return [list [expr {log10($lo)}] $hi 1]}
-    return [list [expr {log10($v) - 30}] $hi 0]
 }
 
 # At most about 400 points of a series, for placing the legend.

@@ -11,6 +11,7 @@
 #include "tcl/fatal.h"
 #include "tcl/pdf_channel.h"
 #include "tcl/matrix.h"
+#include "tcl/series.h"
 #include "tk/tkwin.h"
 #include "tk/widget.h"
 
@@ -38,6 +39,7 @@ static int wait_until_cmd(ClientData, Tcl_Interp* interp, int argc, const char**
 int VxTclSetup(Tcl_Interp* interp) {
   if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
   if (VxMatrixSetup(interp) != TCL_OK) return TCL_ERROR;
+  if (VxSeriesSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
   if (Tcl_Eval(interp, "tcl_findLibrary vurdex 5.1.0 \"\" vurdex.tcl VX_LIBRARY vxlibrary") !=
       TCL_OK) {

@@ -1,6 +1,7 @@
 # Speed of the plotting layer: adding a series of a million points (from a
-# Tcl list and from a matrix, on linear and log axes) and drawing the plot
-# again for a zoom, in a 1000 x 800 widget. Prints the median of three runs.
+# Tcl list and from a matrix, on linear and log axes, with error bars) and
+# drawing the plot again for a zoom, in a 1000 x 800 widget. Prints the
+# median of three runs.
 #   TCLLIBPATH=$PWD/build/lib sh tools/with-xvfb.sh wish bench/tk/plot_layer.tcl
 package require Vurdexter
 vxframe .p -width 1000 -height 800
@@ -32,6 +33,7 @@ foreach {what script} {
     "series from lists, linear axes"   {vurdex::plot .p; vurdex::series .p s -x $x -y $y}
     "series from matrices, linear axes" {vurdex::plot .p; vurdex::series .p s -x mx -y my}
     "series from lists, log axes"      {vurdex::plot .p -log xy; vurdex::series .p s -x $x -y $y}
+    "series from lists, y error bars"  {vurdex::plot .p; vurdex::series .p s -x $x -y $y -yerr $x}
     "zoom (the plot drawn again)"      {vurdex::zoom .p 10 20 1 3}
 } {
     puts [format "%-36s %8.1f ms" $what [median $script]]

@@ -1,0 +1,10 @@
+// The plotting layer's point scan, a command of the vurdex namespace.
+#ifndef VX_TCL_SERIES_H
+#define VX_TCL_SERIES_H
+
+#include <tcl.h>
+
+// Creates vurdex::ScanPoints in the interpreter.
+int VxSeriesSetup(Tcl_Interp* interp);
+
+#endif  // VX_TCL_SERIES_H
