@@ -4,11 +4,11 @@
 // milliseconds rather than seconds of script.
 #include "tcl/series.h"
 
-#include "tcl/matrix.h"
-
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "tcl/matrix.h"
 
 namespace {
 
@@ -84,35 +84,57 @@ struct Bounds {
 };
 
 int not_a_number(Tcl_Interp* interp, const char* cmd, const char* option, Tcl_Obj* item) {
-  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s: \"%s\" is not a number", cmd, option,
-                                         Tcl_GetString(item)));
+  Tcl_SetObjResult(
+      interp, Tcl_ObjPrintf("%s: %s: \"%s\" is not a number", cmd, option, Tcl_GetString(item)));
   return TCL_ERROR;
 }
 
 // The numbers of one coordinate: the items of a list, or the elements of
-// the matrix that a list of one name (not a number) stands for.
-struct Source {
-  int count = 0;
-  Tcl_Obj** items = nullptr;
-  const VxMatrix* matrix = nullptr;
+// the matrix that a list of one name (not a number) stands for. The items
+// are held: reading an item as a number may turn another argument that is
+// the same object from a list into a number, which frees that list's items.
+class Source {
+ public:
+  Source() = default;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    for (Tcl_Obj* item : items_) Tcl_DecrRefCount(item);
+  }
 
   bool take(Tcl_Interp* interp, Tcl_Obj* word) {
-    if (Tcl_ListObjGetElements(interp, word, &count, &items) != TCL_OK) return false;
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(interp, word, &n, &items) != TCL_OK) return false;
     double unused;
-    if (count == 1 && Tcl_GetDoubleFromObj(nullptr, items[0], &unused) != TCL_OK) {
-      matrix = VxMatrixLookup(interp, Tcl_GetString(items[0]));
+    if (n == 1 && Tcl_GetDoubleFromObj(nullptr, items[0], &unused) != TCL_OK) {
+      matrix_ = VxMatrixLookup(interp, Tcl_GetString(items[0]));
       Tcl_ResetResult(interp);
-      if (matrix) count = matrix->count;
+      if (matrix_) {
+        count_ = matrix_->count;
+        return true;
+      }
     }
+    items_.assign(items, items + n);
+    for (Tcl_Obj* item : items_) Tcl_IncrRefCount(item);
+    count_ = n;
     return true;
   }
 
+  int count() const { return count_; }
+  Tcl_Obj* item(int i) const { return items_[i]; }
+
   Reading read(int i, double* value, bool* same) const {
-    if (!matrix) return read_item(items[i], value, same);
+    if (!matrix_) return read_item(items_[i], value, same);
     *same = false;
-    *value = matrix->floatData ? static_cast<double>(matrix->floatData[i]) : matrix->intData[i];
+    *value = matrix_->floatData ? static_cast<double>(matrix_->floatData[i]) : matrix_->intData[i];
     return std::fabs(*value) < kLargest ? Reading::kNumber : Reading::kMissing;
   }
+
+ private:
+  int count_ = 0;
+  std::vector<Tcl_Obj*> items_;
+  const VxMatrix* matrix_ = nullptr;
 };
 
 // The error bars of one axis: the ends of each bar in plotted coordinates
@@ -152,8 +174,8 @@ Tcl_Obj* double_list(const std::vector<double>& v) {
 }
 
 int differ_in_length(Tcl_Interp* interp, const char* cmd, const char* option, int count, int n) {
-  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s and -y differ in length (%d and %d)", cmd,
-                                         option, count, n));
+  Tcl_SetObjResult(
+      interp, Tcl_ObjPrintf("%s: %s and -y differ in length (%d and %d)", cmd, option, count, n));
   return TCL_ERROR;
 }
 
@@ -180,11 +202,11 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
       !ye.take(interp, objv[5]) || Tcl_GetBooleanFromObj(interp, objv[6], &logx) != TCL_OK ||
       Tcl_GetBooleanFromObj(interp, objv[7], &logy) != TCL_OK)
     return TCL_ERROR;
-  const int n = ys.count;
-  const bool indexed = xs.count == 0;
-  if (!indexed && xs.count != n) return differ_in_length(interp, cmd, "-x", xs.count, n);
-  if (xe.count && xe.count != n) return differ_in_length(interp, cmd, "-xerr", xe.count, n);
-  if (ye.count && ye.count != n) return differ_in_length(interp, cmd, "-yerr", ye.count, n);
+  const int n = ys.count();
+  const bool indexed = xs.count() == 0;
+  if (!indexed && xs.count() != n) return differ_in_length(interp, cmd, "-x", xs.count(), n);
+  if (xe.count() && xe.count() != n) return differ_in_length(interp, cmd, "-xerr", xe.count(), n);
+  if (ye.count() && ye.count() != n) return differ_in_length(interp, cmd, "-yerr", ye.count(), n);
 
   std::vector<double> px, py;
   std::vector<int> cuts;
@@ -198,11 +220,11 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
   for (int i = 0; i < n; i++) {
     double x = i, y = 0;
     Reading kx = indexed ? Reading::kNumber : xs.read(i, &x, &same);
-    if (kx == Reading::kError) return not_a_number(interp, cmd, "-x", xs.items[i]);
+    if (kx == Reading::kError) return not_a_number(interp, cmd, "-x", xs.item(i));
     Reading ky = ys.read(i, &y, &same);
-    if (ky == Reading::kError) return not_a_number(interp, cmd, "-y", ys.items[i]);
-    bool ok = kx == Reading::kNumber && ky == Reading::kNumber && (!logx || x > 0) &&
-              (!logy || y > 0);
+    if (ky == Reading::kError) return not_a_number(interp, cmd, "-y", ys.item(i));
+    bool ok =
+        kx == Reading::kNumber && ky == Reading::kNumber && (!logx || x > 0) && (!logy || y > 0);
     if (!ok) {
       gap = true;
       same = false;
@@ -216,14 +238,14 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     py.push_back(ly);
     double xlo = lx, xhi = lx, ylo = ly, yhi = ly;
     double e = 0;
-    if (xe.count) {
+    if (xe.count()) {
       Reading k = xe.read(i, &e, &unused);
-      if (k == Reading::kError) return not_a_number(interp, cmd, "-xerr", xe.items[i]);
+      if (k == Reading::kError) return not_a_number(interp, cmd, "-xerr", xe.item(i));
       if (k == Reading::kNumber) bx.add(x, e, logx, ly, &xlo, &xhi);
     }
-    if (ye.count) {
+    if (ye.count()) {
       Reading k = ye.read(i, &e, &unused);
-      if (k == Reading::kError) return not_a_number(interp, cmd, "-yerr", ye.items[i]);
+      if (k == Reading::kError) return not_a_number(interp, cmd, "-yerr", ye.item(i));
       if (k == Reading::kNumber) by.add(y, e, logy, lx, &ylo, &yhi);
     }
     rx.take(xlo, xhi);

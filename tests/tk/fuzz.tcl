@@ -1,5 +1,6 @@
 # Random command sequences through a plotting widget: every command of the
-# cmd listing (the options command left out) and the widget's sub-commands,
+# cmd listing (the options command left out), the widget's sub-commands and
+# the plotting layer,
 # with words drawn from numbers at the edges (NaN, infinities, huge and
 # negative values), empty and non-numeric words, option strings and matrices
 # of every shape. A command may fail; none may crash, hang or end the
@@ -181,6 +182,36 @@ proc subcommand {} {
     }
 }
 
+# Data for the plotting layer: a list of n words or a matrix.
+proc layer_data {n} {
+    if {[chance 0.2]} { return [pick $::matrices] }
+    set out {}
+    for {set k 0} {$k < $n} {incr k} {
+        # (expr would read a picked word such as nan as a number.)
+        if {[chance 0.8]} { lappend out [expr {rand() * 10 - 2}] } else { lappend out [pick $::numbers] }
+    }
+    return $out
+}
+
+# A call of the plotting layer. A series' data words are sometimes one and
+# the same object.
+proc layer {} {
+    switch [expr {int(rand() * 4)}] {
+        0 { return [list vurdex::plot .p -log [pick {{} x y xy z}] -style [pick {paper screen}]] }
+        1 {
+            set n [pick {0 1 3 5 16 300}]
+            set x [layer_data $n]
+            set call [list vurdex::series .p s[expr {int(rand() * 3)}] -x $x -y [layer_data $n]]
+            if {[chance 0.5]} { lappend call -yerr $x }
+            if {[chance 0.2]} { lappend call -yerr [layer_data $n] }
+            if {[chance 0.3]} { lappend call -xerr [layer_data $n] }
+            return $call
+        }
+        2 { return [list vurdex::colorbar .p -min [word] -max [word]] }
+        default { return [list vurdex::zoom .p [word] [word] [word] [word]] }
+    }
+}
+
 set errors 0
 for {set i 0} {$i < $count} {incr i} {
     set r [expr {rand()}]
@@ -204,8 +235,10 @@ for {set i 0} {$i < $count} {incr i} {
         # A page with a world window, where drawing commands work.
         set call [list .p cmd vxenv [word] [word] [word] [word] [pick {0 1}] [pick {-2 -1 0 1 2 10 20 30}]]
         if {[chance 0.7]} { set call {.p cmd vxenv 0 1 0 1 0 0} }
-    } elseif {$r < 0.97} {
+    } elseif {$r < 0.95} {
         set call [list .p {*}[subcommand]]
+    } elseif {$r < 0.97} {
+        set call [layer]
     } elseif {$r < 0.99} {
         set call update
     } elseif {$r < 0.995} {
