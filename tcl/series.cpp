@@ -1,11 +1,10 @@
 // vurdex::ScanPoints: the point-by-point work of the plotting layer's series
-// (numbers read as Tcl reads them, logarithms, cuts at missing points and the
-// bounds) in one pass, so that a series of a million points is ready in
-// milliseconds rather than seconds of script.
+// (numbers read as Tcl reads them, logarithms, cuts at missing points, error
+// bars and the bounds) in one pass, so that a series of a million points is
+// ready in milliseconds rather than seconds of script.
 #include "tcl/series.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "tcl/matrix.h"
