@@ -1,5 +1,6 @@
 // Points per second through vxline into the null device: a polyline wholly
-// inside the viewport, one mostly clipped away, and a dashed one. The
+// inside the viewport, one mostly clipped away, and a dashed one; and error
+// bars through vxerry. The
 // "allocs" counter reports heap allocations per run (the stroke path makes
 // none); malloc is wrapped at link time to count them.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "bench_main.h"
 #include "core/page.h"
 #include "core/vxstream.h"
+#include "draw/axes.h"
 #include "draw/line.h"
 
 static size_t allocations = 0;
@@ -79,9 +81,29 @@ void BM_LineDashed(benchmark::State& state) {
   run(state, x, y, 2);
 }
 
+// Error bars with their end ticks: three strokes of two points each per bar.
+void BM_ErrorBars(benchmark::State& state) {
+  setup();
+  std::vector<float> x(N), lo(N), hi(N);
+  for (int i = 0; i < N; i++) {
+    x[i] = static_cast<float>(i) / N;
+    lo[i] = 0.4f + 0.1f * std::sin(i * 0.01f);
+    hi[i] = lo[i] + 0.2f;
+  }
+  size_t before = allocations;
+  for (auto _ : state) {
+    vxerry(N, x.data(), lo.data(), hi.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(N));
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations - before) / state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_LineInside);
 BENCHMARK(BM_LineMostlyClipped);
 BENCHMARK(BM_LineDashed);
+BENCHMARK(BM_ErrorBars);
 VX_BENCHMARK_MAIN();
