@@ -37,18 +37,25 @@ void setup() {
   vxwind(0, 1, 0, 1);
 }
 
+// Runs draw once per iteration; n items a run, and the allocations a run.
+template <typename Draw>
+void measure(benchmark::State& state, size_t n, Draw draw) {
+  setup();
+  size_t before = allocations;
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations - before) / state.iterations());
+}
+
 void run(benchmark::State& state, const std::vector<float>& x, const std::vector<float>& y,
          int style) {
   setup();
   vxlsty(style);
-  size_t before = allocations;
-  for (auto _ : state) {
-    vxline(static_cast<int>(x.size()), x.data(), y.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(x.size()));
-  state.counters["allocs"] =
-      benchmark::Counter(static_cast<double>(allocations - before) / state.iterations());
+  measure(state, x.size(), [&] { vxline(static_cast<int>(x.size()), x.data(), y.data()); });
   vxlsty(1);
 }
 
@@ -83,21 +90,13 @@ void BM_LineDashed(benchmark::State& state) {
 
 // Error bars with their end ticks: three strokes of two points each per bar.
 void BM_ErrorBars(benchmark::State& state) {
-  setup();
   std::vector<float> x(N), lo(N), hi(N);
   for (int i = 0; i < N; i++) {
     x[i] = static_cast<float>(i) / N;
     lo[i] = 0.4f + 0.1f * std::sin(i * 0.01f);
     hi[i] = lo[i] + 0.2f;
   }
-  size_t before = allocations;
-  for (auto _ : state) {
-    vxerry(N, x.data(), lo.data(), hi.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(N));
-  state.counters["allocs"] =
-      benchmark::Counter(static_cast<double>(allocations - before) / state.iterations());
+  measure(state, N, [&] { vxerry(N, x.data(), lo.data(), hi.data()); });
 }
 
 }  // namespace

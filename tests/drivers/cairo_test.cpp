@@ -27,6 +27,7 @@
 #include "draw/line.h"
 #include "support/child.h"
 #include "support/recorder.h"
+#include "support/scratch.h"
 #include "support/textfile.h"
 
 using testing::internal::CaptureStderr;
@@ -505,11 +506,9 @@ TEST_F(CairoTest, AnUnopenableFileIsAnErrorAndTheStreamGoesOn) {
     vxP_set_abort_buffers(&flag, message);
     // A short directory of its own, so that the whole message fits the
     // abort buffer wherever the build tree lives.
-    char scratch[] = "/tmp/vxcairo-XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    std::string file = std::string(scratch) + "/no/x." + dev;
+    ScratchDir scratch;
+    std::string file = scratch.file(std::string("no/x.") + dev);
     start(dev, file);
-    rmdir(scratch);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(std::string(message),
               std::string(dev) + ": Cannot open " + file + ": No such file or directory, aborting operation\n");
