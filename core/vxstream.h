@@ -23,7 +23,7 @@ constexpr int VX_MAX_CMAP1_POINTS = 256;
 constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
-constexpr const char* VX_VERSION = "5.1.0";
+constexpr const char* VX_VERSION = VX_VERSION_STRING;  // from the build
 
 // An argument value that leaves a setting unchanged.
 constexpr int KEEP_VALUE = -42;

@@ -444,16 +444,17 @@ void Tracer::draw_labelled(float x, float y) {
   float my = (static_cast<float>(py) - vxsc->wp_yoff) / vxsc->wp_yscl;
   float ux = x - mx, uy = y - my;
   float sx = vxsc->wd_xscl, sy = vxsc->wd_yscl;
-  float nx = -sy * uy / sx, ny = sx * ux / sy;
-  float norm = std::sqrt((sx * sx * nx * nx + sy * sy * ny * ny) /
+  // The label sits off the segment along its normal, offset away.
+  float off_x = -sy * uy / sx, off_y = sx * ux / sy;
+  float norm = std::sqrt((sx * sx * off_x * off_x + sy * sy * off_y * off_y) /
                          (labels.offset * labels.offset));
   if (norm > 0 && std::isfinite(norm)) {
-    nx /= norm;
-    ny /= norm;
+    off_x /= norm;
+    off_y /= norm;
   } else {
-    nx = ny = 0;
+    off_x = off_y = 0;
   }
-  vxptex(x + nx, y + ny, ux, uy, 0.5f, label);
+  vxptex(x + off_x, y + off_y, ux, uy, 0.5f, label);
   vxP_moveto_world(x, y);
   label_count++;
 }

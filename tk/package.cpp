@@ -47,8 +47,9 @@ int VxTclSetup(Tcl_Interp* interp) {
   if (VxMatrixSetup(interp) != TCL_OK) return TCL_ERROR;
   if (VxSeriesSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
-  if (Tcl_Eval(interp, "tcl_findLibrary vurdex 5.1.0 \"\" vurdex.tcl VX_LIBRARY vxlibrary") !=
-      TCL_OK) {
+  const char* find_library =
+      "tcl_findLibrary vurdex " VX_VERSION_STRING " \"\" vurdex.tcl VX_LIBRARY vxlibrary";
+  if (Tcl_Eval(interp, find_library) != TCL_OK) {
     Tcl_UnsetVar(interp, "vxlibrary", TCL_GLOBAL_ONLY);
     Tcl_ResetResult(interp);
     return TCL_ERROR;

@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.next() & 1) create.push_back("-persist");
   create.push_back(name);
   create.push_back(pick(in, type_words));
-  unsigned d = in.next() % 8;
-  int dims = d == 0 ? 0 : d == 7 ? 4 : static_cast<int>(1 + d % 3);
+  unsigned rank = in.next() % 8;
+  int dims = rank == 0 ? 0 : rank == 7 ? 4 : static_cast<int>(1 + rank % 3);
   for (int d = 0; d < dims; d++) create.push_back(pick(in, extent_words));
   if (in.next() & 1) {
     create.push_back("=");
