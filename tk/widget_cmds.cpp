@@ -17,6 +17,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/drvopt.h"
 #include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
@@ -548,9 +549,11 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   }
   vxsdev(device);
   // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
-  // the pixels of raster files.
+  // the pixels of raster files. So are its driver options (vxsetopt
+  // drvopt), which the copy's driver reads.
   if (vx->stream && vx->stream->page_xdpi > 0)
     vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
+  vxP_copy_driver_options(vx->stream);
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
