@@ -754,8 +754,8 @@ static void end_streams(VurDexter* vx) {
   if (vxP_stream(previous) == previous_stream) vxsstrm(previous);
 }
 
-void VXFrameRelease(char* data) {
-  VurDexter* vx = reinterpret_cast<VurDexter*>(data);
+void VXFrameRelease(VxFreeBlock data) {
+  VurDexter* vx = static_cast<VurDexter*>(static_cast<void*>(data));
   if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
 
   free(vx->print_program);

@@ -102,7 +102,7 @@ void VXFrameConfigureEH(ClientData data, XEvent* event);
 void VXFrameExposeEH(ClientData data, XEvent* event);
 void VXFrameRefresh(ClientData data);
 void VXFrameMapped(ClientData data);
-void VXFrameRelease(char* data);
+void VXFrameRelease(VxFreeBlock data);
 
 // For the sub-commands: schedule a full replay; set the plot window from the
 // view and replay.
