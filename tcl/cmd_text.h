@@ -1,0 +1,11 @@
+// vxgtext, the text measure of the plotting-command table.
+#ifndef VX_TCL_CMD_TEXT_H
+#define VX_TCL_CMD_TEXT_H
+
+#include <tcl.h>
+
+// vxgtext text: the text's length and its reach above and below its line,
+// in millimetres at the current character height.
+int vxP_gtext_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+
+#endif  // VX_TCL_CMD_TEXT_H
