@@ -5,13 +5,13 @@
 #include "draw/annotate.h"
 #include "tcl/cmdtable_p.h"
 
-int vxP_gtext_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) {
+int vxP_gtext_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
     Tcl_AppendResult(interp, "wrong # args: should be \"vxgtext text\"", nullptr);
     return TCL_ERROR;
   }
   float length, above, below;
-  vxgtext(argv[1], &length, &above, &below);
+  vxgtext(Tcl_GetString(objv[1]), &length, &above, &below);
   int status = vxP_finish_command(interp);
   if (status != TCL_OK) return status;
   Tcl_Obj* values[3] = {Tcl_NewDoubleObj(length), Tcl_NewDoubleObj(above),
