@@ -149,18 +149,30 @@ struct Tokens {
   return TCL_OK;
 }
 
+// Appends the text to the result as a list element. (Tcl 9's
+// Tcl_AppendElement braces every element that begins with #; a list
+// value braces only a first one, as both versions read it.)
+void append_element(Tcl_Interp* interp, const char* text) {
+  Tcl_Obj* result = Tcl_GetObjResult(interp);
+  if (Tcl_IsShared(result)) {
+    result = Tcl_DuplicateObj(result);
+    Tcl_SetObjResult(interp, result);
+  }
+  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
+}
+
 void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
   char text[16];
   snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
                                             (static_cast<unsigned long>(g) << 8) +
                                             static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 void append_int(Tcl_Interp* interp, const char* format, int v) {
   char text[32];
   snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 // In these procedures objv[0] is the colour-map command's name.
@@ -410,7 +422,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) append_element(interp, list[i]);
   return TCL_OK;
 }
 
