@@ -34,7 +34,10 @@ static void format_int(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
 }
 
 static double elem_value(const VxMatrix* m, int index) {
-  return m->elemType == VX_MATRIX_FLOAT ? m->floatData[index] : m->intData[index];
+  // Each type to double on its own: an int through float would lose digits
+  // beyond 2^24, and neighbours would compare equal.
+  if (m->elemType == VX_MATRIX_FLOAT) return static_cast<double>(m->floatData[index]);
+  return static_cast<double>(m->intData[index]);
 }
 
 // Truncates toward zero; values outside the int range stick to its ends.
@@ -520,7 +523,7 @@ static int sub_scale(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const o
     if (m->elemType == VX_MATRIX_FLOAT)
       m->floatData[i] *= factor;
     else
-      m->intData[i] = trunc_to_int(m->intData[i] * factor);
+      m->intData[i] = trunc_to_int(static_cast<float>(m->intData[i]) * factor);
   }
   return TCL_OK;
 }

@@ -820,12 +820,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
       }
       break;
     case TK_SCROLL_PAGES:
-      lo += sign * count * w * 0.9f;
-      hi += sign * count * w * 0.9f;
+      lo += sign * static_cast<float>(count) * w * 0.9f;
+      hi += sign * static_cast<float>(count) * w * 0.9f;
       break;
     case TK_SCROLL_UNITS:
-      lo += sign * count * w / 50;
-      hi += sign * count * w / 50;
+      lo += sign * static_cast<float>(count) * w / 50;
+      hi += sign * static_cast<float>(count) * w / 50;
       break;
     default:
       return TCL_ERROR;
