@@ -231,7 +231,7 @@ bool VxTextTable::read(const VxTextColumn* sinks, size_t* rows, VxTextError* err
                         f.begin == f.end ? "is empty" : "is not a number");
         }
       }
-      VxNumFault fault = vxP_num_store(sinks[c].data, sinks[c].type, row, v);
+      VxNumFault fault = vxP_num_store(sinks[c].data, sinks[c].type, row * sinks[c].stride, v);
       if (fault != VxNumFault::kNone) {
         std::string field = c < fields_.size() ? text(fields_[c]) : "";
         return fail(static_cast<int>(c), field,

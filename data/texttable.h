@@ -39,10 +39,13 @@ struct VxTextError {
 };
 
 // The array that takes one column's values (a matrix type: float32,
-// float64 or int32), or data null for a column that is not kept.
+// float64 or int32), or data null for a column that is not kept. Row r
+// goes to element r * stride: a stride above 1 fills one column of a
+// row-major matrix.
 struct VxTextColumn {
   void* data = nullptr;
   VxNumType type = VxNumType::kFloat64;
+  size_t stride = 1;
 };
 
 class VxTextTable {
