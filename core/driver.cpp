@@ -18,9 +18,6 @@
 static int di_x[VX_MAX_POINTS];
 static int di_y[VX_MAX_POINTS];
 
-// Saved recording flag of vxxormod.
-static int saved_recording = 0;
-
 static bool recording() { return vxsc->buffer_recording != 0; }
 
 void vxP_driver_init() {
@@ -265,10 +262,10 @@ void vxxormod(int mod, int* st) {
   if (vxsc->level > 0) {
     vxP_driver_esc(ESC_XOR_MODE, &mod);
     if (mod) {
-      saved_recording = vxsc->buffer_recording;
+      vxsc->xor_saved_recording = vxsc->buffer_recording;
       vxsc->buffer_recording = 0;
     } else {
-      vxsc->buffer_recording = saved_recording;
+      vxsc->buffer_recording = vxsc->xor_saved_recording;
     }
   }
   *st = 1;

@@ -274,13 +274,11 @@ void vxbox3(const char* xopt, const char* xlabel, float xtick, int nxsub, const 
 
   int xdig = vxsc->xdigmax, ydig = vxsc->ydigmax, zdig = vxsc->zdigmax;
 
-  int *grid_on, *grid_colour;
-  float* grid_spacing;
-  vxP_back_grid_settings(&grid_on, &grid_colour, &grid_spacing);
-  *grid_on = Letters(zopt).has('d');
-  if (*grid_on) {
-    *grid_spacing = ztick;
-    *grid_colour = vxsc->icol0;
+  // The back-wall grid the 3-D plots draw.
+  vxsc->back_grid = Letters(zopt).has('d');
+  if (vxsc->back_grid) {
+    vxsc->back_grid_spacing = ztick;
+    vxsc->back_grid_colour = vxsc->icol0;
   }
 
   const float xmin = vxsc->dom_xmin, xmax = vxsc->dom_xmax;

@@ -15,20 +15,9 @@
 #include "draw/annotate.h"
 #include "draw/line.h"
 
-// ---- Library-wide settings and the store ----
+// ---- The store ----
 
 namespace {
-
-struct LabelSettings {
-  float offset = 0.006f;  // distance of a label from its line, normalised units
-  float size = 0.3f;      // character height, times the default
-  float spacing = 0.1f;   // path length between labels, normalised units
-  int active = 0;         // labels are written
-  int lexp = 4;           // exponent magnitude from which labels use exponent form
-  int sigdig = 2;         // significant digits of the mantissa
-};
-
-LabelSettings labels;
 
 // Where store mode appends: the list head, the last level and its last line.
 struct Store {
@@ -69,15 +58,15 @@ void release_work() {
 }  // namespace
 
 void vx_setcontlabelparam(float offset, float size, float spacing, int active) {
-  labels.offset = offset;
-  labels.size = size;
-  labels.spacing = spacing;
-  labels.active = active;
+  vxsc->contour_label_offset = offset;
+  vxsc->contour_label_size = size;
+  vxsc->contour_label_spacing = spacing;
+  vxsc->contour_labels = active;
 }
 
 void vx_setcontlabelformat(int lexp, int sigdig) {
-  labels.lexp = lexp;
-  labels.sigdig = sigdig;
+  vxsc->contour_label_lexp = lexp;
+  vxsc->contour_label_sigdig = sigdig;
 }
 
 // ---- Standard transforms ----
@@ -152,7 +141,7 @@ void vxtr2(float x, float y, float* tx, float* ty, void* data) {
 // ---- Label text ----
 
 void vxP_contour_label_text(float c, char* text, size_t size) {
-  int p = vxsc->prec_fixed ? vxsc->prec : labels.sigdig;
+  int p = vxsc->prec_fixed ? vxsc->prec : vxsc->contour_label_sigdig;
   // The digits stay within what a printed float can show.
   if (p < 1) p = 1;
   if (p > 20) p = 20;
@@ -167,7 +156,7 @@ void vxP_contour_label_text(float c, char* text, size_t size) {
     double r = std::pow(10.0, p - 1);
     m = std::trunc(m * r + 0.5 * m / std::fabs(m)) / r;
   }
-  if (std::abs(e) < labels.lexp || v == 0) {
+  if (std::abs(e) < vxsc->contour_label_lexp || v == 0) {
     // Decimals down to the p-th significant digit.
     int q = p - 1 - e;
     if (q < 0) q = 0;
@@ -421,7 +410,7 @@ void Tracer::draw(double gx, double gy, bool may_label) {
     if (!store_point(x, y)) out_of_memory();
     return;
   }
-  if (may_label && labels.active)
+  if (may_label && vxsc->contour_labels)
     draw_labelled(x, y);
   else
     vxP_lineto_world(x, y);
@@ -435,7 +424,7 @@ void Tracer::draw_labelled(float x, float y) {
   double dy = vxP_phys_to_ndc_y(vxP_world_to_phys_y(y)) - vxP_phys_to_ndc_y(py);
   distance += std::sqrt(dx * dx + dy * dy);
   vxP_lineto_world(x, y);
-  double passed = std::trunc(std::fabs(distance / labels.spacing));
+  double passed = std::trunc(std::fabs(distance / vxsc->contour_label_spacing));
   if (!(passed > static_cast<double>(label_count))) {
     vxP_moveto_world(x, y);
     return;
@@ -446,8 +435,8 @@ void Tracer::draw_labelled(float x, float y) {
   float sx = vxsc->wd_xscl, sy = vxsc->wd_yscl;
   // The label sits off the segment along its normal, offset away.
   float off_x = -sy * uy / sx, off_y = sx * ux / sy;
-  float norm = std::sqrt((sx * sx * off_x * off_x + sy * sy * off_y * off_y) /
-                         (labels.offset * labels.offset));
+  float offset = vxsc->contour_label_offset;
+  float norm = std::sqrt((sx * sx * off_x * off_x + sy * sy * off_y * off_y) / (offset * offset));
   if (norm > 0 && std::isfinite(norm)) {
     off_x /= norm;
     off_y /= norm;
@@ -596,7 +585,7 @@ void Tracer::level(float value) {
     return;
   }
   vxP_contour_label_text(value, label, sizeof label);
-  vxschr(0, labels.size);
+  vxschr(0, vxsc->contour_label_size);
   size_t points = static_cast<size_t>(nxw) * nyw;
   memset(pivot, 0, points);
   memset(along_i, 0, points);

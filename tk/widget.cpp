@@ -106,10 +106,12 @@ std::vector<VxUsage> VXFrameOptionUsages() {
 
 // Whether the option words name -width or -height (Tk accepts any
 // abbreviation of them: no other option starts with -w or -h).
-static bool size_given(int argc, const char** argv) {
-  for (int i = 0; i < argc; i += 2) {
-    size_t len = strlen(argv[i]);
-    if (len >= 2 && (strncmp(argv[i], "-width", len) == 0 || strncmp(argv[i], "-height", len) == 0))
+static bool size_given(Tcl_Size objc, Tcl_Obj* const objv[]) {
+  for (Tcl_Size i = 0; i < objc; i += 2) {
+    Tcl_Size len = 0;
+    const char* word = Tcl_GetStringFromObj(objv[i], &len);
+    size_t n = static_cast<size_t>(len);
+    if (n >= 2 && (strncmp(word, "-width", n) == 0 || strncmp(word, "-height", n) == 0))
       return true;
   }
   return false;
@@ -353,9 +355,12 @@ void VXFrameApplyView(VurDexter* vx) {
 
 // ---- Applying options ----
 
-int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char** argv,
+int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, Tcl_Size objc, Tcl_Obj* const objv[],
                         int flags) {
-  if (Tk_ConfigureWidget(interp, vx->tk_window, config_specs, argc, argv,
+  std::vector<const char*> argv;
+  for (Tcl_Size i = 0; i < objc; i++) argv.push_back(Tcl_GetString(objv[i]));
+  argv.push_back(nullptr);
+  if (Tk_ConfigureWidget(interp, vx->tk_window, config_specs, static_cast<int>(objc), argv.data(),
                          reinterpret_cast<char*>(vx), flags) != TCL_OK)
     return TCL_ERROR;
 
@@ -429,15 +434,16 @@ static void command_deleted(ClientData data) {
   if (vx->tk_window) Tk_DestroyWindow(vx->tk_window);
 }
 
-static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc < 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " pathName ?options?\"",
-                     nullptr);
+static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc < 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]),
+                     " pathName ?options?\"", nullptr);
     return TCL_ERROR;
   }
   Tk_Window main_window = Tk_MainWindow(interp);
   if (!main_window) return TCL_ERROR;
-  Tk_Window tkwin = Tk_CreateWindowFromPath(interp, main_window, argv[1], nullptr);
+  Tk_Window tkwin =
+      Tk_CreateWindowFromPath(interp, main_window, Tcl_GetString(objv[1]), nullptr);
   if (!tkwin) return TCL_ERROR;
   Tk_SetClass(tkwin, "Vxframe");
 
@@ -447,7 +453,7 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   vx->x_display = Tk_Display(tkwin);
   vx->interp = interp;
   vx->widget_cmd =
-      Tcl_CreateCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
+      Tcl_CreateObjCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
   vx->cursor = None;
   vx->width = Tk_Width(tkwin);
   vx->height = Tk_Height(tkwin);
@@ -473,12 +479,12 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   Tk_CreateEventHandler(tkwin, ExposureMask, VXFrameExposeEH, vx);
   set_pointer_handlers(vx, true);
 
-  if (VXFrameApplyOptions(interp, vx, argc - 2, argv + 2, 0) != TCL_OK) {
+  if (VXFrameApplyOptions(interp, vx, objc - 2, objv + 2, 0) != TCL_OK) {
     Tk_DestroyWindow(tkwin);
     return TCL_ERROR;
   }
   // The default size request, unless the script asked for a size.
-  bool sized = size_given(argc - 2, argv + 2);
+  bool sized = size_given(objc - 2, objv + 2);
 
   // The first page runs the -bopcmd script, which may destroy the window.
   // A fatal library error fails the command; the widget stays, with its
@@ -499,8 +505,8 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   return status;
 }
 
-int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return VxGuardCommand(interp, [&] { return new_frame(interp, argc, argv); });
+int VXFrameNew(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return VxGuardCommand(interp, [&] { return new_frame(interp, objc, objv); });
 }
 
 // ---- Events ----

@@ -6,15 +6,15 @@
 #ifndef VX_TK_WIDGET_H
 #define VX_TK_WIDGET_H
 
-#include <tcl.h>
 #include <tk.h>
 
 #include <vector>
 
 #include "core/messages.h"
 #include "core/vxstream.h"
-#include "tk/tkwin.h"
 #include "tcl/cmdtable.h"
+#include "tcl/tcl_compat.h"
+#include "tk/tkwin.h"
 
 // Bits of VurDexter::refresh_flags.
 enum {
@@ -88,11 +88,13 @@ struct VurDexter {
 };
 
 // `vxframe pathName ?options?`
-int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int VXFrameNew(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 // The widget command (widget_cmds.cpp).
-int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv);
+int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char** argv,
+// Applies the option words objv (names and values) and brings the window
+// and the stream in line with the options.
+int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, Tcl_Size objc, Tcl_Obj* const objv[],
                         int flags);
 void VXFrameConfigureEH(ClientData data, XEvent* event);
 void VXFrameExposeEH(ClientData data, XEvent* event);

@@ -37,10 +37,6 @@ class Box3Test : public testing::Test {
     vxP_set_abort_buffers(&abort_code, abort_text);
   }
   void TearDown() override {
-    int *on, *colour;
-    float* spacing;
-    vxP_back_grid_settings(&on, &colour, &spacing);
-    *on = 0;
     capture_text(nullptr);
     reset_streams();
   }
@@ -151,18 +147,15 @@ TEST_F(Box3Test, LabelsTicksTitlesAndDigits) {
 }
 
 TEST_F(Box3Test, BackGridRequestFollowsTheLetterD) {
-  int *on, *colour;
-  float* spacing;
-  vxP_back_grid_settings(&on, &colour, &spacing);
   view(30);
   vxcol0(3);
   vxbox3("", "", 0, 0, "", "", 0, 0, "Db", "", 0.25f, 0);
-  EXPECT_EQ(*on, 1);
-  EXPECT_EQ(*colour, 3);
-  EXPECT_EQ(*spacing, 0.25f);
+  EXPECT_EQ(vxsc->back_grid, 1);
+  EXPECT_EQ(vxsc->back_grid_colour, 3);
+  EXPECT_EQ(vxsc->back_grid_spacing, 0.25f);
   vxbox3("", "", 0, 0, "", "", 0, 0, "b", "", 0.5f, 0);
-  EXPECT_EQ(*on, 0);
-  EXPECT_EQ(*spacing, 0.25f) << "kept while off";
+  EXPECT_EQ(vxsc->back_grid, 0);
+  EXPECT_EQ(vxsc->back_grid_spacing, 0.25f) << "kept while off";
 }
 
 TEST_F(Box3Test, NeedsTheWindow) {
