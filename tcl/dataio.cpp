@@ -1,7 +1,6 @@
 #include "tcl/dataio.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "data/texttable.h"
 #include "tcl/datafile.h"
 #include "tcl/matrix.h"
+#include "tcl/words.h"
 
 namespace {
 
@@ -819,10 +819,10 @@ int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
   Format implied = spec->file ? format_of(spec->file, &sep) : kRaw;
   if (!spec->format_given) spec->format = implied;
   if (!spec->sep_given) spec->sep = spec->format == kCsv ? (implied == kCsv ? sep : ',') : 0;
-  for (int k = 0; k < kLoadOptionCount; k++) {
-    if ((spec->given & (1u << k)) && !(load_options[k].formats & format_bit(spec->format))) {
+  for (int o = 0; o < kLoadOptionCount; o++) {
+    if ((spec->given & (1u << o)) && !(load_options[o].formats & format_bit(spec->format))) {
       fail(interp, kLoad,
-           std::string(load_options[k].name) + " does not apply to " +
+           std::string(load_options[o].name) + " does not apply to " +
                format_names[spec->format] + " data");
       return false;
     }
@@ -894,20 +894,15 @@ std::string encode_fault(const char* cmd, const VxMatrix* m, size_t index, VxNum
 
 // A value as text that reads back as the same element: the shortest form
 // for floats and doubles.
-size_t format_value(const VxMatrix* m, size_t i, char* buf, size_t size) {
-  std::to_chars_result r;
+size_t format_value(const VxMatrix* m, size_t i, char* buf) {
   switch (VxMatrixNumType(m)) {
     case VxNumType::kFloat32:
-      r = std::to_chars(buf, buf + size, static_cast<const float*>(VxMatrixData(m))[i]);
-      break;
+      return static_cast<size_t>(VxFormatReal(m->floatData[i], buf));
     case VxNumType::kFloat64:
-      r = std::to_chars(buf, buf + size, static_cast<const double*>(VxMatrixData(m))[i]);
-      break;
+      return static_cast<size_t>(VxFormatReal(m->doubleData[i], buf));
     default:
-      r = std::to_chars(buf, buf + size, static_cast<const int32_t*>(VxMatrixData(m))[i]);
-      break;
+      return static_cast<size_t>(snprintf(buf, 32, "%d", m->intData[i]));
   }
-  return static_cast<size_t>(r.ptr - buf);
 }
 
 int save_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -1023,7 +1018,7 @@ int save_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         if (c) line += sep;
         const VxMatrix* m = ms.size() > 1 ? ms[c] : ms[0];
         size_t index = ms.size() > 1 ? r : r * columns + c;
-        line.append(buf, format_value(m, index, buf, sizeof buf));
+        line.append(buf, format_value(m, index, buf));
       }
       line += '\n';
       out.write(line.data(), line.size());
