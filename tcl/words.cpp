@@ -128,7 +128,9 @@ int lay_out(const char* sci, int n, char* buf) {
 template <typename T>
 int format_real(T v, char* buf) {
   char sci[40];
-  std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  std::to_chars_result r =
+      std::to_chars(sci, sci + sizeof sci - 1, v, std::chars_format::scientific);
+  *r.ptr = '\0';
   return lay_out(sci, static_cast<int>(r.ptr - sci), buf);
 }
 
