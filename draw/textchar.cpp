@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/messages.h"
+#include "draw/hershey.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr VxTextGlyph GLYPHS[] = {
     {0x00B1, 0, -1, math(1), "plusminus", 1, '+'},               // ±
     {0x00B5, 0, MU, 0, nullptr, 0, 'u'},                         // µ micro sign
     {0x00B7, 0, -1, math(4), "periodcentered", 0, '.'},          // ·
-    {0x00C5, 0, -1, HERSHEY_ARING, "Aring", 0, 'A'},             // Å
     {0x00D7, 0, -1, HERSHEY_TIMES, "multiply", 1, 'x'},          // ×
     {0x00F7, 0, -1, math(88), "divide", 1, '+'},                 // ÷
     {0x03D1, 0, THETA, 0, nullptr, 0, 'o'},                      // ϑ
@@ -81,12 +81,25 @@ constexpr VxTextGlyph GLYPHS[] = {
 };
 constexpr int GLYPH_COUNT = static_cast<int>(sizeof GLYPHS / sizeof GLYPHS[0]);
 
-constexpr bool sorted_by_code() {
-  for (int i = 1; i < GLYPH_COUNT; i++)
-    if (GLYPHS[i - 1].code >= GLYPHS[i].code) return false;
+#include "draw/textchar_letters.inc"
+constexpr int LETTER_COUNT = static_cast<int>(sizeof LETTERS / sizeof LETTERS[0]);
+
+template <typename Row, int N>
+constexpr bool sorted_by_code(const Row (&rows)[N]) {
+  for (int i = 1; i < N; i++)
+    if (rows[i - 1].code >= rows[i].code) return false;
   return true;
 }
-static_assert(sorted_by_code(), "the character table is searched by code point");
+static_assert(sorted_by_code(GLYPHS), "the character table is searched by code point");
+static_assert(sorted_by_code(LETTERS), "the letter table is searched by code point");
+
+template <typename Row>
+const Row* find(const Row* rows, int count, int code) {
+  const Row* end = rows + count;
+  const Row* r =
+      std::lower_bound(rows, end, code, [](const Row& row, int c) { return row.code < c; });
+  return code >= 0 && r != end && r->code == code ? r : nullptr;
+}
 
 // The Greek letters in the order of the Unicode Greek block, which is the
 // order of HERSHEY_GREEK; final sigma is sigma.
@@ -156,17 +169,20 @@ void warn_replacement(int code, unsigned char byte) {
 void vxP_text_char(const char* s, VxTextChar* out) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   int code;
-  *out = VxTextChar{decode(u, &code), code, 0, -1, 0, nullptr, 0, '?'};
+  *out = VxTextChar{decode(u, &code), code, 0, -1, 0, nullptr, 0, '?', nullptr};
   int k = greek_position(code);
   if (k >= 0) {
     out->greek = k;
     out->stand_in = HERSHEY_GREEK[k];
     return;
   }
-  const VxTextGlyph* end = GLYPHS + GLYPH_COUNT;
-  const VxTextGlyph* g = std::lower_bound(
-      GLYPHS, end, code, [](const VxTextGlyph& row, int c) { return row.code < c; });
-  if (code >= 0 && g != end && g->code == code) {
+  if (const VxTextLetter* l = find(LETTERS, LETTER_COUNT, code)) {
+    out->letter = l;
+    out->ps_glyph = l->ps_glyph;
+    out->stand_in = l->stand_in;
+    return;
+  }
+  if (const VxTextGlyph* g = find(GLYPHS, GLYPH_COUNT, code)) {
     out->ascii = g->ascii;
     out->greek = g->greek;
     out->hershey = g->hershey;
@@ -191,4 +207,27 @@ int vxP_text_char_length(const char* s) {
 const VxTextGlyph* vxP_text_glyphs(int* count) {
   *count = GLYPH_COUNT;
   return GLYPHS;
+}
+
+const VxTextLetter* vxP_text_letters(int* count) {
+  *count = LETTER_COUNT;
+  return LETTERS;
+}
+
+int vxP_text_letter_symbols(const VxTextLetter& letter, int font, int lookup(int font, int code),
+                            short* out) {
+  if (font < 1 || font > 4) font = 1;
+  auto glyph = [&](int code) {
+    return code < 0x80 ? lookup(font, code)
+                       : LETTER_BASE + LETTER_STRIDE * (font - 1) + code - LETTER_FIRST;
+  };
+  int n = 0;
+  out[n++] = static_cast<short>(glyph(letter.first));
+  if (letter.mark >= 0) {
+    out[n++] = HERSHEY_MARK;
+    out[n++] = static_cast<short>(MARK_NUMBER[font - 1] + letter.mark);
+  }
+  if (int k = letter.kern[font - 1]) out[n++] = static_cast<short>(KERN_BASE + k);
+  if (letter.after) out[n++] = static_cast<short>(glyph(letter.after));
+  return n;
 }
