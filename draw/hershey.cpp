@@ -312,6 +312,14 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
         int k = vxP_text_letter_symbols(*tc.letter, font, lookup_in_font, run);
         if (n + k > HERSHEY_MAX_SYMBOLS) break;
         for (int i = 0; i < k; i++) emit(run[i]);
+      } else if (tc.sequence) {
+        // A run of the font's characters, whole or not at all.
+        int k = static_cast<int>(std::strlen(tc.sequence));
+        if (n + k > HERSHEY_MAX_SYMBOLS) break;
+        for (const char* c = tc.sequence; *c; c++)
+          emit(*c == '^'   ? HERSHEY_RAISE
+               : *c == '_' ? HERSHEY_LOWER
+                           : lookup_in_font(font, static_cast<unsigned char>(*c)));
       } else if (tc.ascii)
         emit(lookup_in_font(font, tc.ascii));
       else if (tc.greek >= 0)

@@ -41,6 +41,8 @@ struct VxTextChar {
   int ps_symbol;         // ps_glyph is a glyph of the Symbol font, not of the text font
   char stand_in;         // an ASCII character of about its width
   const VxTextLetter* letter;  // the font letter it draws as, or null
+  const char* sequence;  // drawn as this run of the font's characters, '^'
+                         // raising and '_' lowering as the escapes do; or null
 };
 
 // Decodes the character at s, whose first byte is 128 or more. The first
@@ -63,6 +65,7 @@ struct VxTextGlyph {
   const char* ps_glyph;
   int ps_symbol;
   char stand_in;
+  const char* sequence = nullptr;
 };
 const VxTextGlyph* vxP_text_glyphs(int* count);
 // The letters beyond ASCII, in order of code point.

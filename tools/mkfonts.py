@@ -217,6 +217,19 @@ TIMES_SOURCE = ("mathlow", 3)
 # box holding a small question mark).
 ARING = 230
 REPLACEMENT = 231
+# Signs for UTF-8 text built here, both sets holding them: name, Hershey
+# number.  The text engine's table (draw/textchar.cpp) names them by the
+# constants the converter writes into draw/textchar_letters.inc.
+SIGNS = [("EURO", 232), ("PER_MILLE", 233), ("APPROX", 234), ("EM_DASH", 235),
+         ("SECTION", 236), ("DAGGER", 237), ("DOUBLE_DAGGER", 238), ("BULLET", 239),
+         ("COPYRIGHT", 240), ("REGISTERED", 241), ("CENT", 242), ("POUND", 243),
+         ("YEN", 244), ("CURRENCY", 245), ("BROKEN_BAR", 246), ("NOT", 247),
+         ("GUILLEMET_LEFT", 248), ("GUILLEMET_RIGHT", 249), ("EXCLAM_DOWN", 250),
+         ("QUESTION_DOWN", 251), ("ACUTE", 252), ("DIAERESIS", 253), ("MACRON", 254),
+         ("CEDILLA", 255), ("ANGLE_LEFT", 256), ("ANGLE_RIGHT", 257), ("PILCROW", 258)]
+# The glyphs of the symbolic set that the signs take whole.
+SYMBOLIC_SIGNS = {"SECTION": 73, "DAGGER": 74, "DOUBLE_DAGGER": 75, "BULLET": 48}
+
 # The signs of the mathematics set that UTF-8 text reaches (by their place
 # in mathlow.jhf, Hershey number 4600 + place): both sets hold them, as the
 # text engine's character table expects.
@@ -380,6 +393,99 @@ def clamp_below(strokes, y_min):
     return out
 
 
+def scaled(strokes, f, dx=0, dy=0):
+    return [[(int(round(f * x + dx)), int(round(f * y + dy))) for x, y in s] for s in strokes]
+
+
+def signs(glyph_of, math, symbolic):
+    """The signs of SIGNS: name -> Glyph, built from the simplex face
+    (glyph_of), the mathematics set (a list) and the symbolic set."""
+    out = {name: symbolic(k) for name, k in SYMBOLIC_SIGNS.items()}
+
+    def plus(c, strokes, left=None, right=None):
+        g = glyph_of(c)
+        return Glyph(g.left if left is None else left, g.right if right is None else right,
+                     g.strokes + strokes)
+
+    def turned(c):
+        # Half a turn about the middle of the small letters' height, so that
+        # what stood on the base line hangs from the x-height.
+        g = glyph_of(c)
+        return Glyph(g.left, g.right, [[(-x, -6 - y) for x, y in s] for s in g.strokes])
+
+    def circled(c):
+        ring = polygon(20, 9)
+        return Glyph(-12, 12, [[(x, y + 1) for x, y in ring]] +
+                     scaled(glyph_of(c).strokes, 0.45, 0, 1))
+
+    def chevrons(direction, count):
+        one = [(2 * direction, 3), (-2 * direction, 0), (2 * direction, -3)]
+        strokes = [[(x + 5 * k - 2.5 * (count - 1), y) for x, y in one] for k in range(count)]
+        return Glyph(-4 - 3 * count, 4 + 3 * count, scaled(strokes, 1))
+
+    def spacing(name, dy):
+        return Glyph(-5, 5, [[(x, y + dy) for x, y in s] for s in mark_strokes(name, 1)])
+
+    tilde = math[95][1]
+    out["EURO"] = plus("C", [[(-10, 2), (3, 2)], [(-10, -2), (3, -2)]], -12)
+    percent = glyph_of("%")
+    out["PER_MILLE"] = Glyph(percent.left, percent.right + 7, percent.strokes +
+                             [[(x + 13, y - 7) for x, y in polygon(8, 3)]])
+    out["APPROX"] = Glyph(tilde.left, tilde.right, [[(x, y + 3) for x, y in s] for s in tilde.strokes] +
+                          [[(x, y - 3) for x, y in s] for s in tilde.strokes])
+    out["EM_DASH"] = Glyph(-16, 16, [[(-16, -1), (16, -1)]])
+    out["COPYRIGHT"] = circled("C")
+    out["REGISTERED"] = circled("R")
+    out["CENT"] = plus("c", [[(1, 7), (1, -13)]])
+    out["POUND"] = Glyph(-10, 10, [[(5, 8), (3, 10), (0, 11), (-2, 10), (-4, 8), (-4, -6),
+                                    (-6, -9), (-8, -10), (6, -10)], [(-8, 0), (3, 0)]])
+    out["YEN"] = plus("Y", [[(-5, -2), (5, -2)], [(-5, -5), (5, -5)]])
+    out["CURRENCY"] = Glyph(-9, 9, [[(x, y - 1) for x, y in polygon(12, 5)],
+                                    [(-7, 6), (-4, 3)], [(7, 6), (4, 3)],
+                                    [(-7, -8), (-4, -5)], [(7, -8), (4, -5)]])
+    out["BROKEN_BAR"] = Glyph(-4, 4, [[(0, 11), (0, 2)], [(0, -3), (0, -12)]])
+    out["NOT"] = Glyph(-11, 11, [[(-8, 1), (8, 1), (8, -4)]])
+    out["GUILLEMET_LEFT"] = chevrons(1, 2)
+    out["GUILLEMET_RIGHT"] = chevrons(-1, 2)
+    out["ANGLE_LEFT"] = chevrons(1, 1)
+    out["ANGLE_RIGHT"] = chevrons(-1, 1)
+    out["EXCLAM_DOWN"] = turned("!")
+    out["QUESTION_DOWN"] = turned("?")
+    out["ACUTE"] = spacing("acute", 4)
+    out["DIAERESIS"] = spacing("diaeresis", 4)
+    out["MACRON"] = spacing("macron", 4)
+    out["CEDILLA"] = spacing("cedilla", BASE_LINE)
+    out["PILCROW"] = Glyph(-9, 9, [[(1, 11), (-3, 11), (-6, 10), (-7, 8), (-7, 6), (-6, 4),
+                                    (-3, 3), (1, 3)], [(1, 11), (1, -10)], [(5, 11), (5, -10)],
+                                   [(1, 11), (5, 11)]])
+    return out
+
+
+def clipped_below(strokes, y_cut):
+    """The parts of the strokes at or below y_cut, cut where they cross it."""
+    out = []
+    for s in strokes:
+        cur = []
+        for (x0, y0), (x1, y1) in zip(s, s[1:]):
+            if y0 <= y_cut and not cur:
+                cur.append((x0, y0))
+            if (y0 <= y_cut) != (y1 <= y_cut):
+                x = x0 + (x1 - x0) * (y_cut - y0) / float(y1 - y0)
+                cut = (int(round(x)), y_cut)
+                if y1 <= y_cut:
+                    cur = [cut]
+                else:
+                    cur.append(cut)
+                    out.append(cur)
+                    cur = []
+                    continue
+            if y1 <= y_cut:
+                cur.append((x1, y1))
+        if len(cur) > 1:
+            out.append(cur)
+    return [s for s in out if len(s) > 1 and any(y < y_cut for _, y in s)]
+
+
 def whole_letters(glyph_of, greek_lower, weight):
     """The letters with glyphs of their own: code -> (Glyph, the ASCII
     character drawn after it or None).  glyph_of(c) gives the font's glyph
@@ -406,13 +512,13 @@ def whole_letters(glyph_of, greek_lower, weight):
                       for s in p.strokes])
 
     def thorn_small():
-        # The b with its stem carried down as deep as the p's.
+        # The b with the descender of the p under its stem.
         b, p = glyph_of("b"), glyph_of("p")
-        x0, _, y0, _ = ink(b.strokes)
-        depth = ink(p.strokes)[2]
+        descender = clipped_below(p.strokes, BASE_LINE)
+        stem_b = min(x for s in b.strokes for x, y in s if y <= BASE_LINE + 2)
+        stem_p = min(x for s in descender for x, y in s if y == BASE_LINE)
         return Glyph(b.left, b.right,
-                     [[(x, depth if y == y0 and x <= x0 + 2 else y) for x, y in s]
-                      for s in b.strokes])
+                     b.strokes + [[(x + stem_b - stem_p, y) for x, y in s] for s in descender])
 
     def bar(glyph, at_stem):
         # A bar across the letter's stem: the left one of a capital, the
@@ -622,6 +728,12 @@ class Catalogue:
                  for st in q.strokes]
         box = [(-7, -10), (-7, 11), (7, 11), (7, -10), (-7, -10)]
         self.add("text signs", REPLACEMENT, Glyph(-9, 9, [box] + small))
+        face = self.load("rowmans")
+        symbolic = read_jhf(os.path.join(self.data, "symbolic.jhf"), TEXT_SHIFT)
+        built = signs(lambda c: face[ord(c) - 32][1], self.load(TEXT_SIGNS_SOURCE),
+                      lambda k: symbolic[k][1])
+        for name, number in SIGNS:
+            self.add("text signs", number, built[name])
 
     def number_for(self, name, k):
         """The number a font's lookup uses for glyph k of file name: its
@@ -687,7 +799,7 @@ def pair_count(records, numbers):
 # neighbours left out: a twentieth of a unit per unit of character height
 # is far below what a stroke's width shows, and it makes room in the stroke
 # buffer for the letters beyond ASCII.
-THIN_TOLERANCE = 0.3
+THIN_TOLERANCE = 0.5
 
 
 def record_strokes(rec):
@@ -792,6 +904,9 @@ def letters_table(cat):
            "constexpr int MARK_NUMBER[4] = {%s};" % ", ".join(
                str(MARK_BASE + (MARK_WEIGHT[f[0]] - 1) * MARK_STRIDE) for f in FONTS),
            "constexpr int KERN_BASE = %d;" % KERN_BASE,
+           "",
+           "// Signs the converter builds for UTF-8 text."] + [
+           "constexpr int HERSHEY_%s = %d;" % sign for sign in SIGNS] + [
            "",
            "// code, first, accent, kern in fonts 1..4, after, PostScript glyph, stand-in",
            "constexpr VxTextLetter LETTERS[] = {"]
