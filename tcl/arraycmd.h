@@ -4,7 +4,7 @@
 #ifndef VX_TCL_ARRAYCMD_H
 #define VX_TCL_ARRAYCMD_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include "draw/contour.h"
 #include "tcl/fatal.h"
@@ -62,14 +62,15 @@ enum VxTransformStatus {
   VX_TRANSFORM_EXTRA_WORDS, // words are left over: the caller's own message
 };
 
-// Reads the words argv[first..argc - 1]: more than two begin with
+// Reads the words objv[first..objc - 1]: more than two begin with
 // transform xg yg; one more is wrap. With vxtr2 and wrap 1 (2) the data grid
 // gains a row (column) that repeats its first. Coordinate matrices must be
 // float; for vxtr2 they must cover the data grid. With vxtr1 the transform
 // sees only as much of the grid as xg and yg cover.
 [[nodiscard]] VxTransformStatus vxP_select_transform(Tcl_Interp* interp, const char* cmd,
-                                                     int argc, const char** argv, int first,
-                                                     VxGrid* data, VxTransformChoice* out);
+                                                     Tcl_Size objc, Tcl_Obj* const objv[],
+                                                     int first, VxGrid* data,
+                                                     VxTransformChoice* out);
 
 // Replaces the result with a fixed message; TCL_ERROR.
 int vxP_array_error(Tcl_Interp* interp, const char* message);

@@ -13,7 +13,7 @@
 #ifndef VX_TCL_FATAL_H
 #define VX_TCL_FATAL_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include <type_traits>
 
