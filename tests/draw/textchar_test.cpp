@@ -240,7 +240,9 @@ TEST_F(LetterTest, EveryAddedCharacterDrawsItsOwnInkInEveryFontOfBothSets) {
         for (int symbol : decode(s.c_str())) {
           EXPECT_NE(symbol, R);
           const signed char* g;
-          if (symbol > 0) EXPECT_EQ(vxP_hershey_glyph(symbol, &g), 1) << symbol;
+          if (symbol > 0) {
+            EXPECT_EQ(vxP_hershey_glyph(symbol, &g), 1) << symbol;
+          }
         }
         Ink ink = draw(s);
         EXPECT_FALSE(ink.strokes.empty()) << "a space draws nothing";
@@ -291,6 +293,14 @@ TEST_F(LetterTest, AccentsSitOnTheirLetters) {
       EXPECT_EQ(marked.y0, plain.y0) << c.accented;
       EXPECT_LE(std::abs((marked.x0 + marked.x1) - (plain.x0 + plain.x1)), 60) << c.accented;
       EXPECT_EQ(vxP_hershey_length(c.accented), vxP_hershey_length(c.letter)) << c.accented;
+    }
+    // The measured extent holds the accents, as drawn (a font unit is 1 mm).
+    for (const char* s : {"\u00c9", "\u00e7"}) {
+      Ink ink = draw(s);
+      float length, top, bottom;
+      vxP_hershey_extent(s, &length, &top, &bottom);
+      EXPECT_NEAR(top, (ink.y1 - 5000) / 10.0, 0.1) << s;
+      EXPECT_NEAR(bottom, (5000 - ink.y0) / 10.0, 0.1) << s;
     }
     // Under the foot: the cedilla and the ogonek.
     for (const char* s : {"\u00e7", "\u0105", "\u015f"}) EXPECT_LT(draw(s).y0, 5000 - 100) << s;
