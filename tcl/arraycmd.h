@@ -82,12 +82,12 @@ enum VxTransformStatus {
 int vxP_array_error(Tcl_Interp* interp, const char* message);
 
 // Runs the body of an array command (its checks, grid copies and library
-// call; TCL_OK or TCL_ERROR) in a boundary of its own. The grids live in
-// the command's frame, outside the boundary, so that they are released
-// even after a fatal error (vxtr1 outside its grid, memory exhausted):
-// that fails the command with the fatal message and puts back the
-// character height and pen width the call had changed. Otherwise the
-// command ends as every plotting command does (vxP_finish_command).
+// call; TCL_OK or TCL_ERROR) in a boundary of its own. A fatal error in it
+// (vxtr1 outside its grid, memory exhausted) fails the command with the
+// fatal message and puts back the character height and pen width the call
+// had changed; the grids are released by their owners either way.
+// Otherwise the command ends as every plotting command does
+// (vxP_finish_command).
 template <class F>
 int vxP_array_command(Tcl_Interp* interp, F&& body) {
   VxArraySaved saved = vxP_array_save();

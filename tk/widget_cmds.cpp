@@ -326,19 +326,23 @@ int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const obj
 // pathName cget option
 int cget_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (objc != 3) return wrong_args(interp, objv[0], " cget option");
-  return Tk_ConfigureValue(interp, vx->tk_window, vxP_frame_config_specs(),
-                           reinterpret_cast<char*>(vx), Tcl_GetString(objv[2]), 0);
+  Tcl_Obj* value = Tk_GetOptionValue(interp, reinterpret_cast<char*>(vx), vx->option_table,
+                                     objv[2], vx->tk_window);
+  if (!value) return TCL_ERROR;
+  Tcl_SetObjResult(interp, value);
+  return TCL_OK;
 }
 
 // pathName configure ?option? ?value option value ...?
 int configure_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  char* record = reinterpret_cast<char*>(vx);
-  if (objc == 2)
-    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record, nullptr, 0);
-  if (objc == 3)
-    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record,
-                            Tcl_GetString(objv[2]), 0);
-  return VXFrameApplyOptions(interp, vx, objc - 2, objv + 2, TK_CONFIG_ARGV_ONLY);
+  if (objc <= 3) {
+    Tcl_Obj* info = Tk_GetOptionInfo(interp, reinterpret_cast<char*>(vx), vx->option_table,
+                                     objc == 3 ? objv[2] : nullptr, vx->tk_window);
+    if (!info) return TCL_ERROR;
+    Tcl_SetObjResult(interp, info);
+    return TCL_OK;
+  }
+  return VXFrameApplyOptions(interp, vx, objc - 2, objv + 2);
 }
 
 // pathName closelink

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,28 @@ TEST_F(Box3Test, LabelsTicksTitlesAndDigits) {
   EXPECT_EQ(vxsc->xdigits, 2);
   EXPECT_EQ(vxsc->ydigits, 2);
   EXPECT_EQ(vxsc->zdigits, 3) << "the widest z label";
+}
+
+TEST_F(Box3Test, NarrowRangesFarFromZeroLabelEveryTickApart) {
+  // x over 1000.0..1000.5 and z over 1.709e9..+600 s: the fixed precision
+  // alone labels every tick "1000" or "1.709"; so far from zero in steps of
+  // 200 the z ticks used to be lost altogether.
+  vxw3d(1.4f, 1.4f, 1.0f, 1000.0f, 1000.5f, 0, 1, 1.709e9f, 1.709e9f + 600, 35, 30);
+  auto labels = [&](const char* xopt, const char* zopt) {
+    texts.clear();
+    vxbox3(xopt, "", 0, 0, "", "", 0, 0, zopt, "", 0, 0);
+    std::vector<std::string> out;
+    for (const DrawnText& t : texts)
+      if (t.text.find("x10") == std::string::npos) out.push_back(t.text);  // not the factor
+    return out;
+  };
+  std::vector<std::string> x = labels("bnst", ""), z = labels("", "bnst");
+  ASSERT_GE(x.size(), 3u);
+  ASSERT_GE(z.size(), 2u);
+  EXPECT_EQ(x[0], "1000.1");
+  for (const auto* axis : {&x, &z})
+    EXPECT_EQ(std::set<std::string>(axis->begin(), axis->end()).size(), axis->size())
+        << testing::PrintToString(*axis);
 }
 
 TEST_F(Box3Test, BackGridRequestFollowsTheLetterD) {

@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "core/messages.h"
+#include "draw/line.h"
 #include "draw/plot3d.h"
 #include "drivers/library.h"
 #include "tcl/cmdtable.h"
@@ -77,6 +79,17 @@ static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int objc,
   return TCL_OK;
 }
 
+// vxtest_bad_alloc: memory runs out inside a boundary while a block on the
+// way is held by its owner, as it does inside a plotting command.
+static int bad_alloc_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const*) {
+  if (objc != 1) return TCL_ERROR;
+  return VxGuardCommand(interp, [&]() -> int {
+    std::string held(4096, 'x');
+    vxjoin(0, 0, 1, 1);
+    throw std::bad_alloc();
+  });
+}
+
 // vxtest_fail_alloc3d n: the n-th following allocation of the work arrays
 // of the 3-D plots fails (0: none).
 static int fail_alloc3d_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -124,6 +137,7 @@ int main(int argc, char** argv) {
   Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
