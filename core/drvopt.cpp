@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/figure.h"
 #include "core/messages.h"
+#include "core/vxstream.h"
 
 // The list starts in a static head record; it is empty while the head holds
 // no option text. Later nodes are allocated.
@@ -122,4 +125,21 @@ int vxP_parse_driver_options(const VxDriverOption* table) {
     }
   }
   return 0;
+}
+
+int vxP_parse_file_driver_options(const VxDriverOption* table) {
+  if (!g_head.option) return 1;
+  char* size = nullptr;
+  int tight = -1;
+  std::vector<VxDriverOption> rows;
+  for (const VxDriverOption* row = table; row->name; row++) rows.push_back(*row);
+  rows.push_back({"size", DRVOPT_STRING, &size, "Figure size (size=89x60mm, 3.5x2.4in, 252x170pt)"});
+  rows.push_back({"tight", DRVOPT_INT, &tight, "Crop the page to the ink (tight=0|1)"});
+  rows.push_back({nullptr, 0, nullptr, nullptr});
+  int status = vxP_parse_driver_options(rows.data());
+  bool size_read = !size || vxP_set_figure_size(vxsc, size);
+  free(size);
+  if (!size_read) vxexit("Incorrect argument to 'size' option");
+  if (tight >= 0) vxsc->fig_tight = tight != 0;
+  return status;
 }

@@ -27,6 +27,11 @@ struct VxDriverOptionSetting {
 // ends the process. A DRVOPT_STRING variable receives its own malloc-ed copy
 // of the value, which the driver owns.
 int vxP_parse_driver_options(const VxDriverOption* table);
+// The same for a file device: its own rows, and the rows every file device
+// shares, size=WxH<unit> and tight=0|1, which set the current stream's
+// figure as the options -size and -tight do (core/figure.h). A size that
+// does not read as one ends the process as a value that does not convert.
+int vxP_parse_file_driver_options(const VxDriverOption* table);
 // Splits a -drvopt text into the list, after what it already holds.
 void vxP_set_driver_options(const char* text);
 // Empties the list.

@@ -176,6 +176,10 @@ struct VxStream {
   int page_xlen, page_ylen;
   int page_xoff, page_yoff;
   int page_set;
+  // The figure a file device draws (core/figure.h): its size in points, 0
+  // for the device's own page (a width alone: fig_height 0), and -tight.
+  float fig_width, fig_height;
+  int fig_tight;  // the page is cropped to the ink and a margin
   int hack;
 
   int* abort_flag;       // vxabort stores 1 here when set

@@ -5,9 +5,13 @@
 // 128 units per millimetre, drawn onto a US letter page as psc draws it:
 // 720 x 540 points, 32 points in from the left and top edges of a landscape
 // page, or, with the portrait option, turned a quarter turn onto a portrait
-// page exactly where psc puts it. Pen widths, caps, joins and the background
-// fill follow psc too, so that one script gives the same picture on all of
-// them. Polylines reach cairo reduced to the points that can make a
+// page exactly where psc puts it. A stream with a figure size (-size,
+// core/figure.h) gets a page of exactly that size instead, the same extent
+// spread over it and its resolution set so that a millimetre is one on the
+// page. With -tight each page is drawn into a recording first and the page
+// made the size of the ink and a margin. Pen widths, caps, joins and the
+// background fill follow psc, so that one script gives the same picture on
+// all of them. Polylines reach cairo reduced to the points that can make a
 // difference at the device resolution (core/polyreduce.h, unit 1).
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -21,10 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/polyreduce.h"
@@ -45,10 +51,6 @@ static constexpr double CR_POINTS_PER_UNIT = 720.0 / (CR_XMAX + 1);
 static constexpr double CR_MARGIN = 32.0;  // points from the left and top
 static constexpr double CR_PAGE_LONG = 792.0;
 static constexpr double CR_PAGE_SHORT = 612.0;
-// psc's pen: widths in its units of 0.2 point, 0 meaning 3, at most 30.
-static constexpr double CR_POINTS_PER_WIDTH = 0.2;
-static constexpr int CR_DEFAULT_WIDTH = 3;
-static constexpr int CR_MAX_WIDTH = 30;
 static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of a fill
 // A segment of length 0 is a dot: psc's arc of half a unit, stroked.
 static constexpr double CR_DOT_RADIUS = 0.1;
@@ -65,7 +67,12 @@ struct CairoDevice {
   const char* label;     // "pdf", "svg", "png": the first word of messages
   VxStream* pls;         // the stream the device writes for
   cairo_surface_t* surface;  // pdf: the document; svg, png: the current page
-  cairo_t* cr;               // drawing context on surface
+  cairo_surface_t* record;   // -tight: the page as drawn, before it is cropped
+  // pdf with -tight: the recordings of the pages done, which the document
+  // reads only when it is finished.
+  std::vector<cairo_surface_t*> done_records;
+  cairo_t* cr;               // drawing context on record, else on surface
+  int tight;                 // pages are cropped to their ink
   double page_w, page_h;     // page size in surface units
   double scale;              // surface units per point: 1, or png's mean dpi / 72
   // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
@@ -198,11 +205,20 @@ static void flush_file(CairoDevice* dev) {
   if (fflush(file) != 0) write_failed(dev, errno);
 }
 
-static void destroy_surface(CairoDevice* dev) {
+// The page's drawing context and recording.
+static void destroy_page_context(CairoDevice* dev) {
   if (dev->cr) cairo_destroy(dev->cr);
-  if (dev->surface) cairo_surface_destroy(dev->surface);
+  if (dev->record) cairo_surface_destroy(dev->record);
   dev->cr = nullptr;
+  dev->record = nullptr;
+}
+
+static void destroy_surface(CairoDevice* dev) {
+  destroy_page_context(dev);
+  if (dev->surface) cairo_surface_destroy(dev->surface);
   dev->surface = nullptr;
+  for (cairo_surface_t* r : dev->done_records) cairo_surface_destroy(r);
+  dev->done_records.clear();
 }
 
 // ---- Paths ----
@@ -264,8 +280,7 @@ static void take_colour(CairoDevice* dev, const VxColour& c) {
 }
 
 static void take_width(CairoDevice* dev, int width) {
-  int w = width < 1 ? CR_DEFAULT_WIDTH : width > CR_MAX_WIDTH ? CR_MAX_WIDTH : width;
-  dev->pen_width = w * CR_POINTS_PER_WIDTH * dev->scale;
+  dev->pen_width = vxP_pen_points(width) * dev->scale;
 }
 
 // ---- Pages ----
@@ -291,18 +306,41 @@ static void next_file(VxStream* pls, CairoDevice* dev) {
   pls->family_advance = 1;
 }
 
-static bool create_page_surface(CairoDevice* dev) {
+// The surface of an svg or png page of w x h surface units.
+static void create_page_target(CairoDevice* dev, double w, double h) {
   if (dev->kind == KIND_SVG) {
-    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, dev->page_w, dev->page_h);
+    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, w, h);
     cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
     cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
   } else if (dev->kind == KIND_PNG) {
-    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(dev->page_w),
-                                              vxP_round_half_away(dev->page_h));
+    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(w),
+                                              vxP_round_half_away(h));
   }
-  dev->cr = cairo_create(dev->surface);
+}
+
+// What the page is drawn on: its own surface, or with -tight a recording,
+// which close_page crops and draws onto the page.
+static bool create_page_surface(CairoDevice* dev) {
+  if (dev->tight) {
+    dev->record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    dev->cr = cairo_create(dev->record);
+  } else {
+    if (dev->kind != KIND_PDF) create_page_target(dev, dev->page_w, dev->page_h);
+    dev->cr = cairo_create(dev->surface);
+  }
   check_status(dev);
   return !dev->write_failed;
+}
+
+// The page's background: map 0 entry 0 over the whole page; white on png
+// where the stream has no map yet (svg and pdf pages are white to begin with).
+static void paint_background(CairoDevice* dev, cairo_t* cr) {
+  VxStream* pls = dev->pls;
+  VxColour bg = pls->cmap0 && pls->ncol0 > 0 ? pls->cmap0[0] : VxColour{255, 255, 255, nullptr};
+  if (dev->kind == KIND_PNG || bg.r != 255 || bg.g != 255 || bg.b != 255) {
+    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_paint(cr);
+  }
 }
 
 // The page begins at its first drawing, so that a page begun and never
@@ -324,13 +362,8 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 1.0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  // The background: map 0 entry 0 over the whole page; white on png where
-  // the stream has no map yet (svg and pdf pages are white to begin with).
-  VxColour bg = pls->cmap0 && pls->ncol0 > 0 ? pls->cmap0[0] : VxColour{255, 255, 255, nullptr};
-  if (dev->kind == KIND_PNG || bg.r != 255 || bg.g != 255 || bg.b != 255) {
-    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-    cairo_paint(cr);
-  }
+  // A recorded page gets its background once it is cropped.
+  if (!dev->tight) paint_background(dev, cr);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
   set_pen(dev);
@@ -339,17 +372,72 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
 
 static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
 
+// The box of the recorded page's ink and the margin, in surface units,
+// within the page; the whole page when nothing was drawn. png's box is
+// whole pixels, so that the ink lands on the pixels it would cover uncropped.
+static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double* h) {
+  double x0 = 0, y0 = 0, iw = 0, ih = 0;
+  cairo_recording_surface_ink_extents(dev->record, &x0, &y0, &iw, &ih);
+  if (!(iw > 0 && ih > 0)) {
+    *x = *y = 0;
+    *w = dev->page_w;
+    *h = dev->page_h;
+    return;
+  }
+  double m = VX_TIGHT_MARGIN * dev->scale;
+  double x1 = std::fmin(x0 + iw + m, dev->page_w), y1 = std::fmin(y0 + ih + m, dev->page_h);
+  x0 = std::fmax(x0 - m, 0.0);
+  y0 = std::fmax(y0 - m, 0.0);
+  if (dev->kind == KIND_PNG) {
+    x0 = std::floor(x0), y0 = std::floor(y0);
+    x1 = std::ceil(x1), y1 = std::ceil(y1);
+  }
+  *x = x0;
+  *y = y0;
+  *w = std::fmax(x1 - x0, 1.0);
+  *h = std::fmax(y1 - y0, 1.0);
+}
+
+// Draws the recorded page onto a page the size of its ink; the context
+// that drew it goes, and cr is one on the page. The recording stays until
+// the page is written: pdf and svg read it only then.
+static void crop_page(CairoDevice* dev) {
+  double x, y, w, h;
+  tight_box(dev, &x, &y, &w, &h);
+  if (dev->kind == KIND_PDF)
+    cairo_pdf_surface_set_size(dev->surface, w, h);
+  else
+    create_page_target(dev, w, h);
+  cairo_t* cr = cairo_create(dev->surface);
+  paint_background(dev, cr);
+  cairo_set_source_surface(cr, dev->record, -x, -y);
+  cairo_paint(cr);
+  cairo_destroy(dev->cr);
+  dev->cr = cr;
+}
+
 // Ends the page in its file: pdf adds it to the document, svg finishes its
 // document, png encodes its image.
 static void close_page(CairoDevice* dev) {
   if (!dev->page_open) return;
   stroke(dev);
   dev->page_open = 0;
+  if (dev->tight && dev->record && !dev->write_failed) {
+    check_status(dev);
+    if (!dev->write_failed) crop_page(dev);
+  }
   if (!dev->write_failed) {
     switch (dev->kind) {
       case KIND_PDF:
         cairo_show_page(dev->cr);
         check_status(dev);
+        // A recorded page's context belongs to that page alone; its
+        // recording is kept for the document.
+        if (dev->tight) {
+          dev->done_records.push_back(dev->record);
+          dev->record = nullptr;
+          destroy_page_context(dev);
+        }
         break;
       case KIND_SVG:
         cairo_surface_finish(dev->surface);
@@ -378,7 +466,7 @@ static void vxD_eop_cairo(VxStream* pls) {
 
 // ---- Initialisation ----
 
-// Where device points land: see the top of the file.
+// Where device points land on the letter page: see the top of the file.
 static void set_geometry(CairoDevice* dev, int portrait, double xscale, double yscale) {
   const double s = CR_POINTS_PER_UNIT;
   dev->scale = (xscale + yscale) / 2;
@@ -395,9 +483,23 @@ static void set_geometry(CairoDevice* dev, int portrait, double xscale, double y
   }
 }
 
-// The png resolution in x and y; a resolution that gives an image larger
-// than the device can hold is refused and the default used.
-static void png_resolution(VxStream* pls, CairoDevice* dev, double* xdpi, double* ydpi) {
+// A page that is the figure, w x h points: the device's extent spread over
+// it, y up, and a resolution in true millimetres.
+static void set_figure_geometry(CairoDevice* dev, double w, double h, double xscale,
+                                double yscale) {
+  const double sx = w / (CR_XMAX + 1), sy = h / (CR_YMAX + 1);
+  dev->scale = (xscale + yscale) / 2;
+  dev->page_w = w * xscale;
+  dev->page_h = h * yscale;
+  dev->ux = sx * xscale, dev->uy = 0, dev->u0 = 0;
+  dev->vx = 0, dev->vy = -sy * yscale, dev->v0 = sy * CR_YMAX * yscale;
+  vxP_set_pmm(static_cast<float>((CR_XMAX + 1) / (w / VX_POINTS_PER_MM)),
+              static_cast<float>((CR_YMAX + 1) / (h / VX_POINTS_PER_MM)));
+}
+
+// The png resolution asked for in x and y: the "dpi" driver option, else
+// the stream's resolution, else CR_DEFAULT_DPI.
+static void requested_dpi(const VxStream* pls, double* xdpi, double* ydpi) {
   double x = CR_DEFAULT_DPI, y = CR_DEFAULT_DPI;
   if (png_dpi_option != 0) {
     x = y = png_dpi_option;
@@ -405,17 +507,45 @@ static void png_resolution(VxStream* pls, CairoDevice* dev, double* xdpi, double
     x = pls->page_xdpi;
     y = pls->page_ydpi > 0 ? pls->page_ydpi : x;
   }
-  const double inches_long = CR_PAGE_LONG / 72, inches_short = CR_PAGE_SHORT / 72;
-  double w = x * (pls->portrait ? inches_short : inches_long);
-  double h = y * (pls->portrait ? inches_long : inches_short);
-  bool usable = std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 &&
-                w <= CR_MAX_PIXELS_SIDE && h <= CR_MAX_PIXELS_SIDE && w * h <= CR_MAX_PIXELS;
-  if (!usable) {
-    vxabortf("%s: A resolution of %g x %g dpi is out of range", dev->label, x, y);
-    x = y = CR_DEFAULT_DPI;
-  }
   *xdpi = x;
   *ydpi = y;
+}
+
+// A png resolution that gives a page of w x h points more pixels than the
+// device can hold is refused and the default used.
+static void check_png_resolution(CairoDevice* dev, double w, double h, double* xdpi,
+                                 double* ydpi) {
+  double pw = *xdpi * w / 72, ph = *ydpi * h / 72;
+  bool usable = std::isfinite(pw) && std::isfinite(ph) && pw >= 1 && ph >= 1 &&
+                pw <= CR_MAX_PIXELS_SIDE && ph <= CR_MAX_PIXELS_SIDE && pw * ph <= CR_MAX_PIXELS;
+  if (usable) return;
+  vxabortf("%s: A resolution of %g x %g dpi is out of range", dev->label, *xdpi, *ydpi);
+  *xdpi = *ydpi = CR_DEFAULT_DPI;
+}
+
+// The page: the figure of the stream when it has one (its height taken
+// from the aspect asked for, or the letter page's plot area), else the
+// letter page, landscape or portrait.
+static void set_page(VxStream* pls, CairoDevice* dev) {
+  double xdpi = 72, ydpi = 72;
+  if (dev->kind == KIND_PNG) requested_dpi(pls, &xdpi, &ydpi);
+  double aspect = pls->dev_aspect > 0 ? pls->dev_aspect : 4.0 / 3.0;
+  double w, h;
+  bool figure = vxP_figure_size(pls, aspect, dev->kind == KIND_PNG ? xdpi : CR_DEFAULT_DPI, &w, &h);
+  if (!figure) {
+    w = pls->portrait ? CR_PAGE_SHORT : CR_PAGE_LONG;
+    h = pls->portrait ? CR_PAGE_LONG : CR_PAGE_SHORT;
+  }
+  if (dev->kind == KIND_PNG) check_png_resolution(dev, w, h, &xdpi, &ydpi);
+  if (figure) {
+    set_figure_geometry(dev, w, h, xdpi / 72, ydpi / 72);
+    return;
+  }
+  if (pls->portrait) {
+    vxsdiori(1.0f);
+    pls->free_aspect = 1;
+  }
+  set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
 }
 
 static void release_device(void* data) {
@@ -428,11 +558,11 @@ static const char* kind_label(int kind) {
   return kind == KIND_PDF ? "pdf" : kind == KIND_SVG ? "svg" : "png";
 }
 
+static const VxDriverOption no_options[] = {{nullptr, 0, nullptr, nullptr}};
+
 static void vxD_init_cairo(VxStream* pls, int kind) {
-  if (kind == KIND_PNG) {
-    png_dpi_option = 0;
-    vxP_parse_driver_options(png_options);
-  }
+  png_dpi_option = 0;
+  vxP_parse_file_driver_options(kind == KIND_PNG ? png_options : no_options);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
 
@@ -458,14 +588,8 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
 
   vxP_set_pmm(CR_UNITS_PER_MM, CR_UNITS_PER_MM);
   vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
-  if (pls->portrait) {
-    vxsdiori(1.0f);
-    pls->free_aspect = 1;
-  }
-
-  double xdpi = 72, ydpi = 72;
-  if (kind == KIND_PNG) png_resolution(pls, dev, &xdpi, &ydpi);
-  set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
+  dev->tight = pls->fig_tight;
+  set_page(pls, dev);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
 
@@ -475,7 +599,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
     char creator[64];
     snprintf(creator, sizeof creator, "Vurdex Version %s", VX_VERSION);
     cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_CREATOR, creator);
-    dev->cr = cairo_create(dev->surface);
+    if (!dev->tight) dev->cr = cairo_create(dev->surface);
     check_status(dev);
   }
 }
