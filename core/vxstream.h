@@ -337,6 +337,13 @@ void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
 void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
 void vxwid(int width);
 
+// A driver's resolution in device units per millimetre. Before vxinit
+// (in the driver's init) it is only stored; on a started stream whose
+// device changed its shape (a window resized) the device aspect, the
+// transforms and the aspect factor follow, as vxinit computes them. Sizes
+// in millimetres stay.
+void vxP_device_resolution(float xpmm, float ypmm);
+
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
 // The stream takes the file over: its driver closes it.
