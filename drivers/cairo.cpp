@@ -531,7 +531,9 @@ static void set_page(VxStream* pls, CairoDevice* dev) {
   if (dev->kind == KIND_PNG) requested_dpi(pls, &xdpi, &ydpi);
   double aspect = pls->dev_aspect > 0 ? pls->dev_aspect : 4.0 / 3.0;
   double w, h;
-  bool figure = vxP_figure_size(pls, aspect, dev->kind == KIND_PNG ? xdpi : CR_DEFAULT_DPI, &w, &h);
+  // -geometry gives pixels of png's resolution, or of the stream's.
+  double dpi = dev->kind == KIND_PNG ? xdpi : pls->page_xdpi > 0 ? pls->page_xdpi : CR_DEFAULT_DPI;
+  bool figure = vxP_figure_size(pls, aspect, dpi, &w, &h);
   if (!figure) {
     w = pls->portrait ? CR_PAGE_SHORT : CR_PAGE_LONG;
     h = pls->portrait ? CR_PAGE_LONG : CR_PAGE_SHORT;
