@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/vxstream.h"
 
 namespace {
@@ -101,4 +102,12 @@ bool vxP_figure_size(const VxStream* s, double aspect, double dpi, double* width
   *width = std::fmin(std::fmax(w, VX_FIGURE_MIN), VX_FIGURE_MAX);
   *height = std::fmin(std::fmax(h, VX_FIGURE_MIN), VX_FIGURE_MAX);
   return true;
+}
+
+void vxP_apply_figure_options(VxStream* s, VxFigureOptions* options) {
+  bool size_read = !options->size || vxP_set_figure_size(s, options->size);
+  free(options->size);
+  options->size = nullptr;
+  if (!size_read) vxexit("Incorrect argument to 'size' option");
+  if (options->tight >= 0) s->fig_tight = options->tight != 0;
 }

@@ -4,6 +4,10 @@
 #ifndef VX_CORE_FIGURE_H
 #define VX_CORE_FIGURE_H
 
+#include <cstddef>
+
+#include "core/drvopt.h"
+
 struct VxStream;
 
 // Points per millimetre and per inch.
@@ -47,5 +51,26 @@ inline double vxP_pen_points(int width) { return vxP_pen_units(width) * VX_PEN_B
 // when neither was given: the device draws its own page.
 [[nodiscard]] bool vxP_figure_size(const VxStream* s, double aspect, double dpi, double* width,
                                    double* height);
+
+// The driver options every file device takes, size=WxH<unit> and
+// tight=0|1, the same as the options -size and -tight. A driver's record of
+// option values holds them as a member; VX_FIGURE_DRIVER_OPTIONS(Record,
+// member) gives the rows of its option table for them.
+struct VxFigureOptions {
+  char* size = nullptr;  // malloc-ed by the parser; null: not given
+  int tight = -1;        // -1: not given
+};
+#define VX_FIGURE_DRIVER_OPTIONS(Record, member)                                       \
+  {"size", DRVOPT_STRING, offsetof(Record, member) + offsetof(VxFigureOptions, size),  \
+   "Figure size (size=89x60mm, 3.5x2.4in, 252x170pt)"},                                \
+  {                                                                                    \
+    "tight", DRVOPT_INT, offsetof(Record, member) + offsetof(VxFigureOptions, tight),  \
+        "Crop the page to the ink (tight=0|1)"                                         \
+  }
+
+// Sets the stream's figure from the driver options given and releases the
+// size's text. A size that does not read as one is a fatal error, as a
+// value that does not convert.
+void vxP_apply_figure_options(VxStream* s, VxFigureOptions* options);
 
 #endif  // VX_CORE_FIGURE_H

@@ -519,26 +519,55 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
 }
 
 float vxP_hershey_length(const char* text) {
+  float length, above, below;
+  vxP_hershey_extent(text, &length, &above, &below);
+  return length;
+}
+
+void vxP_hershey_extent(const char* text, float* length, float* above, float* below) {
   float scale0 = vxsc->chr_ht * 0.05f;
   float scale = scale0;
-  float length = 0.0f;
+  float x = 0.0f, y = 0.0f;  // the string origin, millimetres
+  float top = 0.0f, bottom = 0.0f;
+  bool inked = false;
+  bool overline = false, underline = false;
   int level = 0;
   int width = 0;
+  auto take = [&](float v) {
+    if (!inked || v > top) top = v;
+    if (!inked || v < bottom) bottom = v;
+    inked = true;
+  };
   const short* symbols;
   int n;
   vxP_hershey_decode(text, &symbols, &n);
   for (int i = 0; i < n; i++) {
     int code = symbols[i];
     const signed char* glyph;
-    if (code == HERSHEY_RAISE || code == HERSHEY_LOWER) {
-      level += code == HERSHEY_RAISE ? 1 : -1;
+    if (code == HERSHEY_RAISE) {
+      level++;
+      y += 16.0f * scale;
       scale = level_scale(scale0, level);
+    } else if (code == HERSHEY_LOWER) {
+      level--;
+      scale = level_scale(scale0, level);
+      y -= 16.0f * scale;
     } else if (code == HERSHEY_BACKSPACE) {
-      length -= width * scale;
+      x -= width * scale;
+    } else if (code == HERSHEY_OVERLINE) {
+      overline = !overline;
+    } else if (code == HERSHEY_UNDERLINE) {
+      underline = !underline;
     } else if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
       width = glyph[3] - glyph[2];
-      length += width * scale;
+      for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2)
+        if (!is_pen_up(pair)) take(pair[1] * scale + y);
+      if (overline) take(y + scale * (glyph[0] + 30));
+      if (underline) take(y + scale * (glyph[0] - 5));
+      x += width * scale;
     }
   }
-  return length;
+  *length = x;
+  *above = top;
+  *below = 0.0f - bottom;  // not -0 for nothing drawn
 }

@@ -57,6 +57,10 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
                         const char* text);
 // The length of text in millimetres at the current character height.
 float vxP_hershey_length(const char* text);
+// The same length, and how far the strokes of text reach above and below
+// its reference line (the line vxP_hershey_string puts on the reference
+// point), in millimetres; 0 and 0 for text that draws nothing.
+void vxP_hershey_extent(const char* text, float* length, float* above, float* below);
 
 // Strokes Hershey glyph h centred on device (x, y) at the symbol height;
 // the pen ends on (x, y). A number without glyph only moves the pen.

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,13 +91,24 @@ struct CairoDevice {
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
 
-// Resolution of png pages: the "dpi" driver option, else the stream's
-// resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
-static float png_dpi_option = 0.0f;
+// The driver options of a stream: the figure's, which every file device
+// takes, and the resolution of png's pages: the "dpi" driver option, else
+// the stream's resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
+struct PngOptions {
+  float dpi = 0;  // 0: not given
+};
+struct CairoOptions {
+  VxFigureOptions figure;
+  PngOptions png;
+};
 
-static const VxDriverOption png_options[] = {
-    {"dpi", DRVOPT_FLOAT, &png_dpi_option, "Resolution in dots per inch (dpi=100)"},
-    {nullptr, 0, nullptr, nullptr},
+// The three devices take the same options; the resolution sizes the
+// pixels of -geometry on pdf and svg too.
+static const VxDriverOption cairo_options[] = {
+    {"dpi", DRVOPT_FLOAT, offsetof(CairoOptions, png) + offsetof(PngOptions, dpi),
+     "Resolution in dots per inch (dpi=100)"},
+    VX_FIGURE_DRIVER_OPTIONS(CairoOptions, figure),
+    {nullptr, 0, 0, nullptr},
 };
 
 // ---- Output ----
@@ -499,10 +511,11 @@ static void set_figure_geometry(CairoDevice* dev, double w, double h, double xsc
 
 // The png resolution asked for in x and y: the "dpi" driver option, else
 // the stream's resolution, else CR_DEFAULT_DPI.
-static void requested_dpi(const VxStream* pls, double* xdpi, double* ydpi) {
+static void requested_dpi(const VxStream* pls, const PngOptions& options, double* xdpi,
+                          double* ydpi) {
   double x = CR_DEFAULT_DPI, y = CR_DEFAULT_DPI;
-  if (png_dpi_option != 0) {
-    x = y = png_dpi_option;
+  if (options.dpi != 0) {
+    x = y = options.dpi;
   } else if (pls->page_xdpi > 0) {
     x = pls->page_xdpi;
     y = pls->page_ydpi > 0 ? pls->page_ydpi : x;
@@ -526,13 +539,15 @@ static void check_png_resolution(CairoDevice* dev, double w, double h, double* x
 // The page: the figure of the stream when it has one (its height taken
 // from the aspect asked for, or the letter page's plot area), else the
 // letter page, landscape or portrait.
-static void set_page(VxStream* pls, CairoDevice* dev) {
+static void set_page(VxStream* pls, CairoDevice* dev, const PngOptions& options) {
+  // The resolution sizes png's pixels, and on every device the pixels of
+  // -geometry.
+  double dpi = CR_DEFAULT_DPI, ydpi_asked = CR_DEFAULT_DPI;
+  requested_dpi(pls, options, &dpi, &ydpi_asked);
   double xdpi = 72, ydpi = 72;
-  if (dev->kind == KIND_PNG) requested_dpi(pls, &xdpi, &ydpi);
+  if (dev->kind == KIND_PNG) xdpi = dpi, ydpi = ydpi_asked;
   double aspect = pls->dev_aspect > 0 ? pls->dev_aspect : 4.0 / 3.0;
   double w, h;
-  // -geometry gives pixels of png's resolution, or of the stream's.
-  double dpi = dev->kind == KIND_PNG ? xdpi : pls->page_xdpi > 0 ? pls->page_xdpi : CR_DEFAULT_DPI;
   bool figure = vxP_figure_size(pls, aspect, dpi, &w, &h);
   if (!figure) {
     w = pls->portrait ? CR_PAGE_SHORT : CR_PAGE_LONG;
@@ -560,11 +575,10 @@ static const char* kind_label(int kind) {
   return kind == KIND_PDF ? "pdf" : kind == KIND_SVG ? "svg" : "png";
 }
 
-static const VxDriverOption no_options[] = {{nullptr, 0, nullptr, nullptr}};
-
 static void vxD_init_cairo(VxStream* pls, int kind) {
-  png_dpi_option = 0;
-  vxP_parse_file_driver_options(kind == KIND_PNG ? png_options : no_options);
+  CairoOptions options;
+  vxP_parse_driver_options(pls, cairo_options, &options);
+  vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
 
@@ -591,7 +605,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_set_pmm(CR_UNITS_PER_MM, CR_UNITS_PER_MM);
   vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
   dev->tight = pls->fig_tight;
-  set_page(pls, dev);
+  set_page(pls, dev, options.png);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
 
