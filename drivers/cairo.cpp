@@ -8,8 +8,10 @@
 // page exactly where psc puts it. A stream with a figure size (-size,
 // core/figure.h) gets a page of exactly that size instead, the same extent
 // spread over it and its resolution set so that a millimetre is one on the
-// page. With -tight each page is drawn into a recording first and the page
-// made the size of the ink and a margin. Pen widths, caps, joins and the
+// page. With -tight each page keeps the box of its ink and becomes that box
+// and a margin: pdf draws the page into a recording first and then onto a
+// page of that size, svg rewrites the size of the page it drew, png writes
+// those pixels. Pen widths, caps, joins and the
 // background fill follow psc, so that one script gives the same picture on
 // all of them. Polylines reach cairo reduced to the points that can make a
 // difference at the device resolution (core/polyreduce.h, unit 1).
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/coords.h"
@@ -68,12 +71,15 @@ struct CairoDevice {
   const char* label;     // "pdf", "svg", "png": the first word of messages
   VxStream* pls;         // the stream the device writes for
   cairo_surface_t* surface;  // pdf: the document; svg, png: the current page
-  cairo_surface_t* record;   // -tight: the page as drawn, before it is cropped
+  cairo_surface_t* record;   // pdf with -tight: the page as drawn, before it is cropped
   // pdf with -tight: the recordings of the pages done, which the document
   // reads only when it is finished.
   std::vector<cairo_surface_t*> done_records;
   cairo_t* cr;               // drawing context on record, else on surface
   int tight;                 // pages are cropped to their ink
+  int inked;                 // -tight: the page has ink, in ink_box
+  double ink_box[4];         // x0, y0, x1, y1 of the ink, surface units
+  std::string svg_page;      // svg with -tight: the page's document until it is cropped
   double page_w, page_h;     // page size in surface units
   double scale;              // surface units per point: 1, or png's mean dpi / 72
   // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
@@ -157,15 +163,10 @@ static void png_write_data(png_structp png, png_bytep data, png_size_t length) {
 static void png_flush_data(png_structp) {}
 static void png_quiet(png_structp, png_const_charp) {}
 
-// Returns false when libpng gave up; a failed write is reported already.
-// No object with a destructor lives in this frame: libpng leaves it by
-// longjmp on errors.
-static bool write_png(CairoDevice* dev) {
-  cairo_surface_t* s = dev->surface;
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
+// Encodes h rows of w pixels, stride bytes apart from data. Returns false
+// when libpng gave up; a failed write is reported already. No object with a
+// destructor lives in this frame: libpng leaves it by longjmp on errors.
+static bool write_png_rows(CairoDevice* dev, const unsigned char* data, int stride, int w, int h) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -192,10 +193,26 @@ static bool write_png(CairoDevice* dev) {
   } else {
     png_set_filler(png, 0, PNG_FILLER_BEFORE);
   }
-  for (int y = 0; y < h; y++) png_write_row(png, data + static_cast<size_t>(y) * stride);
+  for (int y = 0; y < h; y++) png_write_row(png, const_cast<png_bytep>(data + static_cast<size_t>(y) * stride));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// Writes the pixels x0 .. x0 + w - 1 by y0 .. y0 + h - 1 of the page, or
+// the whole page when w is 0.
+static bool write_png(CairoDevice* dev, int x0 = 0, int y0 = 0, int w = 0, int h = 0) {
+  cairo_surface_t* s = dev->surface;
+  cairo_surface_flush(s);
+  if (w <= 0 || h <= 0) {
+    x0 = y0 = 0;
+    w = cairo_image_surface_get_width(s);
+    h = cairo_image_surface_get_height(s);
+  }
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data =
+      cairo_image_surface_get_data(s) + static_cast<size_t>(y0) * stride + 4 * x0;
+  return write_png_rows(dev, data, stride, w, h);
 }
 
 static void check_status(CairoDevice* dev) {
@@ -272,10 +289,33 @@ static void end_line(CairoDevice* dev) {
   dev->line_started = 0;
 }
 
+// With -tight, the ink the path in cr would leave when stroked or filled
+// widens the page's ink box.
+static void add_ink(CairoDevice* dev, bool fill) {
+  if (!dev->tight) return;
+  double x0, y0, x1, y1;
+  if (fill)
+    cairo_fill_extents(dev->cr, &x0, &y0, &x1, &y1);
+  else
+    cairo_stroke_extents(dev->cr, &x0, &y0, &x1, &y1);
+  if (!(x1 > x0 || y1 > y0)) return;
+  double* b = dev->ink_box;
+  if (!dev->inked) {
+    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
+    dev->inked = 1;
+    return;
+  }
+  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
+  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+}
+
 // Strokes what the path holds.
 static void stroke(CairoDevice* dev) {
   end_line(dev);
-  if (dev->path_points > 0 && dev->cr) cairo_stroke(dev->cr);
+  if (dev->path_points > 0 && dev->cr) {
+    add_ink(dev, false);
+    cairo_stroke(dev->cr);
+  }
   dev->path_points = 0;
 }
 
@@ -330,12 +370,28 @@ static void create_page_target(CairoDevice* dev, double w, double h) {
   }
 }
 
-// What the page is drawn on: its own surface, or with -tight a recording,
-// which close_page crops and draws onto the page.
+static cairo_status_t write_svg_page(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<CairoDevice*>(closure)->svg_page.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// What the page is drawn on: its own surface; with -tight for pdf a
+// recording, which close_page draws onto a page of its ink's size, and for
+// svg a document kept in memory until its size is rewritten. (Drawn onto an
+// svg page, a recording stays in memory: cairo 1.16 keeps it; a recording
+// with bounds drawn onto a pdf page is let go.)
 static bool create_page_surface(CairoDevice* dev) {
-  if (dev->tight) {
-    dev->record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  dev->inked = 0;
+  if (dev->tight && dev->kind == KIND_PDF) {
+    cairo_rectangle_t page = {0, 0, dev->page_w, dev->page_h};
+    dev->record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
     dev->cr = cairo_create(dev->record);
+  } else if (dev->tight && dev->kind == KIND_SVG) {
+    dev->svg_page.clear();
+    dev->surface = cairo_svg_surface_create_for_stream(write_svg_page, dev, dev->page_w, dev->page_h);
+    cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
+    cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
+    dev->cr = cairo_create(dev->surface);
   } else {
     if (dev->kind != KIND_PDF) create_page_target(dev, dev->page_w, dev->page_h);
     dev->cr = cairo_create(dev->surface);
@@ -375,7 +431,7 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
   cairo_set_miter_limit(cr, 1.0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   // A recorded page gets its background once it is cropped.
-  if (!dev->tight) paint_background(dev, cr);
+  if (!dev->record) paint_background(dev, cr);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
   set_pen(dev);
@@ -384,22 +440,19 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
 
 static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
 
-// The box of the recorded page's ink and the margin, in surface units,
-// within the page; the whole page when nothing was drawn. png's box is
-// whole pixels, so that the ink lands on the pixels it would cover uncropped.
+// The box of the page's ink and the margin, in surface units, within the
+// page; the whole page when nothing was drawn. png's box is whole pixels.
 static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double* h) {
-  double x0 = 0, y0 = 0, iw = 0, ih = 0;
-  cairo_recording_surface_ink_extents(dev->record, &x0, &y0, &iw, &ih);
-  if (!(iw > 0 && ih > 0)) {
+  if (!dev->inked) {
     *x = *y = 0;
     *w = dev->page_w;
     *h = dev->page_h;
     return;
   }
   double m = VX_TIGHT_MARGIN * dev->scale;
-  double x1 = std::fmin(x0 + iw + m, dev->page_w), y1 = std::fmin(y0 + ih + m, dev->page_h);
-  x0 = std::fmax(x0 - m, 0.0);
-  y0 = std::fmax(y0 - m, 0.0);
+  double x0 = std::fmax(dev->ink_box[0] - m, 0.0), y0 = std::fmax(dev->ink_box[1] - m, 0.0);
+  double x1 = std::fmin(dev->ink_box[2] + m, dev->page_w);
+  double y1 = std::fmin(dev->ink_box[3] + m, dev->page_h);
   if (dev->kind == KIND_PNG) {
     x0 = std::floor(x0), y0 = std::floor(y0);
     x1 = std::ceil(x1), y1 = std::ceil(y1);
@@ -410,16 +463,41 @@ static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double*
   *h = std::fmax(y1 - y0, 1.0);
 }
 
-// Draws the recorded page onto a page the size of its ink; the context
+// Sets one attribute of the first tag of an svg document.
+static void set_svg_attribute(std::string* doc, const char* name, const std::string& value) {
+  size_t tag = doc->find("<svg"), end = doc->find('>', tag);
+  if (tag == std::string::npos || end == std::string::npos) return;
+  std::string key = std::string(" ") + name + "=\"";
+  size_t at = doc->find(key, tag);
+  if (at == std::string::npos || at > end) return;
+  at += key.size();
+  size_t close = doc->find('"', at);
+  if (close != std::string::npos) doc->replace(at, close - at, value);
+}
+
+// Writes the svg page kept in memory as the document of its ink's box.
+static void write_svg_crop(CairoDevice* dev) {
+  double x, y, w, h;
+  tight_box(dev, &x, &y, &w, &h);
+  char text[160];
+  snprintf(text, sizeof text, "%gpt", w);
+  set_svg_attribute(&dev->svg_page, "width", text);
+  snprintf(text, sizeof text, "%gpt", h);
+  set_svg_attribute(&dev->svg_page, "height", text);
+  snprintf(text, sizeof text, "%g %g %g %g", x, y, w, h);
+  set_svg_attribute(&dev->svg_page, "viewBox", text);
+  write_out(dev, reinterpret_cast<const unsigned char*>(dev->svg_page.data()),
+            static_cast<unsigned int>(dev->svg_page.size()));
+  dev->svg_page.clear();
+}
+
+// Draws the recorded pdf page onto a page the size of its ink; the context
 // that drew it goes, and cr is one on the page. The recording stays until
-// the page is written: pdf and svg read it only then.
+// the document is finished, when cairo reads it.
 static void crop_page(CairoDevice* dev) {
   double x, y, w, h;
   tight_box(dev, &x, &y, &w, &h);
-  if (dev->kind == KIND_PDF)
-    cairo_pdf_surface_set_size(dev->surface, w, h);
-  else
-    create_page_target(dev, w, h);
+  cairo_pdf_surface_set_size(dev->surface, w, h);
   cairo_t* cr = cairo_create(dev->surface);
   paint_background(dev, cr);
   cairo_set_source_surface(cr, dev->record, -x, -y);
@@ -454,11 +532,18 @@ static void close_page(CairoDevice* dev) {
       case KIND_SVG:
         cairo_surface_finish(dev->surface);
         check_status(dev);
+        if (dev->tight && !dev->write_failed) write_svg_crop(dev);
         break;
-      case KIND_PNG:
+      case KIND_PNG: {
         check_status(dev);
-        if (!dev->write_failed && !write_png(dev)) cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
+        double x = 0, y = 0, w = 0, h = 0;
+        if (dev->tight) tight_box(dev, &x, &y, &w, &h);
+        if (!dev->write_failed &&
+            !write_png(dev, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                       static_cast<int>(h)))
+          cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
         break;
+      }
     }
   }
   if (dev->kind != KIND_PDF) destroy_surface(dev);
@@ -720,9 +805,11 @@ static void fill_polygon(VxStream* pls) {
   // Anti-aliased edges of two fills that meet would let the ground show
   // through as a faint seam (a shade plot is made of such fills): the
   // outline is drawn in the fill's colour as well.
+  add_ink(dev, true);
   cairo_fill_preserve(cr);
   cairo_save(cr);
   cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  add_ink(dev, false);
   cairo_stroke(cr);
   cairo_restore(cr);
 }
