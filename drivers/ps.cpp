@@ -74,6 +74,7 @@ struct PsDriverState {
   int tight;         // the bounding box is the ink and a margin
   int bbox_xmin, bbox_ymin, bbox_xmax, bbox_ymax;  // page units
   int ink_width;     // widest pen of the stroked lines, page units
+  int pen_width;     // the pen's width as last written, page units
   int path_segments;
   long doc_start;    // file offset where this document begins; -1 = can't seek
   int write_failed;  // a write to the file failed; reported once
@@ -315,7 +316,8 @@ static void write_header(VxStream* pls, PsDriverState* st) {
   put_str(pls, st, "%%Pages: (atend)\n");
   put_str(pls, st, "%%EndComments\n");
   put_str(pls, st, ps_prolog_start);
-  put_fmt(pls, st, "/lw %d def\n", clamped_width(pls));
+  st->pen_width = clamped_width(pls);
+  put_fmt(pls, st, "/lw %d def\n", st->pen_width);
   // The B procedure: a closed rectangle 160 units beyond the drawable area,
   // reaching the page's corner; on a figure, the figure.
   int lo = -160, hx = PS_YMAX + 160, hy = PS_XMAX + 160;
@@ -452,7 +454,7 @@ static inline void segment(VxStream* pls, PsDriverState* st, int x1, int y1, int
     pls->line_position += 24;
   }
   widen_bbox(st, x2, y2);
-  st->ink_width = std::max(st->ink_width, clamped_width(pls));
+  st->ink_width = std::max(st->ink_width, st->pen_width);
   add_bytes(pls, st->out_len - start + 1);
   st->last_x = x2;
   st->last_y = y2;
@@ -572,7 +574,8 @@ static void vxD_state_ps(VxStream* pls, int op) {
   const VxColour& c = pls->current_colour;
   switch (op) {
     case STATE_PEN_WIDTH:
-      put_fmt(pls, st, " S\n%d W", clamped_width(pls));
+      st->pen_width = clamped_width(pls);
+      put_fmt(pls, st, " S\n%d W", st->pen_width);
       st->last_x = st->last_y = PS_UNDEFINED;
       break;
     case STATE_COLOR0:
