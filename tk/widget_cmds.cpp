@@ -547,7 +547,8 @@ void keep_widget_shape(const VxStream* widget) {
   if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
   const VxStream* copy = vxsc;
   float a = widget->device_aspect;
-  float d = (copy->phy_xlen / copy->xpmm) / (copy->phy_ylen / copy->ypmm);
+  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
+            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
   if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
     vxsdidev(0, a, 0, 0);
   else if (copy->di_flags & DI_DEVICE_WINDOW)

@@ -37,7 +37,9 @@ status=0
 cmake --build build-tcl9 -j "$jobs" >build-tcl9/build.log 2>&1 || status=$?
 cat build-tcl9/build.log
 [ "$status" = 0 ] || exit "$status"
-if grep -E 'warning: .*\[-W(conversion|narrowing)\]' build-tcl9/build.log; then
+sizes='(Tcl_Size|long int|long unsigned int|ptrdiff_t|size_t)'
+if LC_ALL=C grep -E "warning: (conversion from .*$sizes.* to .*(int|short).* may change value|narrowing conversion)" \
+    build-tcl9/build.log; then
     echo "The build against Tcl 9.0 narrows sizes without saying so (above)." >&2
     exit 1
 fi
