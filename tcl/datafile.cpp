@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kWriteBuffer = size_t{1} << 20;
+constexpr size_t kPopulate = size_t{64} << 20;
 
 std::string open_error(Tcl_Obj* path, int err) {
   std::string msg = "couldn't open \"";
@@ -62,7 +63,11 @@ bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
     }
     size_ = static_cast<size_t>(st.st_size);
     if (size_ > 0) {
-      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      // A file of a few tens of megabytes is mapped whole at once, which
+      // costs less than a fault for every page; a larger one page by page
+      // as it is read, and let go behind the reader.
+      int populate = size_ <= kPopulate ? MAP_POPULATE : 0;
+      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, fd, 0);
       if (map == MAP_FAILED) {
         int err = errno;
         close(fd);
