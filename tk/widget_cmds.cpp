@@ -162,12 +162,6 @@ int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
   return TCL_OK;
 }
 
-// A colour component 0..1 as a byte: truncate(256 c), limited to 0..255.
-int component_byte(float c) {
-  int v = static_cast<int>(256 * c);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 // vxgcmap1
 int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
   VxStream* s = vxP_current_stream();
@@ -176,7 +170,7 @@ int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
     const VxControlPoint& p = s->cmap1_points[i];
     float r, g, b;
     vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
-    append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
+    append_hex_colour(interp, vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
     // Positions are finite but may lie far outside 0..1.
     double percent = std::trunc(100.0 * p.position);
     append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));
