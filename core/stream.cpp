@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <new>
 
 #include "core/colour.h"
@@ -334,6 +335,7 @@ void vxwid(int width) {
 
 void vxP_set_window_id(int id) { vxsc->window_id = id; }
 void vxP_set_output_file(FILE* file) { vxsc->output_file.adopt(file); }
+void vxP_set_output_file(VxFile&& file) { vxsc->output_file = std::move(file); }
 
 void vxP_set_compression(int compression) {
   if (vxsc->level <= 0) vxsc->compression = compression;

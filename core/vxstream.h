@@ -337,6 +337,7 @@ void vxwid(int width);
 void vxP_set_window_id(int id);
 // The stream takes the file over: its driver closes it.
 void vxP_set_output_file(FILE* file);
+void vxP_set_output_file(VxFile&& file);
 void vxP_set_compression(int compression);
 void vxP_set_abort_buffers(int* flag, char* message);
 // Releases the driver's private record of a stream (with driver_data_free

@@ -501,9 +501,11 @@ static void vxD_tidy_ps(VxStream* pls) {
     // Standard output belongs to the process: flushed, not closed.
     if (fflush(file) != 0 && !st->write_failed) write_failed(pls, st, errno);
     static_cast<void>(pls->output_file.release());
-  } else if (pls->output_file.close() != 0 && !st->write_failed) {
-    write_failed(pls, st, errno);
+    return;
   }
+  // A document that missed output does not replace the file it was to.
+  if (st->write_failed) pls->output_file.fail();
+  if (pls->output_file.close() != 0 && !st->write_failed) write_failed(pls, st, errno);
 }
 
 // ---- State changes ----

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -518,12 +519,13 @@ void write_copy(VurDexter* vx) {
 
 // A new stream, current, for a copy on the named device, writing to file
 // (which it owns from now on) under the given name; -1 (and the widget's
-// stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name) {
+// stream current) when no stream is left, the file dropped.
+int new_copy_stream(VurDexter* vx, const char* device, VxFile&& file, const char* name) {
   int strm = -1;
   vxmkstrm(&strm);
   if (strm < 0) {
     vxsstrm(vx->stream_id);
+    file.fail();
     return -1;
   }
   vxsdev(device);
@@ -534,18 +536,22 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
-  vxP_set_output_file(file);
+  vxP_set_output_file(std::move(file));
   return strm;
 }
 
-// Ends a copy stream, which closes its file; false when that failed.
-[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm) {
+// Ends a copy stream, which closes its file: a complete copy takes the
+// place of the file it names, a failed one (complete false) is dropped and
+// leaves that file as it was. False when the copy could not be finished.
+[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm, bool complete = true) {
   VxStream* s = vxP_stream(strm);
-  // A stream that never started has a file no driver took: it is closed
-  // here, where a failure is reported.
-  FILE* unowned = s && s->level == 0 ? s->output_file.release() : nullptr;
+  // A stream that never started has a file no driver took, and nothing in
+  // it: it goes here.
+  VxFile unowned;
+  if (s && s->level == 0) unowned = std::move(s->output_file);
+  if (s && !complete) s->output_file.fail();
+  unowned.fail();
   bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
-  if (unowned && fclose(unowned) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
   return ok && !vx->copy_error;
 }
 
@@ -562,7 +568,7 @@ int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
   std::string reason = copy_reason(vx);
   int strm = vx->save_stream_id;
   vx->save_stream_id = 0;
-  static_cast<void>(end_copy(vx, interp, strm));
+  static_cast<void>(end_copy(vx, interp, strm, false));
   snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
   return copy_error(vx, interp, file);
 }
@@ -577,7 +583,8 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
   const char* dir = getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxprintXXXXXX";
   int fd = mkstemp(&path[0]);
-  FILE* file = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
+  VxFile file;
+  file.adopt(fd >= 0 ? fdopen(fd, "wb+") : nullptr);
   if (!file) {
     if (fd >= 0) {
       close(fd);
@@ -585,15 +592,14 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
     }
     return error(interp, "Error -- cannot open plot file for writing");
   }
-  int strm = new_copy_stream(vx, "vxmeta", file, path.c_str());
+  int strm = new_copy_stream(vx, "vxmeta", std::move(file), path.c_str());
   if (strm < 0) {
-    fclose(file);
     unlink(path.c_str());
     return error(interp, "Error -- cannot create stream");
   }
   bool written = on_copy(vx, interp, strm, [&] { write_copy(vx); });
   std::string reason = copy_reason(vx);
-  if (!end_copy(vx, interp, strm) || !written) {
+  if (!end_copy(vx, interp, strm, written) || !written) {
     if (!written) snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
     unlink(path.c_str());
     return copy_error(vx, interp, path);
@@ -638,16 +644,14 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
       Tcl_AppendResult(interp, "Error -- unknown file device \"", argv[3], "\"", nullptr);
       return TCL_ERROR;
     }
-    FILE* file = fopen(argv[4], "wb+");
-    if (!file) {
+    // Written beside the file it names, which it replaces when complete.
+    VxFile file;
+    if (!vxP_open_replacing(argv[4], &file)) {
       Tcl_AppendResult(interp, "Error -- cannot open file ", argv[4], " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, argv[3], file, argv[4]);
-    if (strm < 0) {
-      fclose(file);
-      return error(interp, "Error -- cannot create stream");
-    }
+    int strm = new_copy_stream(vx, argv[3], std::move(file), argv[4]);
+    if (strm < 0) return error(interp, "Error -- cannot create stream");
     vx->save_stream_id = strm;
     vx->save_stream = vxP_current_ref();
     vxsstrm(vx->stream_id);
