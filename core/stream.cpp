@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -161,6 +161,7 @@ void vxinit() {
   }
 
   vxP_colour_maps_ready();
+  vxsc->thread = std::this_thread::get_id();
   vxP_driver_init();
   // The first page's script may end the stream.
   if (!vxP_driver_bop()) return;
@@ -237,6 +238,20 @@ void vxend() {
   }
   if (auto release = vxP_hooks().release_fonts) release();
   vxsstrm(0);
+}
+
+void vxP_finish_file_streams(bool this_thread_only) {
+  int current = current_stream_number;
+  for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
+    VxStream* s = streams[i];
+    if (!s || s->level <= 0 || !s->dispatch || s->dispatch->kind != DEVICE_FILE) continue;
+    if (this_thread_only && s->thread != std::this_thread::get_id()) continue;
+    vxsstrm(i);
+    // Nothing waits at the page's end on the way out.
+    vxsc->no_pause = 1;
+    vxend1();
+  }
+  vxsstrm(streams[current] ? current : 0);
 }
 
 // ---- Small setters and getters ----

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "core/handles.h"
 #include "data/records.h"
@@ -280,6 +281,7 @@ struct VxStream {
   int font;
   void* widget;  // the plotting widget owning the stream; not owned
   unsigned serial;  // this life of the record, told from any later one in its slot
+  std::thread::id thread;  // the thread that last started the stream (vxinit)
 };
 
 // ---- The stream table ----
@@ -313,6 +315,11 @@ void vxcpstrm(int source, int flags);
 void vxinit();
 void vxend1();
 void vxend();
+// Ends every started stream of a file device, so that its files are
+// complete (page ended, trailer or close record written, the file in its
+// name's place); when this_thread_only, only those the calling thread
+// started. Other streams are left as they are. For a program's exit.
+void vxP_finish_file_streams(bool this_thread_only);
 
 void vxglevel(int* level);
 void vxsdev(const char* devnam);

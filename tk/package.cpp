@@ -10,6 +10,7 @@
 #include "drivers/library.h"
 #include "tcl/fatal.h"
 #include "tcl/pdf_channel.h"
+#include "tcl/process.h"
 #include "tcl/matrix.h"
 #include "tcl/series.h"
 #include "tk/tkwin.h"
@@ -54,6 +55,7 @@ int VxTclSetup(Tcl_Interp* interp) {
   // Font and map files open as Tcl channels, so that Tcl's file systems
   // reach them.
   vxP_install_pdf_channels();
+  VxProcessSetup();
   return TCL_OK;
 }
 
