@@ -18,9 +18,6 @@
 static int di_x[VX_MAX_POINTS];
 static int di_y[VX_MAX_POINTS];
 
-// Saved recording flag of vxxormod.
-static int saved_recording = 0;
-
 static bool recording() { return vxsc->buffer_recording != 0; }
 
 void vxP_driver_init() {
@@ -160,7 +157,7 @@ static void hatch_run(short* x, short* y, int n) { fill_soft(x, y, n); }
 // first and hatched there, the transforms off and the clip at the device's
 // box: the lines are spaced and clipped as the device measures them.
 static void hatch(short* x, short* y, int n) {
-  int saved_recording = vxsc->buffer_recording;
+  int was_recording = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   if (vxsc->di_flags == 0) {
     fill_soft(x, y, n);
@@ -176,7 +173,7 @@ static void hatch(short* x, short* y, int n) {
     vxP_set_clip(cx0, cx1, cy0, cy1);
     vxsc->di_flags = flags;
   }
-  vxsc->buffer_recording = saved_recording;
+  vxsc->buffer_recording = was_recording;
 }
 
 void vxP_driver_fill(short* x, short* y, int n) {
@@ -265,10 +262,10 @@ void vxxormod(int mod, int* st) {
   if (vxsc->level > 0) {
     vxP_driver_esc(ESC_XOR_MODE, &mod);
     if (mod) {
-      saved_recording = vxsc->buffer_recording;
+      vxsc->xor_saved_recording = vxsc->buffer_recording;
       vxsc->buffer_recording = 0;
     } else {
-      vxsc->buffer_recording = saved_recording;
+      vxsc->buffer_recording = vxsc->xor_saved_recording;
     }
   }
   *st = 1;

@@ -80,32 +80,33 @@ class VxText {
 // FILE* lends it; adopt() hands one over.
 //
 // A file written in place of another (adopt_replacing) is a new file beside
-// its target: closing it renames it over the target once everything reached
-// it, and otherwise removes it, so that a failed or abandoned save leaves
-// the target as it was.
+// its target: close() renames it over the target once everything reached
+// it, and otherwise removes it, so that a failed save leaves the target as
+// it was. One that is let go without close() (the owner destroyed or given
+// another file, as when an error unwinds) is unfinished and removed.
 class VxFile {
  public:
   VxFile() = default;
-  ~VxFile() { close(); }
+  ~VxFile() { drop(); }
   VxFile(const VxFile&) = delete;
   VxFile& operator=(const VxFile&) = delete;
   VxFile(VxFile&& other) noexcept { take(other); }
   VxFile& operator=(VxFile&& other) noexcept {
     if (this != &other) {
-      close();
+      drop();
       take(other);
     }
     return *this;
   }
-  // Lends the file (null: none); the one held before is closed when owned.
+  // Lends the file (null: none); the one held before is let go.
   VxFile& operator=(FILE* file) {
-    close();
+    drop();
     file_ = file;
     return *this;
   }
   // Hands the file over: it is closed with this owner.
   void adopt(FILE* file) {
-    close();
+    drop();
     file_ = file;
     owned_ = file != nullptr;
   }
@@ -133,6 +134,12 @@ class VxFile {
   operator FILE*() const { return file_; }
 
  private:
+  // Lets go of the file held: closes an owned one, removes an unfinished
+  // replacing one.
+  void drop() {
+    failed_ = true;
+    close();
+  }
   void take(VxFile& other) {
     file_ = other.file_;
     owned_ = other.owned_;

@@ -24,8 +24,6 @@ struct FillPattern {
   int del[2];
 };
 
-// The last command handled by a replay, kept for diagnostics.
-static int last_code = 0;
 // Set when a replay meets a record that can't be right; the replay stops.
 static bool replay_damaged = false;
 
@@ -356,7 +354,6 @@ static void replay_escape() {
 }
 
 void vxbuf_control(int code) {
-  last_code = code;
   switch (code) {
     case CMD_BOP:
       vxsc->window_count = 0;

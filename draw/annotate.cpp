@@ -207,3 +207,11 @@ void vxptex(float x, float y, float dx, float dy, float just, const char* text) 
   float shift = just == 0.0f ? 0.0f : just * vxP_hershey_length(text);
   place_text(just, xform, xmm, ymm, xmm - shift * c, ymm - shift * s, text);
 }
+
+void vxgtext(const char* text, float* length, float* above, float* below) {
+  *length = *above = *below = 0.0f;
+  if (!vxP_require_init("vxgtext")) return;
+  // Every device's text is placed by the stroke engine's measure, the
+  // PostScript driver's own text included.
+  vxP_hershey_extent(text, length, above, below);
+}

@@ -23,6 +23,7 @@
 #include "tcl/cmd_contour.h"
 #include "tcl/cmd_map.h"
 #include "tcl/cmd_plot3d.h"
+#include "tcl/cmd_text.h"
 #include "tcl/cmdtable_p.h"
 
 // Argument codes: see VxCode. Counts ("i#") are held against the matrices of
@@ -85,6 +86,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgspa", "vxgspa ?xmin xmax ymin ymax?", VX_ARGS_OR_NONE, "o%f o%f o%f o%f",
      vx_op<vxgspa>},
     {"vxgstrm", "vxgstrm ?strm?", VX_ARGS_OR_NONE, "o%d", vx_op<vxgstrm>},
+    {"vxgtext", "vxgtext text", VX_ARGS_OWN, "", {}, nullptr, vxP_gtext_cmd},
     {"vxgver", "vxgver ?ver?", VX_ARGS_OR_NONE, "ot", vx_op<vxgver>},
     {"vxgxax", "vxgxax ?digmax digits?", VX_ARGS_OR_NONE, "o%d o%d", vx_op<vxgxax>},
     {"vxgyax", "vxgyax ?digmax digits?", VX_ARGS_OR_NONE, "o%d o%d", vx_op<vxgyax>},

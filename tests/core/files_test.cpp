@@ -255,11 +255,10 @@ TEST_F(OutputFiles, FailedOrAbandonedReplacingFileLeavesTheTarget) {
     EXPECT_EQ(file.close(), EOF);
   }
   {
-    // Given up without a close: the owner goes with it.
+    // Let go without a close, as when an error unwinds past its owner.
     VxFile file;
     ASSERT_TRUE(vxP_open_replacing(target.c_str(), &file));
     fputs("half a plot", file);
-    file.fail();
   }
   EXPECT_EQ(read_file(target), "yesterday");
   EXPECT_EQ(dir_names(dir_), std::vector<std::string>{"plot.ps"});
