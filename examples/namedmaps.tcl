@@ -10,13 +10,6 @@ set p [example::window "Named colour maps"]
 $p configure -background white
 $p cmd vxscol0 1 black
 
-matrix sx f 4
-matrix sy f 4
-proc box {x0 x1 y0 y1} {
-    sx 0 = $x0; sx 1 = $x1; sx 2 = $x1; sx 3 = $x0
-    sy 0 = $y0; sy 1 = $y0; sy 2 = $y1; sy 3 = $y1
-}
-
 $p cmd vxadv 0
 $p cmd vxvpor 0.04 0.96 0.06 0.9
 $p cmd vxwind -0.16 1 0 6
@@ -31,9 +24,8 @@ foreach name {viridis cividis magma inferno plasma bluered} {
         scan $colour #%2x%2x%2x r g b
         set x0 [expr {double($k) / $n}]
         set x1 [expr {double($k + 1) / $n}]
-        box $x0 $x1 [expr {$y - 0.62}] [expr {$y - 0.12}]
         $p cmd vxrgb1 $r $g $b
-        $p cmd vxfill 4 sx sy
+        example::fillbox $p $x0 $x1 [expr {$y - 0.62}] [expr {$y - 0.12}]
         # The lightness (CIE L* of the colour) as a grey: even steps for the
         # uniform maps.
         set lum 0
@@ -43,9 +35,8 @@ foreach name {viridis cividis magma inferno plasma bluered} {
             set lum [expr {$lum + $w * $v}]
         }
         set L [expr {$lum > 0.008856 ? 116 * pow($lum, 1 / 3.0) - 16 : 903.3 * $lum}]
-        box $x0 $x1 [expr {$y - 0.85}] [expr {$y - 0.66}]
         $p cmd vxrgb [expr {$L / 100}] [expr {$L / 100}] [expr {$L / 100}]
-        $p cmd vxfill 4 sx sy
+        example::fillbox $p $x0 $x1 [expr {$y - 0.85}] [expr {$y - 0.66}]
         incr k
     }
     $p cmd vxcol0 1
