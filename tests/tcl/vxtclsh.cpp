@@ -17,6 +17,7 @@
 #include "drivers/library.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
+#include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tcl/tcl_compat.h"
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   vxLibraryInit();
   if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
-      VxMatrixSetup(interp) != TCL_OK) {
+      VxMatrixSetup(interp) != TCL_OK || VxDataSetup(interp) != TCL_OK) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
     return 2;
   }
