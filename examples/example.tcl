@@ -55,8 +55,9 @@ proc example::fillbox {w x0 x1 y0 y1} {
     $w cmd vxfill 4 example_bx example_by
 }
 
-# Writes the files in batch, or leaves the plot on the screen.
-proc example::finish {w name} {
+# Writes the files in batch, or leaves the plot on the screen. Words after
+# the name go to each save (-size 89x60mm).
+proc example::finish {w name args} {
     global env
     if {![batch]} {
         puts "$name: drag a box to zoom, r to reset, button 3 to save; close the window to go on"
@@ -66,7 +67,7 @@ proc example::finish {w name} {
     file mkdir $dir
     foreach device {png pdf psc} extension {png pdf ps} {
         set file [file join $dir $name.$extension]
-        $w save as $device $file
+        $w save as $device $file {*}$args
         $w save close
         puts $file
     }
