@@ -28,7 +28,7 @@
 #         -x DATA, -y DATA                the points (without -x: 0, 1, ...)
 #         -xerr DATA, -yerr DATA          symmetric error bars
 #         -line solid|dashed|dotted|dashdot|none
-#         -width w                        pen width (pixels on screen)
+#         -width w                        pen width (w x 0.6 point)
 #         -color c                        a Tk colour (a name or #rrggbb) or a
 #                                         colour-map-0 index; without it the
 #                                         style's colour-blind-safe cycle
