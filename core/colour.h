@@ -29,6 +29,9 @@ void vxscmap1name(const char* name, int reverse);
 
 void vxP_hls_to_rgb(float h, float l, float s, float* r, float* g, float* b);
 void vxP_rgb_to_hls(float r, float g, float b, float* h, float* l, float* s);
+// A component in 0..1 as a byte: truncate(v * 256), limited to 0..255 (not
+// a number gives 0).
+int vxP_component_byte(float v);
 void vxP_cmap1_interp(VxStream* pls, VxColour* out, int i, int ncol);
 // The names of the named maps, separated by spaces.
 std::string vxP_cmap1_names();
