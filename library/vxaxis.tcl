@@ -39,7 +39,7 @@ namespace eval vurdex {
     # The label formats of clock format, and the second line under them.
     variable TimeFormats {
         ms3   {%H:%M:%S 3} ms2 {%H:%M:%S 2} ms1 {%H:%M:%S 1}
-        sec   {%H:%M:%S 0} min {%H:%M 0}    day {%b %d 0}
+        sec   {%H:%M:%S 0} min {%H:%M 0}    day {{%b %d} 0}
         month {%b 0}       year {%Y 0}
     }
     variable SecondLines {
@@ -158,18 +158,15 @@ proc vurdex::FormatValues {w spec values lo hi {step ""}} {
         }
     }
     if {$step eq ""} {
-        set step [expr {[llength $values] > 1 ? [MinGap $values] : abs($hi - $lo) / 5.0}]
+        # Values of one's own: the decimals that write each one exactly.
+        set decimals 0
+        foreach v $values {
+            set text [string trimright [format %.10f $v] 0]
+            set decimals [expr {max($decimals, [string length $text] - [string first . $text] - 1)}]
+        }
+        set step [expr {10.0 ** -$decimals}]
     }
     LinearLabels $values $step
-}
-
-proc vurdex::MinGap {values} {
-    set values [lsort -real $values]
-    set gap {}
-    foreach a [lrange $values 0 end-1] b [lrange $values 1 end] {
-        if {$b > $a && ($gap eq "" || $b - $a < $gap)} {set gap [expr {$b - $a}]}
-    }
-    expr {$gap eq "" ? 1.0 : $gap}
 }
 
 # ---- Linear axes ----
@@ -465,6 +462,9 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
     set zone [dict get $spec zone]
     set own [dict get $spec timeformat]
     set span [expr {$hi - $lo}]
+    # Labels stacked up a y axis keep three character heights apart, about
+    # as many as the linear axes get.
+    if {$across} {set gap [expr {3 * [lindex [$w cmd vxgchr] 1]}]}
     set chosen {}
     foreach {step unit nminor form} $TimeSteps {
         set seconds [expr {$step * [dict get $UnitSeconds $unit]}]
@@ -498,8 +498,15 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
     # The second line: the date (or year) under the first label and under
     # each one where it changes, unless the labels are the caller's own.
     set second {}
+    set note ""
     set fmt [dict get $SecondLines $form]
-    if {$own eq "" && [dict get $spec format] eq "" && $fmt ne "" && !$across} {
+    if {$own eq "" && [dict get $spec format] eq "" && $fmt ne "" && $across
+            && [llength $labels]} {
+        # Across a y axis there is no second line: the date of the first
+        # label goes into the axis note.
+        set note [clock format [expr {entier(floor([lindex $labels 0]))}] -format $fmt \
+            -timezone $zone]
+    } elseif {$own eq "" && [dict get $spec format] eq "" && $fmt ne ""} {
         set last ""
         set lines {}
         foreach {v text} $labels {
@@ -516,5 +523,5 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
         }
         set second $kept
     }
-    dict create majors $majors minors $minors labels $labels note "" second $second
+    dict create majors $majors minors $minors labels $labels note $note second $second
 }

@@ -75,9 +75,10 @@
 #       A dict describing the plot as last drawn: xrange, yrange (data
 #       units), viewport (normalised device coordinates), legend (the corner
 #       or none), series (names), style, log, origin (the world window's
-#       zero in plotted coordinates, per axis), ticks (per axis the values
-#       and texts of the labels) and boxes (every text placed, as {kind x0
-#       y0 x1 y1} in window pixels).
+#       zero in plotted coordinates, per axis), ticks (the values and texts
+#       of the labels of x, of y and of the second line under x, xsecond)
+#       and boxes (every text placed, as {kind x0 y0 x1 y1} in window
+#       pixels).
 
 namespace eval vurdex {
     namespace export plot series histogram colorbar zoom plotinfo
@@ -702,12 +703,27 @@ proc vurdex::MtexBox {viewport h side disp pos just extent} {
     }
 }
 
-# Writes text with vxmtex and keeps its box under kind.
+# Writes text with vxmtex and keeps its box under kind. Text above or
+# below the frame that would run off the page is moved along its line to
+# stay on it.
 proc vurdex::Place {w kind side disp pos just text} {
     variable plots
     if {$text eq ""} return
-    lassign [dict get $plots($w) mm] vl vr vb vt h
-    set box [MtexBox [list $vl $vr $vb $vt] $h $side $disp $pos $just [Measure $w $text]]
+    lassign [dict get $plots($w) mm] vl vr vb vt h pw
+    set viewport [list $vl $vr $vb $vt]
+    set extent [Measure $w $text]
+    set box [MtexBox $viewport $h $side $disp $pos $just $extent]
+    set len [lindex $extent 0]
+    if {$side in {b t} && $len > 0} {
+        lassign $box x0 - x1
+        set margin [expr {0.2 * $h}]
+        if {$x1 > $pw - $margin} {
+            set just [expr {$just + ($x1 - $pw + $margin) / $len}]
+        } elseif {$x0 < $margin} {
+            set just [expr {$just - ($margin - $x0) / $len}]
+        }
+        set box [MtexBox $viewport $h $side $disp $pos $just $extent]
+    }
     $w cmd vxmtex $side $disp $pos $just $text
     dict lappend plots($w) boxes [list $kind {*}$box]
 }
@@ -792,7 +808,8 @@ proc vurdex::Draw {w} {
         [expr {($sy0 + $vb) / $ph}] [expr {($sy0 + $vt) / $ph}]]
     dict set p mm [list $vl $vr $vb $vt $h $pw $ph]
     dict set p boxes {}
-    dict set p ticks [dict create x [dict get $xt labels] y [dict get $yt labels]]
+    dict set p ticks [dict create x [dict get $xt labels] y [dict get $yt labels] \
+        xsecond [dict get $xt second]]
     set plots($w) $p
 
     if {[dict get $p -grid]} {
