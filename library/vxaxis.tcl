@@ -48,6 +48,9 @@ namespace eval vurdex {
     }
     # Seconds of the calendar units, for estimates.
     variable UnitSeconds {sub 1 day 86400 week 604800 month 2629746 year 31556952}
+    # Local midnights found for a range and zone (Midnights).
+    variable Calendar
+    array set Calendar {}
 }
 
 # ---- Measuring ----
@@ -358,13 +361,46 @@ proc vurdex::TimeLabel {v format zone} {
 
 # The start of the local day, month or year holding time t.
 proc vurdex::CalendarStart {t unit zone} {
+    if {$unit eq "day"} {return [LocalMidnight $t $zone]}
     set s [expr {entier(floor($t))}]
-    switch -- $unit {
-        day {set fmt %Y-%m-%d}
-        month {set fmt %Y-%m-01}
-        year {set fmt %Y-01-01}
-    }
+    set fmt [expr {$unit eq "month" ? "%Y-%m-01" : "%Y-01-01"}]
     clock scan [clock format $s -format $fmt -timezone $zone] -format %Y-%m-%d -timezone $zone
+}
+
+# The local midnight before time t: the time of day taken off, or on the
+# day of a daylight-saving change the calendar's own midnight.
+proc vurdex::LocalMidnight {t zone} {
+    set s [expr {entier(floor($t))}]
+    scan [clock format $s -format "%H %M %S" -timezone $zone] "%d %d %d" h m sec
+    set midnight [expr {$s - 3600 * $h - 60 * $m - $sec}]
+    if {[clock format $midnight -format %H%M%S -timezone $zone] ne "000000"} {
+        set midnight [clock scan [clock format $s -format %Y-%m-%d -timezone $zone] \
+            -format %Y-%m-%d -timezone $zone]
+    }
+    return $midnight
+}
+
+# The local midnights from the one before lo to the first after hi, each
+# with its Julian day number: {time day time day ...}. Kept for the drawing
+# under way, which asks for the same days for each step it tries.
+proc vurdex::Midnights {lo hi zone} {
+    variable Calendar
+    set key [list $lo $hi $zone]
+    if {[info exists Calendar($key)]} {return $Calendar($key)}
+    if {[array size Calendar] > 100} {array unset Calendar}
+    set t [LocalMidnight $lo $zone]
+    set out {}
+    for {set n 0} {$n < 5000} {incr n} {
+        lappend out $t [clock format $t -format %J -timezone $zone]
+        if {$t > $hi} break
+        # A day is 24 hours but across a change of the clocks.
+        set next [expr {$t + 86400}]
+        if {[clock format $next -format %H%M%S -timezone $zone] ne "000000"} {
+            set next [clock add $t 1 day -timezone $zone]
+        }
+        set t $next
+    }
+    set Calendar($key) $out
 }
 
 # The times of the ticks every step of unit over lo..hi, aligned to the
@@ -373,39 +409,38 @@ proc vurdex::CalendarStart {t unit zone} {
 # weeks, months and years fall on their first moment.
 proc vurdex::TimeMultiples {lo hi step unit zone} {
     set out {}
+    set eps [expr {1e-9 * ($hi - $lo)}]
     switch -- $unit {
         sub {
-            set day [CalendarStart $lo day $zone]
-            while {$day <= $hi && [llength $out] <= 1000} {
-                set next [clock add $day 1 day -timezone $zone]
+            foreach {day -} [lrange [Midnights $lo $hi $zone] 0 end-2] {next -} [lrange [Midnights $lo $hi $zone] 2 end] {
                 set j [expr {max(0.0, ceil(($lo - $day) / $step - 1e-9))}]
                 for {} {1} {set j [expr {$j + 1}]} {
                     set t [expr {$day + $j * $step}]
-                    if {$t >= $next - 1e-9 || $t > $hi + 1e-9 * ($hi - $lo)} break
+                    if {$t >= $next - 1e-9 || $t > $hi + $eps} break
                     lappend out [expr {double([format %.15g $t])}]
-                    if {[llength $out] > 1000} break
+                    if {[llength $out] > 1000} {return $out}
                 }
-                set day $next
             }
         }
         day - week {
-            set t [CalendarStart $lo day $zone]
-            while {$t <= $hi && [llength $out] <= 1000} {
-                set jd [clock format $t -format %J -timezone $zone]
+            foreach {t jd} [Midnights $lo $hi $zone] {
+                if {$t < $lo - $eps || $t > $hi + $eps} continue
                 # Julian day numbers of Mondays are multiples of 7.
                 set n [expr {$unit eq "day" ? $jd : $jd / 7}]
-                if {($unit eq "day" || $jd % 7 == 0) && $n % $step == 0 && $t >= $lo} {
+                if {($unit eq "day" || $jd % 7 == 0) && $n % $step == 0} {
                     lappend out [expr {double($t)}]
                 }
-                set t [clock add $t 1 day -timezone $zone]
             }
         }
         month {
             set t [CalendarStart $lo month $zone]
-            while {$t <= $hi && [llength $out] <= 1000} {
-                scan [clock format $t -format %m -timezone $zone] %d m
-                if {($m - 1) % $step == 0 && $t >= $lo} {lappend out [expr {double($t)}]}
-                set t [clock add $t 1 month -timezone $zone]
+            scan [clock format $t -format %m -timezone $zone] %d m
+            # Straight to the first month of the step, then step by step.
+            set skip [expr {(($step - ($m - 1) % $step) % $step)}]
+            if {$skip} {set t [clock add $t $skip months -timezone $zone]}
+            while {$t <= $hi + $eps && [llength $out] <= 1000} {
+                if {$t >= $lo - $eps} {lappend out [expr {double($t)}]}
+                set t [clock add $t $step months -timezone $zone]
             }
         }
         year {
@@ -417,8 +452,8 @@ proc vurdex::TimeMultiples {lo hi step unit zone} {
                 set t [clock scan [format %04d-01-01 $y0] -format %Y-%m-%d -timezone $zone]
                 set y $y0
             }
-            while {$t <= $hi && [llength $out] <= 1000} {
-                if {$t >= $lo} {lappend out [expr {double($t)}]}
+            while {$t <= $hi + $eps && [llength $out] <= 1000} {
+                if {$t >= $lo - $eps} {lappend out [expr {double($t)}]}
                 incr y $step
                 if {$y > 9999} break
                 set t [clock scan [format %04d-01-01 $y] -format %Y-%m-%d -timezone $zone]

@@ -566,11 +566,17 @@ proc vurdex::AxisKind {p axis} {
     expr {[string match *$axis* [dict get $p -log]] ? "log" : "linear"}
 }
 
-# The ranges shown when not zoomed, in plotted coordinates.
+# The ranges shown when not zoomed, in plotted coordinates. They are kept
+# while the bounds and the options they come from stay the same.
 proc vurdex::FullRanges {w} {
     variable plots
     set p $plots($w)
-    lassign [DataBounds $w] xmin xmax ymin ymax
+    set bounds [DataBounds $w]
+    set key [list $bounds {*}[dict filter $p key -xrange -yrange -log -xtime -ytime -timezone]]
+    if {[dict exists $p full] && [lindex [dict get $p full] 0] eq $key} {
+        return [lindex [dict get $p full] 1]
+    }
+    lassign $bounds xmin xmax ymin ymax
     set out {}
     foreach axis {x y} lo [list $xmin $ymin] hi [list $xmax $ymax] {
         set kind [AxisKind $p $axis]
@@ -587,6 +593,7 @@ proc vurdex::FullRanges {w} {
             lappend out {*}[NiceRange $lo $hi $kind [dict get $p -timezone]]
         }
     }
+    dict set plots($w) full [list $key $out]
     return $out
 }
 
@@ -751,6 +758,8 @@ proc vurdex::Draw {w} {
     set style [dict get $Styles [dict get $p -style]]
     ApplyStyle $w [dict get $p -style]
 
+    variable Calendar
+    array unset Calendar
     # A fresh page at the default sizes.
     $w cmd vxeop
     $w cmd vxadv 0
@@ -760,7 +769,10 @@ proc vurdex::Draw {w} {
     set ph [expr {$sy1 - $sy0}]
 
     set ranges [dict get $p zoom]
-    if {$ranges eq ""} {set ranges [FullRanges $w]}
+    if {$ranges eq ""} {
+        set ranges [FullRanges $w]
+        set p $plots($w)
+    }
     lassign $ranges x0 x1 y0 y1
 
     # Margins in millimetres, made from the measured texts: tick labels,
