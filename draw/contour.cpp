@@ -31,29 +31,16 @@ Store store;
 // Room of a stored line grows by this many points.
 constexpr int kLineStep = 20;
 
-// The work area of the running trace. A fatal error in a transform may end
-// a call without a return (inside the package it unwinds to the command);
-// the next call then releases what that one left.
+// The work area of one trace, released when the call ends (by a return,
+// or by the unwind of a fatal error in a transform).
 struct WorkArea {
-  float* values;           // the function at every grid point, read once
-  unsigned char* side;     // each point's side of the level being traced
-  unsigned char* pivot;    // low points used as pivots, per grid point
-  unsigned char* along_i;  // crossings passed, per edge along i
-  unsigned char* along_j;  // crossings passed, per edge along j
-  long* stored_in;         // stored crossings per column
+  VxMallocPtr<float> values;           // the function at every grid point, read once
+  VxMallocPtr<unsigned char> side;     // each point's side of the level being traced
+  VxMallocPtr<unsigned char> pivot;    // low points used as pivots, per grid point
+  VxMallocPtr<unsigned char> along_i;  // crossings passed, per edge along i
+  VxMallocPtr<unsigned char> along_j;  // crossings passed, per edge along j
+  VxMallocPtr<long> stored_in;         // stored crossings per column
 };
-
-WorkArea work;
-
-void release_work() {
-  free(work.values);
-  free(work.side);
-  free(work.pivot);
-  free(work.along_i);
-  free(work.along_j);
-  free(work.stored_in);
-  work = WorkArea{};
-}
 
 }  // namespace
 
@@ -648,7 +635,7 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
   size_t cells = static_cast<size_t>(tr.nxw) * static_cast<size_t>(tr.nyw);
   tr.capacity = static_cast<long>(cells);
   tr.max_steps = 8 * static_cast<long>(cells) + 16;
-  release_work();
+  WorkArea work;
   work.values = static_cast<float*>(malloc(cells * sizeof(float)));
   work.side = static_cast<unsigned char*>(malloc(cells));
   work.pivot = static_cast<unsigned char*>(malloc(cells));
@@ -656,7 +643,6 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
   work.along_j = static_cast<unsigned char*>(malloc(cells));
   work.stored_in = static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long)));
   if (!work.values || !work.side || !work.pivot || !work.along_i || !work.along_j || !work.stored_in) {
-    release_work();
     vxabort("vxfcont: out of memory in heap allocation");
     return;
   }
@@ -673,7 +659,6 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
     tr.level(clevel[k]);
     if (tr.error) break;
   }
-  release_work();
 }
 
 void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
@@ -689,6 +674,14 @@ void vxcont(float** f, int nx, int ny, int kx, int lx, int ky, int ly, const flo
 void vxP_contour_store(float* xg, float* yg, float** f, int nx, int ny, int, int, int, int,
                        const float* clevel, int nlevel, VxContourLevel** contour_list) {
   VxCoordGrid1 grid = {xg, yg, nullptr, nx, ny};
+  // A trace that a fatal error ends leaves no lines behind in the store.
+  struct Unfinished {
+    bool done = false;
+    ~Unfinished() {
+      if (!done) vxP_contour_free(store.head);
+    }
+  } unfinished;
   contour(vxP_eval_2d, f, nx, ny, 1, nx, 1, ny, clevel, nlevel, vxtr1, &grid, true);
+  unfinished.done = true;
   *contour_list = store.head;
 }

@@ -2,6 +2,7 @@
 // the text markup and stroking or measuring strings and symbols.
 #include "draw/hershey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <memory>
 #include <new>
 
+#include "core/clip.h"
 #include "core/coords.h"
+#include "core/driver.h"
 #include "core/libsearch.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
@@ -269,6 +272,60 @@ class SolidLines {
 
 }  // namespace
 
+namespace {
+
+// A filled marker of the fonts (the filled circle, square, triangles,
+// diamond, star): a closed outline first, then at least three strokes of
+// two points each, all level or all upright, that hatch it. The outline's
+// pairs are counted into *outline (the end marker not included).
+bool is_filled_glyph(const signed char* glyph, int* outline) {
+  const signed char* pair = glyph + 4;
+  const signed char* first = pair;
+  int n = 0;
+  for (; !is_end(pair) && !is_pen_up(pair); pair += 2) n++;
+  if (n < 4 || n > STROKE_POINTS || first[0] != pair[-2] || first[1] != pair[-1]) return false;
+  int hatches = 0, level = 0;
+  while (!is_end(pair)) {
+    pair += 2;  // the pen up
+    const signed char* a = pair;
+    int points = 0;
+    for (; !is_end(pair) && !is_pen_up(pair); pair += 2) points++;
+    if (points != 2) return false;
+    level += a[1] == a[3];
+    if (a[1] != a[3] && a[0] != a[2]) return false;
+    hatches++;
+  }
+  *outline = n;
+  return hatches >= 3 && (level == 0 || level == hatches);
+}
+
+void fill_clipped(short* x, short* y, int n) { vxP_driver_fill(x, y, n); }
+
+// Fills the outline solid in the pen's colour, whatever the fill pattern,
+// and strokes it, so that its edge lies where the hatched glyph's does. The
+// pattern change is announced, so that the plot buffer and metafiles fill
+// the same way.
+void fill_outline(const int* x, const int* y, int n) {
+  int saved = vxsc->patt;
+  if (saved != 0) {
+    vxsc->patt = 0;
+    vxP_driver_state(STATE_FILL_PATTERN);
+  }
+  vxP_clip_polygon(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
+                   fill_clipped);
+  if (saved != 0) {
+    vxsc->patt = saved;
+    vxP_driver_state(STATE_FILL_PATTERN);
+  }
+  vxP_moveto_phys(x[0], y[0]);
+  vxP_polyline_phys(x, y, n);
+}
+
+}  // namespace
+
+// Every symbol of the library is drawn here. A filled marker is a filled
+// polygon on a device that fills polygons: its hatch of lines a pen's
+// width apart shows as stripes at any resolution finer than the window's.
 void vxP_hershey_symbol(int h, int x, int y) {
   float scale = vxsc->sym_ht * 0.05f;
   float xs = scale * vxsc->xpmm;
@@ -279,10 +336,18 @@ void vxP_hershey_symbol(int h, int x, int y) {
     return;
   }
   SolidLines solid;
-  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+  auto map = [&](int cx, int cy, int* px, int* py) {
     *px = x + vxP_round(cx * xs);
     *py = y + vxP_round(cy * ys);
-  });
+  };
+  int outline = 0;
+  if (vxsc->drv_solid_fill && is_filled_glyph(glyph, &outline)) {
+    const signed char* pair = glyph + 4;
+    for (int i = 0; i < outline; i++, pair += 2) map(pair[0], pair[1], &stroke_x[i], &stroke_y[i]);
+    fill_outline(stroke_x, stroke_y, outline);
+  } else {
+    stroke_glyph(glyph, map);
+  }
   vxP_moveto_phys(x, y);
 }
 
@@ -305,7 +370,21 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
     if (t.kind == VxMarkupToken::CHAR) {
       // A UTF-8 character: the glyph the escapes would give it.
       const VxTextChar& tc = scan.character();
-      if (tc.ascii)
+      if (tc.letter) {
+        // A letter beyond ASCII, whole or not at all.
+        short run[TEXT_LETTER_SYMBOLS];
+        int k = vxP_text_letter_symbols(*tc.letter, font, lookup_in_font, run);
+        if (n + k > HERSHEY_MAX_SYMBOLS) break;
+        for (int i = 0; i < k; i++) emit(run[i]);
+      } else if (tc.sequence) {
+        // A run of the font's characters, whole or not at all.
+        int k = static_cast<int>(std::strlen(tc.sequence));
+        if (n + k > HERSHEY_MAX_SYMBOLS) break;
+        for (const char* c = tc.sequence; *c; c++)
+          emit(*c == '^'   ? HERSHEY_RAISE
+               : *c == '_' ? HERSHEY_LOWER
+                           : lookup_in_font(font, static_cast<unsigned char>(*c)));
+      } else if (tc.ascii)
         emit(lookup_in_font(font, tc.ascii));
       else if (tc.greek >= 0)
         emit(lookup_in_font(font, GREEK_CODE + tc.greek));
@@ -373,6 +452,46 @@ struct TextState {
   bool overline, underline;
 };
 
+// Where accents go on the last glyph drawn, in its font units, and how its
+// units map to the string.
+struct MarkAnchor {
+  bool set;
+  int left, ybase;       // the glyph's left bound and base offset
+  float xorg, yorg, scale;
+  float top_x, top_y;    // middle of the top of its ink
+  float foot_x, foot_y;  // middle of the foot of its ink
+  float mid_x, mid_y;    // middle of its ink
+};
+
+// The extent of a glyph's ink, and the middle of the ink within two units
+// of its top and of its foot.
+struct Ink {
+  bool any;
+  int x0, x1, y0, y1;
+  float top_x, foot_x;
+};
+
+Ink glyph_ink(const signed char* glyph) {
+  Ink k{false, 127, -128, 127, -128, 0, 0};
+  for (const signed char* p = glyph + 4; !is_end(p); p += 2) {
+    if (is_pen_up(p)) continue;
+    k.any = true;
+    k.x0 = std::min<int>(k.x0, p[0]);
+    k.x1 = std::max<int>(k.x1, p[0]);
+    k.y0 = std::min<int>(k.y0, p[1]);
+    k.y1 = std::max<int>(k.y1, p[1]);
+  }
+  int tx0 = 127, tx1 = -128, fx0 = 127, fx1 = -128;
+  for (const signed char* p = glyph + 4; k.any && !is_end(p); p += 2) {
+    if (is_pen_up(p)) continue;
+    if (p[1] >= k.y1 - 2) tx0 = std::min<int>(tx0, p[0]), tx1 = std::max<int>(tx1, p[0]);
+    if (p[1] <= k.y0 + 2) fx0 = std::min<int>(fx0, p[0]), fx1 = std::max<int>(fx1, p[0]);
+  }
+  k.top_x = (tx0 + tx1) / 2.0f;
+  k.foot_x = (fx0 + fx1) / 2.0f;
+  return k;
+}
+
 float level_scale(float scale0, int level) {
   return scale0 * std::pow(0.75f, static_cast<float>(std::abs(level)));
 }
@@ -389,6 +508,36 @@ void text_line(const TextState& t, float x1, float x2, float y) {
   vxP_moveto_phys(px, py);
   to_device(t, x2, y, &px, &py);
   vxP_lineto_phys(px, py);
+}
+
+// Notes where accents go on the glyph about to be drawn at the origin.
+void set_anchor(const signed char* glyph, const TextState& t, MarkAnchor* a) {
+  Ink k = glyph_ink(glyph);
+  a->set = k.any;
+  a->left = glyph[2];
+  a->ybase = t.base ? glyph[0] : 0;
+  a->xorg = t.xorg;
+  a->yorg = t.yorg;
+  a->scale = t.scale;
+  a->top_x = k.top_x;
+  a->top_y = static_cast<float>(k.y1);
+  a->foot_x = k.foot_x;
+  a->foot_y = static_cast<float>(k.y0);
+  a->mid_x = (k.x0 + k.x1) / 2.0f;
+  a->mid_y = (k.y0 + k.y1) / 2.0f;
+}
+
+// Draws an accent on the glyph of the anchor; the origin stays.
+void hershey_mark(const signed char* glyph, const MarkAnchor& a, const TextState& t) {
+  Ink k = glyph_ink(glyph);
+  if (!a.set || !k.any) return;
+  float ax = k.y0 >= 0 ? a.top_x : k.y1 <= 0 ? a.foot_x : a.mid_x;
+  float ay = k.y0 >= 0 ? a.top_y : k.y1 <= 0 ? a.foot_y : a.mid_y;
+  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+    float x = (cx + ax - a.left) * a.scale + a.xorg;
+    float y = (cy + ay - a.ybase) * a.scale + a.yorg;
+    to_device(t, x, y, px, py);
+  });
 }
 
 // Draws one glyph at the string origin and moves the origin past it.
@@ -421,6 +570,7 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
   t.yscale = vxsc->ypmm;
   t.scale0 = t.scale = vxsc->chr_ht * 0.05f;
   SolidLines solid;
+  MarkAnchor anchor{};
   const short* symbols;
   int n;
   vxP_hershey_decode(text, &symbols, &n);
@@ -428,6 +578,10 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
     int code = symbols[i];
     const signed char* glyph;
     switch (code) {
+      case HERSHEY_MARK:
+        if (++i < n && symbols[i] > 0 && vxP_hershey_glyph(symbols[i], &glyph))
+          hershey_mark(glyph, anchor, t);
+        break;
       case HERSHEY_RAISE:
         t.level++;
         t.yorg += 16.0f * t.scale;
@@ -448,7 +602,10 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
         t.underline = !t.underline;
         break;
       default:
-        if (code > 0 && vxP_hershey_glyph(code, &glyph)) hershey_char(glyph, &t);
+        if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
+          if (i + 1 < n && symbols[i + 1] == HERSHEY_MARK) set_anchor(glyph, t, &anchor);
+          hershey_char(glyph, &t);
+        }
         break;
     }
   }
@@ -469,6 +626,8 @@ void vxP_hershey_extent(const char* text, float* length, float* above, float* be
   bool overline = false, underline = false;
   int level = 0;
   int width = 0;
+  Ink base_ink{};  // the glyph an accent goes on
+  float base_scale = scale;
   auto take = [&](float v) {
     if (!inked || v > top) top = v;
     if (!inked || v < bottom) bottom = v;
@@ -494,8 +653,24 @@ void vxP_hershey_extent(const char* text, float* length, float* above, float* be
       overline = !overline;
     } else if (code == HERSHEY_UNDERLINE) {
       underline = !underline;
+    } else if (code == HERSHEY_MARK) {
+      // An accent takes no room; its ink goes where the drawing puts it.
+      if (++i < n && symbols[i] > 0 && base_ink.any && vxP_hershey_glyph(symbols[i], &glyph)) {
+        Ink mark = glyph_ink(glyph);
+        if (mark.any) {
+          float at = mark.y0 >= 0   ? base_ink.y1
+                     : mark.y1 <= 0 ? base_ink.y0
+                                    : (base_ink.y0 + base_ink.y1) / 2.0f;
+          take((mark.y1 + at) * base_scale + y);
+          take((mark.y0 + at) * base_scale + y);
+        }
+      }
     } else if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
       width = glyph[3] - glyph[2];
+      if (i + 1 < n && symbols[i + 1] == HERSHEY_MARK) {
+        base_ink = glyph_ink(glyph);
+        base_scale = scale;
+      }
       for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2)
         if (!is_pen_up(pair)) take(pair[1] * scale + y);
       if (overline) take(y + scale * (glyph[0] + 30));

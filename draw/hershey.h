@@ -15,6 +15,7 @@ enum {
   HERSHEY_BACKSPACE = -3,  // back over the last glyph drawn
   HERSHEY_OVERLINE = -4,   // toggle overline
   HERSHEY_UNDERLINE = -5,  // toggle underline
+  HERSHEY_MARK = -6,       // the next glyph is an accent on the last glyph
 };
 
 constexpr int HERSHEY_GLYPH_PAIRS = 125;  // longest record a fetch copies
@@ -45,7 +46,11 @@ int vxP_hershey_lookup(int code);
 // with the end marker.
 [[nodiscard]] int vxP_hershey_glyph(int h, const signed char** data);
 
-// Decodes text into the library-wide symbol list (at most 300 codes).
+// Decodes text into the library-wide symbol list (at most 300 codes). An
+// accent follows HERSHEY_MARK: it is drawn on the glyph before it, over the
+// middle of its top when the accent stands on y >= 0, under the middle of
+// its foot when it hangs from y <= 0, else on the middle of its ink, and it
+// takes no room.
 void vxP_hershey_decode(const char* text, const short** symbols, int* count);
 
 // Draws text with its reference point at device (refx, refy). xform maps a

@@ -21,12 +21,10 @@
 #include "draw/contour.h"
 #include "draw/line.h"
 
-// ---- Library-wide state ----
+// ---- The work of one call ----
 //
-// Everything here is malloc-ed and released at the end of each call. A
-// fatal error may end a call without a return (inside the package it
-// unwinds to the command), so every call also starts by releasing what an
-// earlier one left.
+// Everything here is malloc-ed and released when each call ends, by a
+// return or by a fatal error's unwind (WorkScope).
 
 namespace {
 
@@ -97,12 +95,16 @@ void release_all() {
   hl.mesh = 0;
 }
 
-// Memory ran out: the work arrays go and the program ends (inside the
-// package, the command fails).
-[[noreturn]] void out_of_memory(const char* msg) {
-  release_all();
-  vxexit(msg);
-}
+// Releases the work arrays and outlines when a call ends, however it ends.
+struct WorkScope {
+  WorkScope() = default;
+  WorkScope(const WorkScope&) = delete;
+  WorkScope& operator=(const WorkScope&) = delete;
+  ~WorkScope() { release_all(); }
+};
+
+// Memory ran out: a fatal error (inside the package, the command fails).
+[[noreturn]] void out_of_memory(const char* msg) { vxexit(msg); }
 
 // Room for at least n elements of *p; false when memory runs out.
 template <class T>
@@ -765,8 +767,6 @@ void surface_contours(const Grid& g) {
   float levels[10];
   const float zmin = vxsc->data_zmin, s = (vxsc->data_zmax - zmin) / 11.0f;
   for (int k = 0; k < 10; k++) levels[k] = zmin + s + static_cast<float>(k) * s;
-  // An earlier trace that did not return has left its lines in the store.
-  vxP_contour_free(nullptr);
   VxContourLevel* head = nullptr;
   vxP_contour_store(const_cast<float*>(g.x), const_cast<float*>(g.y), g.z, g.nx, g.ny, 1, g.nx,
                     1, g.ny, levels, 10, &head);
@@ -810,7 +810,7 @@ void hidden_line3(int n, const float* x, const float* y, const float* z) {
 
 void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int opt, int side,
                   bool mesh) {
-  release_all();
+  WorkScope scope;
   if (vxsc->level < 3) {
     vxabort("plot3d: Please set up window first");
     return;
@@ -839,7 +839,6 @@ void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int
   Grid g = {x, y, z, nx, ny};
   if (!cut_to_box(&g, zlo, zhi)) {
     fputs("bail\n", stderr);
-    release_all();
     return;
   }
   bool contours = (opt & VX_SURF_CONT) != 0;
@@ -859,7 +858,6 @@ void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int
   hl.update = 0;
   vxP_back_grid(hidden_line3);
   hl.update = 1;
-  release_all();
 }
 
 }  // namespace

@@ -19,21 +19,19 @@
 
 namespace {
 
-// What a call holds while it draws: released at its end, and by the next
-// call when a fatal error ended it.
-struct SurfWork {
-  float* heights = nullptr;  // z of a base contour line
+// What the base contours hold while they are drawn, released when the call
+// ends (by a return, or by a fatal error's unwind).
+struct BaseWork {
+  VxMallocPtr<float> heights;  // z of a base contour line
   int cap = 0;
   VxContourLevel* contours = nullptr;
+  BaseWork() = default;
+  BaseWork(const BaseWork&) = delete;
+  BaseWork& operator=(const BaseWork&) = delete;
+  ~BaseWork() {
+    if (contours) vxP_contour_free(contours);
+  }
 };
-
-SurfWork work;
-
-void release_work() {
-  free(work.heights);
-  if (work.contours) vxP_contour_free(work.contours);
-  work = SurfWork{};
-}
 
 bool finite(const VxPoint3& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -100,32 +98,26 @@ void base_contours(const float* x, const float* y, float** z, int nx, int ny,
                    const float* clevel, int nlevel) {
   // The tracer needs two rows and two columns.
   if (nx < 2 || ny < 2 || nlevel <= 0) return;
-  vxP_contour_free(nullptr);  // lines an unfinished earlier trace left
-  VxContourLevel* head = nullptr;
+  BaseWork work;
   vxP_contour_store(const_cast<float*>(x), const_cast<float*>(y), z, nx, ny, 1, nx, 1, ny, clevel,
-                    nlevel, &head);
-  work.contours = head;
-  for (VxContourLevel* lev = head; lev; lev = lev->next) {
+                    nlevel, &work.contours);
+  for (VxContourLevel* lev = work.contours; lev; lev = lev->next) {
     bool coloured = false;
     for (VxContourLine* line = lev->line; line; line = line->next) {
       if (line->count < 2) continue;
       if (work.cap < line->count) {
         float* h = static_cast<float*>(vxP_3d_realloc(work.heights, sizeof(float) * line->count));
-        if (!h) {
-          release_work();
-          vxexit("vxsurf3d: Out of memory.");
-        }
+        if (!h) vxexit("vxsurf3d: Out of memory.");
+        work.heights.release();
         work.heights = h;
         work.cap = line->count;
       }
-      std::fill(work.heights, work.heights + line->count, vxsc->z_min);
+      std::fill(work.heights.get(), work.heights.get() + line->count, vxsc->z_min);
       if (!coloured) vxP_3d_set_cmap1(vxP_3d_colour(lev->level));
       coloured = true;
       vxline3(line->count, line->x, line->y, work.heights);
     }
   }
-  work.contours = nullptr;
-  vxP_contour_free(head);
 }
 
 // The cells of the grid that meet the box along one axis: from the last
@@ -192,7 +184,6 @@ void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& 
 
 void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt,
               const float* clevel, int nlevel) {
-  release_work();
   if (vxsc->level < 3) {
     vxP_plot3d_release();
     vxabort("vxsurf3d: Please set up window first");
@@ -263,5 +254,4 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
     for (int f = 0; f < nfast - 1; f++) side(point(nslow - 1, f), point(nslow - 1, f + 1));
     for (int s = 0; s < nslow - 1; s++) side(point(s, nfast - 1), point(s + 1, nfast - 1));
   }
-  release_work();
 }

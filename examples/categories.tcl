@@ -18,4 +18,4 @@ vurdex::plot $p -style paper -title "Resistance after annealing at 600 \u00b0C" 
 vurdex::series $p change -x {1 2 3 4 5} -y $change -yerr [list $below $above] \
     -line none -symbol filled-circle -width 2
 
-example::finish $p categories
+example::finish $p categories -size 160x100mm

@@ -26,4 +26,4 @@ vurdex::histogram $p measured -data $times -bins 40 -range {0 12} -density 1 \
 vurdex::series $p model -x $t -y $pdf -width 3 -color 3 \
     -label "e#u-t/#gt#d/#gt, #gt = 2.2 #gms"
 
-example::finish $p density
+example::finish $p density -size 160x100mm

@@ -26,4 +26,4 @@ vurdex::plot $p -xtime 1 -timezone $zone -style paper -grid 1 \
 vurdex::series $p lab -x $t -y $lab -label "lab" -width 2
 vurdex::series $p outside -x $t -y $outside -label "outside" -line dashed -width 2
 
-example::finish $p logger
+example::finish $p logger -size 180x100mm

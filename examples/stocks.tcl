@@ -28,4 +28,4 @@ vurdex::plot $p -xtime 1 -style paper -grid 1 -title "Closing prices, 2025" \
 vurdex::series $p a -x $t -y $a -label "Alder Instruments" -width 2
 vurdex::series $p b -x $t -y $b -label "Birch Optics" -width 2
 
-example::finish $p stocks
+example::finish $p stocks -size 180x100mm

@@ -91,7 +91,7 @@ class Source {
 
   Reading read(Tcl_Size i, double* value) const {
     if (!matrix_) return read_item(items_[i], value);
-    *value = matrix_->floatData ? static_cast<double>(matrix_->floatData[i]) : matrix_->intData[i];
+    *value = VxMatrixValue(matrix_, i);
     return std::fabs(*value) < kLargest ? Reading::kNumber : Reading::kMissing;
   }
 

@@ -44,6 +44,17 @@ inline int VxGetSizeIntFromObj(Tcl_Interp* interp, Tcl_Obj* obj, Tcl_Size* size)
 #endif
 #endif
 
+// The block a free procedure (Tcl_EventuallyFree) is handed: char* in 8.6,
+// void* in 9.0.
+template <typename F> struct VxFreeProcArg;
+template <typename A> struct VxFreeProcArg<void(A)> { using type = A; };
+using VxFreeBlock = VxFreeProcArg<Tcl_FreeProc>::type;
+
+// "No index", as the offsets of an option table say "not in the record".
+#ifndef TCL_INDEX_NONE
+#define TCL_INDEX_NONE (-1)
+#endif
+
 // Whether a value has its text made already; 8.6 has no call for it.
 #if TCL_MAJOR_VERSION < 9
 inline int Tcl_HasStringRep(Tcl_Obj* obj) { return obj->bytes != nullptr; }

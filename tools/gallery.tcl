@@ -21,8 +21,8 @@ set sections {
     "Contours and shades" {contour shades colorbar}
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
-    "The plotting layer" {plot logdata plotzoom logger stocks categories density}
-    "The widget and its files" {zoom bigdata options fileformats errors}
+    "The plotting layer" {plot logdata plotzoom logger stocks categories density csvdata}
+    "The widget and its files" {zoom bigdata options fileformats figure errors}
 }
 
 proc read_file {path} {

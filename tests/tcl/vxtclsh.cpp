@@ -8,13 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "core/messages.h"
+#include "draw/line.h"
 #include "draw/plot3d.h"
 #include "drivers/library.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
+#include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tcl/tcl_compat.h"
 
@@ -76,6 +79,17 @@ static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int objc,
   return TCL_OK;
 }
 
+// vxtest_bad_alloc: memory runs out inside a boundary while a block on the
+// way is held by its owner, as it does inside a plotting command.
+static int bad_alloc_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const*) {
+  if (objc != 1) return TCL_ERROR;
+  return VxGuardCommand(interp, [&]() -> int {
+    std::string held(4096, 'x');
+    vxjoin(0, 0, 1, 1);
+    throw std::bad_alloc();
+  });
+}
+
 // vxtest_fail_alloc3d n: the n-th following allocation of the work arrays
 // of the 3-D plots fails (0: none).
 static int fail_alloc3d_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -114,7 +128,7 @@ int main(int argc, char** argv) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   vxLibraryInit();
   if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
-      VxMatrixSetup(interp) != TCL_OK) {
+      VxMatrixSetup(interp) != TCL_OK || VxDataSetup(interp) != TCL_OK) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
     return 2;
   }
@@ -123,6 +137,7 @@ int main(int argc, char** argv) {
   Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
