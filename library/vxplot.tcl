@@ -1442,75 +1442,58 @@ proc vurdex::CheckColour {w cmd option c} {
 }
 
 proc vurdex::series {w name args} {
-    variable plots
-    variable lines
-    variable SeriesOptions
-    CheckWidget vurdex::series $w
-    if {![IsPlot $w]} {plot $w}
-    set given [ParseOptions vurdex::series $SeriesOptions $args]
-    if {[dict exists $given -color]} {
-        CheckColour $w vurdex::series -color [dict get $given -color]
-    }
-    set old [expr {[info exists lines($w,$name)] ? $lines($w,$name) : ""}]
-    if {$old ne "" && [dict get $old kind] ne "line"} {
-        return -code error "vurdex::series: \"$name\" is a histogram, not a series"
-    }
-    if {$old eq ""} {
-        set opts [dict merge [Defaults $SeriesOptions] [dict create -label $name] $given]
-        if {![dict exists $given -y]} {
-            return -code error "vurdex::series: a new series needs -y"
-        }
-    } else {
-        set opts [dict merge [dict filter $old key -*] $given]
-    }
-    set log [dict get $plots($w) -log]
-    set redo [expr {$old eq ""}]
-    foreach option {-x -y -xerr -yerr} {
-        if {[dict exists $given $option]} {set redo 1}
-    }
-    if {$redo} {
-        set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
-    } else {
-        set data [dict remove $old {*}[dict keys $opts]]
-    }
-    if {$old ne ""} {
-        if {$redo} {DeleteMatrices [dict get $old matrices]}
-    } else {
-        dict lappend plots($w) series $name
-    }
-    set lines($w,$name) [dict merge $data $opts]
-    Draw $w
-    return $name
+    AddSeries vurdex::series $w $name line $args
 }
 
 proc vurdex::histogram {w name args} {
+    AddSeries vurdex::histogram $w $name histogram $args
+}
+
+# What series and histogram share: the options checked, a new one made or
+# the options given of an existing one changed, its data prepared again
+# when they change, and the plot drawn.
+proc vurdex::AddSeries {cmd w name kind words} {
     variable plots
     variable lines
-    variable HistogramOptions
-    CheckWidget vurdex::histogram $w
+    # By kind: the option table, the option a new one needs, the options
+    # that change its data, what it is called.
+    set rules {
+        line      {SeriesOptions -y {-x -y -xerr -yerr} series}
+        histogram {HistogramOptions -data {-data -bins -range -density} histogram}
+    }
+    lassign [dict get $rules $kind] table needed dataoptions noun
+    variable $table
+    set table [set $table]
+    CheckWidget $cmd $w
     if {![IsPlot $w]} {plot $w}
-    set given [ParseOptions vurdex::histogram $HistogramOptions $args]
+    set given [ParseOptions $cmd $table $words]
     foreach option {-color -fill} {
-        if {[dict exists $given $option]} {CheckColour $w vurdex::histogram $option [dict get $given $option]}
+        if {[dict exists $given $option]} {CheckColour $w $cmd $option [dict get $given $option]}
     }
     set old [expr {[info exists lines($w,$name)] ? $lines($w,$name) : ""}]
-    if {$old ne "" && [dict get $old kind] ne "histogram"} {
-        return -code error "vurdex::histogram: \"$name\" is a series, not a histogram"
+    if {$old ne "" && [dict get $old kind] ne $kind} {
+        set other [lindex [dict get $rules [dict get $old kind]] 3]
+        return -code error "$cmd: \"$name\" is a $other, not a $noun"
     }
     if {$old eq ""} {
-        if {![dict exists $given -data]} {
-            return -code error "vurdex::histogram: a new histogram needs -data"
+        if {![dict exists $given $needed]} {
+            return -code error "$cmd: a new $noun needs $needed"
         }
-        set opts [dict merge [Defaults $HistogramOptions] [dict create -label $name] $given]
+        set opts [dict merge [Defaults $table] [dict create -label $name] $given]
     } else {
         set opts [dict merge [dict filter $old key -*] $given]
     }
     set redo [expr {$old eq ""}]
-    foreach option {-data -bins -range -density} {
+    foreach option $dataoptions {
         if {[dict exists $given $option]} {set redo 1}
     }
     if {$redo} {
-        set data [PrepareHistogram $w $name $opts [string match *y* [dict get $plots($w) -log]]]
+        set log [dict get $plots($w) -log]
+        if {$kind eq "line"} {
+            set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+        } else {
+            set data [PrepareHistogram $w $name $opts [string match *y* $log]]
+        }
         if {$old ne ""} {DeleteMatrices [dict get $old matrices]}
     } else {
         set data [dict remove $old {*}[dict keys $opts]]
