@@ -43,7 +43,7 @@
 #                                         ones, {LOWER UPPER} (two DATA) for
 #                                         errors below and above
 #         -line solid|dashed|dotted|dashdot|none
-#         -width w                        pen width (pixels on screen)
+#         -width w                        pen width (w x 0.6 point)
 #         -color c                        a Tk colour or a colour-map-0 index
 #         -symbol name|code               none, dot, plus, asterisk, circle,
 #                                         cross, square, triangle, diamond,

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kWriteBuffer = size_t{1} << 20;
+constexpr size_t kPopulate = size_t{64} << 20;
 
 std::string open_error(Tcl_Obj* path, int err) {
   std::string msg = "couldn't open \"";
@@ -27,6 +29,21 @@ std::string open_error(Tcl_Obj* path, int err) {
 
 VxFileBytes::~VxFileBytes() {
   if (map_) munmap(map_, size_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool VxFileBytes::read_at(size_t offset, void* dst, size_t n) const {
+  if (fd_ < 0) return false;
+  char* out = static_cast<char*>(dst);
+  while (n > 0) {
+    ssize_t got = pread(fd_, out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<size_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
 }
 
 bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
@@ -46,7 +63,11 @@ bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
     }
     size_ = static_cast<size_t>(st.st_size);
     if (size_ > 0) {
-      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      // A file of a few tens of megabytes is mapped whole at once, which
+      // costs less than a fault for every page; a larger one page by page
+      // as it is read, and let go behind the reader.
+      int populate = size_ <= kPopulate ? MAP_POPULATE : 0;
+      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, fd, 0);
       if (map == MAP_FAILED) {
         int err = errno;
         close(fd);
@@ -57,7 +78,7 @@ bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
       map_ = map;
       data_ = static_cast<const unsigned char*>(map);
     }
-    close(fd);
+    fd_ = fd;
     return true;
   }
   // Only Tcl's file systems know the file: read it through a channel.
@@ -88,11 +109,24 @@ void VxFileBytes::release_before(size_t offset) {
   if (!map_) return;
   long page = sysconf(_SC_PAGESIZE);
   size_t upto = offset / static_cast<size_t>(page) * static_cast<size_t>(page);
+  // An offset behind the last one starts a new pass over the bytes.
+  if (offset < released_) released_ = 0;
   if (upto <= released_) return;
   // The mapping is private and never written: dropped pages read back from
   // the file if they are touched again.
   madvise(static_cast<char*>(map_) + released_, upto - released_, MADV_DONTNEED);
   released_ = upto;
+}
+
+void VxAdviseHugePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kHuge = size_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  // Only the whole huge pages inside the array.
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 // ---- Writing ----

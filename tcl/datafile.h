@@ -25,6 +25,9 @@ class VxFileBytes {
   // *error.
   [[nodiscard]] bool open(Tcl_Obj* path, std::string* error);
   const unsigned char* data() const { return data_; }
+  // Copies n bytes from offset into dst with read(2), as fast as the bytes
+  // come; false when the file was read through a channel (use data()).
+  [[nodiscard]] bool read_at(size_t offset, void* dst, size_t n) const;
   size_t size() const { return size_; }
   // Tells the system that the bytes before offset won't be read again, so
   // that a large file read front to back needs little memory.
@@ -34,9 +37,15 @@ class VxFileBytes {
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   void* map_ = nullptr;            // the mapping, when mapped
+  int fd_ = -1;                    // the file, when mapped
   size_t released_ = 0;            // bytes already let go
   std::vector<unsigned char> copy_;  // the bytes, when read through a channel
 };
+
+// Asks the system to back a large array with huge pages where it can: a
+// matrix of hundreds of megabytes is then filled without a page fault for
+// every 4 KB. Does nothing for small arrays.
+void VxAdviseHugePages(void* data, size_t bytes);
 
 // A file written beside its target and renamed onto it when complete, so
 // that a failed write leaves the old file (or none) rather than part of a

@@ -91,7 +91,8 @@ class Source {
 
   Reading read(Tcl_Size i, double* value) const {
     if (!matrix_) return read_item(items_[i], value);
-    *value = VxMatrixValue(matrix_, i);
+    // Below the matrix's count, which is an int.
+    *value = VxMatrixValue(matrix_, static_cast<int>(i));
     return std::fabs(*value) < kLargest ? Reading::kNumber : Reading::kMissing;
   }
 
@@ -377,8 +378,10 @@ int bin_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
       lo -= 0.5;
       hi += 0.5;
     }
-    for (Tcl_WideInt k = 0; k <= count; k++)
-      edges.push_back(k == count ? hi : lo + (hi - lo) * static_cast<double>(k) / count);
+    for (Tcl_WideInt k = 0; k <= count; k++) {
+      double f = static_cast<double>(k) / static_cast<double>(count);
+      edges.push_back(k == count ? hi : lo + (hi - lo) * f);
+    }
   } else {
     for (Tcl_Size k = 0; k < nwords; k++) {
       double e;

@@ -150,18 +150,30 @@ struct Tokens {
   return TCL_OK;
 }
 
+// Appends the text to the result as a list element. (Tcl 9's
+// Tcl_AppendElement braces every element that begins with #; a list
+// value braces only a first one, as both versions read it.)
+void append_element(Tcl_Interp* interp, const char* text) {
+  Tcl_Obj* result = Tcl_GetObjResult(interp);
+  if (Tcl_IsShared(result)) {
+    result = Tcl_DuplicateObj(result);
+    Tcl_SetObjResult(interp, result);
+  }
+  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
+}
+
 void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
   char text[16];
   snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
                                             (static_cast<unsigned long>(g) << 8) +
                                             static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 void append_int(Tcl_Interp* interp, const char* format, int v) {
   char text[32];
   snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 // In these procedures objv[0] is the colour-map command's name.
@@ -411,7 +423,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) append_element(interp, list[i]);
   return TCL_OK;
 }
 
@@ -535,7 +547,8 @@ void keep_widget_shape(const VxStream* widget) {
   if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
   const VxStream* copy = vxsc;
   float a = widget->device_aspect;
-  float d = (copy->phy_xlen / copy->xpmm) / (copy->phy_ylen / copy->ypmm);
+  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
+            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
   if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
     vxsdidev(0, a, 0, 0);
   else if (copy->di_flags & DI_DEVICE_WINDOW)
@@ -876,12 +889,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
       }
       break;
     case TK_SCROLL_PAGES:
-      lo += sign * count * w * 0.9f;
-      hi += sign * count * w * 0.9f;
+      lo += sign * static_cast<float>(count) * w * 0.9f;
+      hi += sign * static_cast<float>(count) * w * 0.9f;
       break;
     case TK_SCROLL_UNITS:
-      lo += sign * count * w / 50;
-      hi += sign * count * w / 50;
+      lo += sign * static_cast<float>(count) * w / 50;
+      hi += sign * static_cast<float>(count) * w / 50;
       break;
     default:
       return TCL_ERROR;

@@ -25,8 +25,10 @@ set sections {
     "The widget and its files" {zoom bigdata options fileformats figure errors}
 }
 
+# The examples and the page are UTF-8, whatever the locale.
 proc read_file {path} {
     set f [open $path]
+    fconfigure $f -encoding utf-8
     set text [read $f]
     close $f
     return $text
@@ -34,6 +36,7 @@ proc read_file {path} {
 
 proc write_file {path text} {
     set f [open $path w]
+    fconfigure $f -encoding utf-8
     puts -nonewline $f $text
     close $f
 }

@@ -147,7 +147,12 @@ int main(int argc, char** argv) {
   Tcl_Eval(interp, bootstrap);
 
   int status = 0;
-  if (Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+  // The test files are UTF-8 on every Tcl and in every locale.
+  Tcl_Obj* script = Tcl_NewStringObj(argv[1], -1);
+  Tcl_IncrRefCount(script);
+  int evaluated = Tcl_FSEvalFileEx(interp, script, "utf-8");
+  Tcl_DecrRefCount(script);
+  if (evaluated != TCL_OK) {
     const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
     fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(interp));
     status = 1;
