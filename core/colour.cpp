@@ -131,8 +131,7 @@ void vxcol1(float col1) {
   vxP_driver_state(STATE_COLOR1);
 }
 
-// A component in 0..1 as a byte: truncate(v * 256), limited to 0..255.
-static int component_byte(float v) {
+int vxP_component_byte(float v) {
   if (!(v >= 0)) return 0;
   if (v >= 1) return 255;
   int c = static_cast<int>(v * 256);
@@ -158,7 +157,7 @@ void vxrgb(float r, float g, float b) {
     vxabort("vxrgb: Invalid color");
     return;
   }
-  set_direct_rgb(component_byte(r), component_byte(g), component_byte(b));
+  set_direct_rgb(vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
 }
 
 static bool valid_byte(int v) { return v >= 0 && v <= 255; }
@@ -305,9 +304,9 @@ void vxP_cmap1_calc() {
       float f = (t - p0.position) / (p1.position - p0.position);
       float r, g, b;
       vxP_hls_to_rgb(p0.h + f * dh, p0.l + f * dl, p0.s + f * ds, &r, &g, &b);
-      vxsc->cmap1[i].r = static_cast<unsigned char>(component_byte(r));
-      vxsc->cmap1[i].g = static_cast<unsigned char>(component_byte(g));
-      vxsc->cmap1[i].b = static_cast<unsigned char>(component_byte(b));
+      vxsc->cmap1[i].r = static_cast<unsigned char>(vxP_component_byte(r));
+      vxsc->cmap1[i].g = static_cast<unsigned char>(vxP_component_byte(g));
+      vxsc->cmap1[i].b = static_cast<unsigned char>(vxP_component_byte(b));
     }
   }
   if (vxsc->level > 0) vxP_driver_state(STATE_CMAP1);

@@ -24,6 +24,9 @@ void vxscolor(int color);
 
 void vxP_hls_to_rgb(float h, float l, float s, float* r, float* g, float* b);
 void vxP_rgb_to_hls(float r, float g, float b, float* h, float* l, float* s);
+// A component in 0..1 as a byte: truncate(v * 256), limited to 0..255 (not
+// a number gives 0).
+int vxP_component_byte(float v);
 void vxP_cmap1_interp(VxStream* pls, VxColour* out, int i, int ncol);
 
 // Allocates both maps with their default sizes where they are missing.
