@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <strings.h>
 
 #include "core/driver.h"
 #include "core/messages.h"
@@ -288,6 +291,62 @@ void vxscmap1l(int itype, int npts, const float* intensity, const float* coord1,
     p.reverse = rev ? rev[i] : 0;
   }
   vxP_cmap1_calc();
+}
+
+// ---- Named maps of colour map 1 ----
+
+namespace {
+
+// A named map: n RGB values (0..1) at evenly spaced positions from 0 to 1.
+struct VxNamedMap {
+  const char* name;
+  int n;
+  const float (*rgb)[3];
+};
+
+#include "core/colourmaps.inc"
+
+const VxNamedMap* find_map(const char* name) {
+  for (const VxNamedMap& m : NAMED_MAPS)
+    if (name && strcasecmp(m.name, name) == 0) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string vxP_cmap1_names() {
+  std::string names;
+  for (const VxNamedMap& m : NAMED_MAPS) {
+    if (!names.empty()) names += ' ';
+    names += m.name;
+  }
+  return names;
+}
+
+void vxscmap1name(const char* name, int reverse) {
+  const VxNamedMap* map = find_map(name);
+  if (!map) {
+    vxabortf("vxscmap1name: Unknown color map: %s (one of %s)", name ? name : "",
+             vxP_cmap1_names().c_str());
+    return;
+  }
+  static_assert(VX_MAX_CMAP1_POINTS >= 256, "a named map fits the control points");
+  const int n = map->n;
+  float position[VX_MAX_CMAP1_POINTS], h[VX_MAX_CMAP1_POINTS], l[VX_MAX_CMAP1_POINTS],
+      s[VX_MAX_CMAP1_POINTS];
+  int rev[VX_MAX_CMAP1_POINTS];
+  for (int i = 0; i < n; i++) {
+    const float* c = map->rgb[reverse ? n - 1 - i : i];
+    position[i] = i == n - 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+    vxP_rgb_to_hls(c[0], c[1], c[2], &h[i], &l[i], &s[i]);
+  }
+  // A grey has no hue of its own: it takes its neighbour's, so that the
+  // interpolation next to it does not sweep through other hues.
+  for (int i = 0; i < n; i++)
+    if (s[i] == 0) h[i] = i > 0 ? h[i - 1] : n > 1 ? h[1] : 0;
+  // Between neighbours the hue goes the short way round the circle.
+  for (int i = 0; i < n; i++) rev[i] = i + 1 < n && std::fabs(h[i + 1] - h[i]) > 180 ? 1 : 0;
+  vxscmap1l(0, n, position, h, l, s, rev);
 }
 
 void vxP_cmap1_calc() {
