@@ -5,6 +5,7 @@
 
 void vxP_draw_hooks(VxHooks* hooks) {
   hooks->stroke_text = vxP_hershey_string;
+  hooks->stroke_extent = vxP_hershey_extent;
   hooks->hatch = vxP_fill_soft;
   hooks->init_stream_fonts = vxP_hershey_init_stream;
   hooks->release_fonts = vxP_hershey_free;

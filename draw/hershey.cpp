@@ -454,27 +454,53 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
   }
 }
 
-float vxP_hershey_length(const char* text) {
+void vxP_hershey_extent(const char* text, VxTextExtent* out) {
   float scale0 = vxsc->chr_ht * 0.05f;
   float scale = scale0;
-  float length = 0.0f;
+  float length = 0.0f, yorg = 0.0f;
+  float top = 0.0f, bottom = 0.0f;
   int level = 0;
   int width = 0;
+  bool overline = false, underline = false;
+  auto reach = [&](float y) {
+    top = std::fmax(top, y);
+    bottom = std::fmax(bottom, -y);
+  };
   const short* symbols;
   int n;
   vxP_hershey_decode(text, &symbols, &n);
   for (int i = 0; i < n; i++) {
     int code = symbols[i];
     const signed char* glyph;
-    if (code == HERSHEY_RAISE || code == HERSHEY_LOWER) {
-      level += code == HERSHEY_RAISE ? 1 : -1;
+    if (code == HERSHEY_RAISE) {
+      level++;
+      yorg += 16.0f * scale;
       scale = level_scale(scale0, level);
+    } else if (code == HERSHEY_LOWER) {
+      level--;
+      scale = level_scale(scale0, level);
+      yorg -= 16.0f * scale;
     } else if (code == HERSHEY_BACKSPACE) {
       length -= width * scale;
+    } else if (code == HERSHEY_OVERLINE) {
+      overline = !overline;
+    } else if (code == HERSHEY_UNDERLINE) {
+      underline = !underline;
     } else if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
       width = glyph[3] - glyph[2];
       length += width * scale;
+      for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2)
+        if (!is_pen_up(pair)) reach(pair[1] * scale + yorg);
+      // The lines sit where the glyph's drawing puts them (base 0).
+      if (overline) reach(yorg + scale * (glyph[0] + 30));
+      if (underline) reach(yorg + scale * (glyph[0] - 5));
     }
   }
-  return length;
+  *out = VxTextExtent{length, top, bottom};
+}
+
+float vxP_hershey_length(const char* text) {
+  VxTextExtent extent;
+  vxP_hershey_extent(text, &extent);
+  return extent.width;
 }

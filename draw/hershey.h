@@ -8,6 +8,8 @@
 #ifndef VX_DRAW_HERSHEY_H
 #define VX_DRAW_HERSHEY_H
 
+struct VxTextExtent;
+
 // Symbol codes of a decoded string besides Hershey numbers (> 0).
 enum {
   HERSHEY_RAISE = -1,      // superscript, or end of a subscript
@@ -57,6 +59,9 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
                         const char* text);
 // The length of text in millimetres at the current character height.
 float vxP_hershey_length(const char* text);
+// Its length and how far its strokes reach above and below the line through
+// its reference point, in millimetres.
+void vxP_hershey_extent(const char* text, VxTextExtent* out);
 
 // Strokes Hershey glyph h centred on device (x, y) at the symbol height;
 // the pen ends on (x, y). A number without glyph only moves the pen.

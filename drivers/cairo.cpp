@@ -8,7 +8,9 @@
 // page exactly where psc puts it. Pen widths, caps, joins and the background
 // fill follow psc too, so that one script gives the same picture on all of
 // them. Polylines reach cairo reduced to the points that can make a
-// difference at the device resolution (core/polyreduce.h, unit 1).
+// difference at the device resolution (core/polyreduce.h, unit 1). Text is
+// drawn in outline fonts when the stream has a font family
+// (drivers/outline.h), else with the stroke fonts.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/coords.h"
 #include "core/driver.h"
@@ -30,7 +33,9 @@
 #include "core/polyreduce.h"
 #include "core/rounding.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "drivers/devices.h"
+#include "drivers/outline.h"
 
 // ---- Geometry and constants ----
 
@@ -79,6 +84,10 @@ struct CairoDevice {
   VxPolyReduce reduce;  // the open line, reduced on its way into the path
   double pen_width;     // surface units
   double red, green, blue;
+  // svg: the page's document as cairo writes it, and the notes that keep
+  // the strings of its outline text, added to it when it is finished.
+  std::string svg_document;
+  std::string svg_notes;
 };
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
@@ -291,9 +300,30 @@ static void next_file(VxStream* pls, CairoDevice* dev) {
   pls->family_advance = 1;
 }
 
+static cairo_status_t keep_svg(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<CairoDevice*>(closure)->svg_document.append(reinterpret_cast<const char*>(data),
+                                                          length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Writes the finished svg page with its text notes before its end tag.
+static void write_svg(CairoDevice* dev) {
+  std::string& doc = dev->svg_document;
+  if (!dev->svg_notes.empty()) {
+    size_t end = doc.rfind("</svg>");
+    if (end != std::string::npos) doc.insert(end, "<g>\n" + dev->svg_notes + "</g>\n");
+  }
+  write_out(dev, reinterpret_cast<const unsigned char*>(doc.data()),
+            static_cast<unsigned int>(doc.size()));
+  doc.clear();
+  dev->svg_notes.clear();
+}
+
 static bool create_page_surface(CairoDevice* dev) {
   if (dev->kind == KIND_SVG) {
-    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, dev->page_w, dev->page_h);
+    dev->svg_document.clear();
+    dev->svg_notes.clear();
+    dev->surface = cairo_svg_surface_create_for_stream(keep_svg, dev, dev->page_w, dev->page_h);
     cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
     cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
   } else if (dev->kind == KIND_PNG) {
@@ -354,6 +384,7 @@ static void close_page(CairoDevice* dev) {
       case KIND_SVG:
         cairo_surface_finish(dev->surface);
         check_status(dev);
+        if (!dev->write_failed) write_svg(dev);
         break;
       case KIND_PNG:
         check_status(dev);
@@ -435,6 +466,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   }
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_outline_text = 1;
 
   vxP_family_init(pls);
   errno = 0;
@@ -587,8 +619,48 @@ static void fill_polygon(VxStream* pls) {
   cairo_restore(cr);
 }
 
+// ---- Text ----
+
+static void draw_text(VxStream* pls, const VxTextRecord* text) {
+  if (!text || !vxP_outline_text()) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  stroke(dev);
+  VxOutlineTarget target;
+  int x0, x1, y0, y1;
+  if (!vxP_outline_frame(*text, &target.frame, &x0, &x1, &y0, &y1)) return;
+  cairo_matrix_t to_surface;
+  cairo_matrix_init(&to_surface, dev->ux, dev->vx, dev->uy, dev->vy, dev->u0, dev->v0);
+  cairo_matrix_multiply(&target.frame, &target.frame, &to_surface);
+  target.cr = dev->cr;
+  target.pen_width = dev->pen_width;
+  target.raster = dev->kind == KIND_PNG;
+  cairo_t* cr = dev->cr;
+  cairo_save(cr);
+  if (pls->di_flags) {
+    // A zoomed or fitted page shows text inside its window only, as lines.
+    double u0, v0, u1, v1;
+    device_to_surface(dev, x0, y0, &u0, &v0);
+    device_to_surface(dev, x1, y1, &u1, &v1);
+    cairo_rectangle(cr, std::fmin(u0, u1), std::fmin(v0, v1), std::fabs(u1 - u0),
+                    std::fabs(v1 - v0));
+    cairo_clip(cr);
+  }
+  cairo_set_source_rgb(cr, dev->red, dev->green, dev->blue);
+  bool drawn = vxP_outline_draw(*text, target, dev->kind == KIND_SVG ? &dev->svg_notes : nullptr);
+  cairo_restore(cr);
+  if (!drawn) {
+    // No outline font on the system: the stroke fonts, not recorded again.
+    int saved = pls->buffer_recording;
+    pls->buffer_recording = 0;
+    vxP_hershey_string(text->base, text->xform, text->refx, text->refy, text->string);
+    pls->buffer_recording = saved;
+  }
+}
+
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
+  if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
 }
 
 // ---- Device table rows ----

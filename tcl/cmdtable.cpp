@@ -23,6 +23,7 @@
 #include "tcl/cmd_contour.h"
 #include "tcl/cmd_map.h"
 #include "tcl/cmd_plot3d.h"
+#include "tcl/cmd_text.h"
 #include "tcl/cmdtable_p.h"
 
 // Argument codes: see VxCode. Counts ("i#") are held against the matrices of
@@ -78,6 +79,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgesc", "vxgesc ?esc?", VX_ARGS_OR_NONE, "o%c", vx_op<vxgesc>},
     {"vxgfam", "vxgfam ?fam num bmax?", VX_ARGS_OR_NONE, "o%d o%d o%d", vx_op<vxgfam>},
     {"vxgfnam", "vxgfnam ?fnam?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfnam>},
+    {"vxgfontfam", "vxgfontfam ?family?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfontfam>},
     {"vxglevel", "vxglevel ?level?", VX_ARGS_OR_NONE, "o%d", vx_op<vxglevel>},
     {"vxgpage", "vxgpage ?xp yp xleng yleng xoff yoff?", VX_ARGS_OR_NONE,
      "o%f o%f o%d o%d o%d o%d", vx_op<vxgpage>},
@@ -137,6 +139,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
+    {"vxsfontfam", "vxsfontfam family", VX_ARGS_FIXED, "s", vx_op<vxsfontfam>},
     {"vxshade",
      "vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width min_color "
      "min_width max_color max_width rect ?transform xg yg? ?wrap?",
@@ -162,6 +165,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsym", "vxsym n x y code", VX_ARGS_FIXED, "i# F F i", vx_op<vxsym>},
     {"vxszax", "vxszax digmax digits", VX_ARGS_FIXED, "i i", vx_op<vxszax>},
     {"vxtext", "vxtext ", VX_ARGS_FIXED, "", vx_op<vxtext>},
+    {"vxtextsize", VX_TEXTSIZE_USAGE, VX_ARGS_OWN, "", {}, nullptr, vxP_textsize_cmd},
     {"vxvasp", "vxvasp aspect", VX_ARGS_FIXED, "r", vx_op<vxvasp>},
     {"vxvpas", "vxvpas xmin xmax ymin ymax aspect", VX_ARGS_FIXED, "r r r r r", vx_op<vxvpas>},
     {"vxvpor", "vxvpor xmin xmax ymin ymax", VX_ARGS_FIXED, "r r r r", vx_op<vxvpor>},
