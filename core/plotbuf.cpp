@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
@@ -31,6 +32,7 @@ struct TextHead {
   float xform[4];
   int x, y, refx, refy;
   float chr_ht;  // the stream's text settings when it was drawn
+  int clip[4];   // its clip box: xmin, xmax, ymin, ymax
   int font;
   int escape;
   int family_length;
@@ -270,7 +272,7 @@ void vxbuf_text(const VxTextRecord& text) {
   const char* string = text.string ? text.string : "";
   TextHead head = {text.base, text.just, {text.xform[0], text.xform[1], text.xform[2],
                    text.xform[3]}, text.x, text.y, text.refx, text.refy, vxsc->chr_ht,
-                   vxsc->font, vxsc->text_escape,
+                   {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax}, vxsc->font, vxsc->text_escape,
                    static_cast<int>(strnlen(vxsc->font_family, VX_MAX_FONT_FAMILY - 1)),
                    static_cast<int>(strnlen(string, TEXT_LIMIT))};
   put(head);
@@ -388,11 +390,13 @@ static void replay_text() {
       !get_bytes(&string[0], string.size()))
     return;
   float saved_height = vxsc->chr_ht;
+  int saved_clip[4] = {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax};
   int saved_font = vxsc->font;
   char saved_escape = vxsc->text_escape;
   char saved_family[VX_MAX_FONT_FAMILY];
   memcpy(saved_family, vxsc->font_family, sizeof saved_family);
   vxsc->chr_ht = h.chr_ht;
+  vxP_set_clip(h.clip[0], h.clip[1], h.clip[2], h.clip[3]);
   vxsc->font = h.font;
   vxsc->text_escape = static_cast<char>(h.escape);
   memcpy(vxsc->font_family, family, sizeof family);
@@ -401,6 +405,7 @@ static void replay_text() {
     skipping_strokes = true;
   }
   vxsc->chr_ht = saved_height;
+  vxP_set_clip(saved_clip[0], saved_clip[1], saved_clip[2], saved_clip[3]);
   vxsc->font = saved_font;
   vxsc->text_escape = saved_escape;
   memcpy(vxsc->font_family, saved_family, sizeof saved_family);

@@ -627,8 +627,7 @@ static void draw_text(VxStream* pls, const VxTextRecord* text) {
   if (!dev) return;
   stroke(dev);
   VxOutlineTarget target;
-  int x0, x1, y0, y1;
-  if (!vxP_outline_frame(*text, &target.frame, &x0, &x1, &y0, &y1)) return;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
   cairo_matrix_t to_surface;
   cairo_matrix_init(&to_surface, dev->ux, dev->vx, dev->uy, dev->vy, dev->u0, dev->v0);
   cairo_matrix_multiply(&target.frame, &target.frame, &to_surface);
@@ -637,15 +636,7 @@ static void draw_text(VxStream* pls, const VxTextRecord* text) {
   target.raster = dev->kind == KIND_PNG;
   cairo_t* cr = dev->cr;
   cairo_save(cr);
-  if (pls->di_flags) {
-    // A zoomed or fitted page shows text inside its window only, as lines.
-    double u0, v0, u1, v1;
-    device_to_surface(dev, x0, y0, &u0, &v0);
-    device_to_surface(dev, x1, y1, &u1, &v1);
-    cairo_rectangle(cr, std::fmin(u0, u1), std::fmin(v0, v1), std::fabs(u1 - u0),
-                    std::fabs(v1 - v0));
-    cairo_clip(cr);
-  }
+  vxP_outline_clip(cr, to_surface);
   cairo_set_source_rgb(cr, dev->red, dev->green, dev->blue);
   bool drawn = vxP_outline_draw(*text, target, dev->kind == KIND_SVG ? &dev->svg_notes : nullptr);
   cairo_restore(cr);

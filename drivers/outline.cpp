@@ -590,8 +590,7 @@ void vxP_outline_extent(const VxStream* stream, const char* text, VxTextExtent* 
                       static_cast<float>(l.bottom)};
 }
 
-bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame, int* clip_xmin,
-                       int* clip_xmax, int* clip_ymin, int* clip_ymax) {
+bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame) {
   const VxStream* s = vxsc;
   // Coordinates handed in are those of the device the text was drawn for:
   // a copy's device map says how many of its units make a millimetre.
@@ -601,17 +600,14 @@ bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame, int* cli
   double ux = m[0] * px, uy = m[2] * py;  // one millimetre along the text, device units
   double vx = m[1] * px, vy = m[3] * py;  // one millimetre across it
   double a = 1, b = 0, c = 0, d = 1, x0 = text.x, y0 = text.y;
-  *clip_xmin = s->phy_xmin;
-  *clip_xmax = s->phy_xmax;
-  *clip_ymin = s->phy_ymin;
-  *clip_ymax = s->phy_ymax;
   if (s->di_flags) {
     // The transforms are affine: three points give them, far enough apart
     // that their truncation to device units does not show.
     constexpr int PROBE = 10000;
     int x[3] = {text.x, text.x + PROBE, text.x};
     int y[3] = {text.y, text.y, text.y + PROBE};
-    vxP_di_filter(x, y, 3, clip_xmin, clip_xmax, clip_ymin, clip_ymax);
+    int box[4];
+    vxP_di_filter(x, y, 3, &box[0], &box[1], &box[2], &box[3]);
     a = (x[1] - x[0]) / static_cast<double>(PROBE);
     c = (y[1] - y[0]) / static_cast<double>(PROBE);
     b = (x[2] - x[0]) / static_cast<double>(PROBE);
@@ -622,6 +618,26 @@ bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame, int* cli
   cairo_matrix_init(frame, a * ux + b * uy, c * ux + d * uy, a * vx + b * vy, c * vx + d * vy,
                     x0, y0);
   return invertible(*frame);
+}
+
+void vxP_outline_clip(cairo_t* cr, const cairo_matrix_t& to_surface) {
+  const VxStream* s = vxsc;
+  int x[4] = {s->clp_xmin, s->clp_xmax, s->clp_xmax, s->clp_xmin};
+  int y[4] = {s->clp_ymin, s->clp_ymin, s->clp_ymax, s->clp_ymax};
+  int bx[2] = {s->phy_xmin, s->phy_xmax}, by[2] = {s->phy_ymin, s->phy_ymax};
+  if (s->di_flags) vxP_di_filter(x, y, 4, &bx[0], &bx[1], &by[0], &by[1]);
+  cairo_save(cr);
+  cairo_set_matrix(cr, &to_surface);
+  cairo_new_path(cr);
+  for (int i = 0; i < 4; i++) cairo_line_to(cr, x[i], y[i]);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+  cairo_clip(cr);
+  cairo_save(cr);
+  cairo_set_matrix(cr, &to_surface);
+  cairo_rectangle(cr, bx[0], by[0], bx[1] - bx[0] + 1, by[1] - by[0] + 1);
+  cairo_restore(cr);
+  cairo_clip(cr);
 }
 
 bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, std::string* svg) {

@@ -29,10 +29,16 @@
 void vxP_outline_extent(const VxStream* stream, const char* text, VxTextExtent* out);
 
 // The map from a text's frame to the current stream's device coordinates
-// after the driver-interface transforms, and the clip box those transforms
-// give. False when the map is degenerate (nothing can be drawn).
-bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame, int* clip_xmin,
-                       int* clip_xmax, int* clip_ymin, int* clip_ymax);
+// after the driver-interface transforms. False when it is degenerate
+// (nothing can be drawn).
+bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame);
+
+// Clips cr to where the current stream's text may show: its clip box (the
+// viewport for text at a world point, the subpage for text beside it) and
+// the box the driver-interface transforms leave, both in device units
+// before the transforms; to_surface maps device units after them to cr's
+// user space.
+void vxP_outline_clip(cairo_t* cr, const cairo_matrix_t& to_surface);
 
 // How a driver draws a text: onto cr, whose user space is the surface's,
 // with frame mapping the text's frame to the surface. The source colour is

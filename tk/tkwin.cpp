@@ -597,8 +597,7 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
 static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
   if (!text || !vxP_outline_text()) return;
   VxOutlineTarget target;
-  int x0, x1, y0, y1;
-  if (!vxP_outline_frame(*text, &target.frame, &x0, &x1, &y0, &y1)) return;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
   // Device to pixel, as the lines are mapped.
   cairo_matrix_t to_pixels;
   cairo_matrix_init(&to_pixels, dev->xscale, 0, 0, -dev->yscale, 0, dev->extent_y * dev->yscale);
@@ -613,12 +612,7 @@ static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
     if (!cr) continue;
     if (!dev->antialias) cairo_surface_mark_dirty(cairo_get_target(cr));
     cairo_save(cr);
-    if (pls->di_flags) {
-      double u0 = x0 * dev->xscale, u1 = x1 * dev->xscale;
-      double v0 = (dev->extent_y - y1) * dev->yscale, v1 = (dev->extent_y - y0) * dev->yscale;
-      cairo_rectangle(cr, u0, v0, u1 - u0 + 1, v1 - v0 + 1);
-      cairo_clip(cr);
-    }
+    vxP_outline_clip(cr, to_pixels);
     cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
     target.cr = cr;
     drawn = vxP_outline_draw(*text, target, nullptr);
