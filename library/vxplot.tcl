@@ -12,6 +12,11 @@
 #         -log x|y|xy|""                  logarithmic axes; data stay as given
 #         -grid bool                      grid lines at the major ticks
 #         -style screen|paper             light on black, or black on white
+#                                         in outline fonts
+#         -font family                    the text's font family: stroke,
+#                                         sans, serif or a fontconfig name;
+#                                         empty: the style's (stroke on
+#                                         screen, sans on paper)
 #         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
 #                                         the corner that hides the least data
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
@@ -72,6 +77,7 @@ namespace eval vurdex {
         -log    {}     {enum {} x y xy}
         -grid   0      boolean
         -style  screen {enum screen paper}
+        -font   {}     text
         -legend auto   {enum auto ne nw se sw none}
         -xrange {}     range
         -yrange {}     range
@@ -113,12 +119,14 @@ namespace eval vurdex {
                  #bebebe #a52a2a #0000ff #8a2be2 #00ffff #40e0d0 #ff00ff
                  #fa8072 #ffffff}
             frame 1 text 2 grid 7 series {3 11 13 5 6 14 4 12 9 15}
+            font stroke
         }
         paper {
             map {#ffffff #000000 #0b5394 #c0392b #1e7b34 #7b2d8e #d35400
                  #c8c8c8 #8b4513 #00838f #283593 #ad1457 #33691e #555555
                  #b8860b #404040}
             frame 1 text 1 grid 7 series {2 3 4 5 6 9 8 10 11 12}
+            font sans
         }
     }
 }
@@ -441,26 +449,12 @@ proc vurdex::FullRanges {w} {
 
 # ---- Drawing ----
 
-# Text width in character heights, as the simplex font about draws it;
-# escapes that draw nothing take no room.
-proc vurdex::TextWidth {text} {
-    regsub -all {#[udb+\-]|#f.} $text {} text
-    regsub -all {#\([0-9]*\)?|#g.|##} $text {x} text
-    set w 0.0
-    foreach c [split $text ""] {
-        if {[string first $c "il.,;:'!|"] >= 0} {
-            set w [expr {$w + 0.45}]
-        } elseif {[string first $c "fjtrI1()\[\]-"] >= 0} {
-            set w [expr {$w + 0.7}]
-        } elseif {$c eq " "} {
-            set w [expr {$w + 0.8}]
-        } elseif {[string first $c "mwMW"] >= 0} {
-            set w [expr {$w + 1.4}]
-        } else {
-            set w [expr {$w + 1.0}]
-        }
-    }
-    return $w
+# Text width in character heights, as widget w draws it (in its outline
+# font or the stroke fonts).
+proc vurdex::TextWidth {w text} {
+    lassign [$w cmd vxgchr] - h
+    lassign [$w cmd vxtextsize $text] width
+    expr {$width / $h}
 }
 
 # How far (in character heights) a y-axis label goes from the frame to
@@ -484,8 +478,10 @@ proc vurdex::LabelChars {lo hi} {
     expr {min($n, 6)}
 }
 
-proc vurdex::ApplyStyle {w style} {
+proc vurdex::ApplyStyle {w style font} {
     variable Styles
+    if {$font eq ""} {set font [dict get $Styles $style font]}
+    $w cmd vxsfontfam $font
     set map [dict get $Styles $style map]
     if {[winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
         $w configure -background [lindex $map 0]
@@ -524,7 +520,7 @@ proc vurdex::Draw {w} {
     set log [dict get $p -log]
     set logx [string match *x* $log]
     set logy [string match *y* $log]
-    ApplyStyle $w [dict get $p -style]
+    ApplyStyle $w [dict get $p -style] [dict get $p -font]
 
     # A fresh page at the default sizes.
     $w cmd vxeop
@@ -716,7 +712,7 @@ proc vurdex::DrawLegend {w style} {
     set sample [expr {2.5 * $hl}]
     set textw 0.0
     foreach name $labelled {
-        set textw [expr {max($textw, [TextWidth [dict get $lines($w,$name) -label]])}]
+        set textw [expr {max($textw, [TextWidth $w [dict get $lines($w,$name) -label]])}]
     }
     set bw [expr {2 * $pad + $sample + $pad + $textw * $hl}]
     set bh [expr {2 * $pad + [llength $labelled] * $row}]
