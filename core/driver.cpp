@@ -11,7 +11,6 @@
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/plotbuf.h"
-#include "core/rounding.h"
 #include "core/transform.h"
 
 // Scratch arrays for transformed primitives; callers never pass more than
@@ -259,9 +258,9 @@ static void stroke_reference(const VxTextRecord& text, int* refx, int* refy) {
   if (!vxP_outline_text() || text.just == 0.0f) return;
   VxTextExtent extent;
   stroke_extent(text.string, &extent);
-  float shift = text.just * extent.width;
-  *refx = text.x - vxP_round_half_away(shift * text.xform[0] * vxsc->xpmm);
-  *refy = text.y - vxP_round_half_away(shift * text.xform[2] * vxsc->ypmm);
+  double shift = static_cast<double>(text.just) * extent.width;
+  *refx = vxP_round(text.x - shift * text.xform[0] * vxsc->xpmm);
+  *refy = vxP_round(text.y - shift * text.xform[2] * vxsc->ypmm);
 }
 
 // A stream with a font family keeps its texts in the plot buffer as they

@@ -38,6 +38,7 @@ constexpr char FONT_LETTERS[] = "nris";  // the font escape's letters of fonts 1
 // point then keeps the metrics exact to far below what a page can show.
 constexpr double REFERENCE_EM = 1000.0;
 constexpr double DEFAULT_CAP = 0.72;  // capitals' height in ems of a face without an H
+constexpr double MAX_GLYPH_SIZE = 1e5;  // largest size drawn, in surface units
 
 // ---- Faces ----
 
@@ -651,6 +652,10 @@ bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, s
   cairo_matrix_init_scale(&flip, 1, -1);
   cairo_matrix_multiply(&space, &flip, &target.frame);
   if (!invertible(space)) return true;
+  // Glyphs far larger than any page (a character height out of all
+  // measure) would put cairo's drawing context in an error state for good.
+  double size = std::sqrt(std::fabs(space.xx * space.yy - space.xy * space.yx)) * l.em;
+  if (!(size < MAX_GLYPH_SIZE)) return true;
   double shift = text.just * l.width;
 
   cairo_save(cr);
