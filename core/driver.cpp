@@ -18,9 +18,6 @@
 static int di_x[VX_MAX_POINTS];
 static int di_y[VX_MAX_POINTS];
 
-// Saved recording flag of vxxormod.
-static int saved_recording = 0;
-
 static bool recording() { return vxsc->buffer_recording != 0; }
 
 void vxP_driver_init() {
@@ -162,7 +159,7 @@ static void hatch_run(short* x, short* y, int n) { fill_soft(x, y, n); }
 // first and hatched there, the transforms off and the clip at the device's
 // box: the lines are spaced and clipped as the device measures them.
 static void hatch(short* x, short* y, int n) {
-  int saved_recording = vxsc->buffer_recording;
+  int was_recording = vxsc->buffer_recording;
   vxsc->buffer_recording = 0;
   if (vxsc->di_flags == 0) {
     fill_soft(x, y, n);
@@ -178,7 +175,7 @@ static void hatch(short* x, short* y, int n) {
     vxP_set_clip(cx0, cx1, cy0, cy1);
     vxsc->di_flags = flags;
   }
-  vxsc->buffer_recording = saved_recording;
+  vxsc->buffer_recording = was_recording;
 }
 
 void vxP_driver_fill(short* x, short* y, int n) {
@@ -246,7 +243,7 @@ void vxP_text_extent(const char* text, VxTextExtent* out) {
 float vxP_text_length(const char* text) {
   VxTextExtent extent;
   vxP_text_extent(text, &extent);
-  return extent.width;
+  return extent.length;
 }
 
 // The start point of the strokes that stand for a text in the plot buffer.
@@ -258,7 +255,7 @@ static void stroke_reference(const VxTextRecord& text, int* refx, int* refy) {
   if (!vxP_outline_text() || text.just == 0.0f) return;
   VxTextExtent extent;
   stroke_extent(text.string, &extent);
-  double shift = static_cast<double>(text.just) * extent.width;
+  double shift = static_cast<double>(text.just) * extent.length;
   *refx = vxP_round(text.x - shift * text.xform[0] * vxsc->xpmm);
   *refy = vxP_round(text.y - shift * text.xform[2] * vxsc->ypmm);
 }
@@ -335,10 +332,10 @@ void vxxormod(int mod, int* st) {
   if (vxsc->level > 0) {
     vxP_driver_esc(ESC_XOR_MODE, &mod);
     if (mod) {
-      saved_recording = vxsc->buffer_recording;
+      vxsc->xor_saved_recording = vxsc->buffer_recording;
       vxsc->buffer_recording = 0;
     } else {
-      vxsc->buffer_recording = saved_recording;
+      vxsc->buffer_recording = vxsc->xor_saved_recording;
     }
   }
   *st = 1;

@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "core/messages.h"
+#include "core/vxstream.h"
 
-// The list starts in a static head record; it is empty while the head holds
-// no option text. Later nodes are allocated.
-static VxDriverOptionSetting g_head;
-
-const VxDriverOptionSetting* vxP_driver_options() {
-  return g_head.option ? &g_head : nullptr;
-}
-
-void vxP_clear_driver_options() {
-  VxDriverOptionSetting* node = g_head.next;
+void VxDriverOptionList::clear() {
+  VxDriverOptionSetting* node = head_;
   while (node) {
     VxDriverOptionSetting* next = node->next;
     free(node->option);
@@ -23,9 +16,7 @@ void vxP_clear_driver_options() {
     free(node);
     node = next;
   }
-  free(g_head.option);
-  free(g_head.value);
-  g_head = VxDriverOptionSetting{};
+  head_ = nullptr;
 }
 
 static char* copy_text(const char* text, size_t len) {
@@ -36,59 +27,81 @@ static char* copy_text(const char* text, size_t len) {
   return copy;
 }
 
-// Appends one setting "option" or "option=value" of the given length.
-static void add_setting(const char* text, size_t len) {
-  const char* eq = static_cast<const char*>(memchr(text, '=', len));
-  char* option = copy_text(text, eq ? static_cast<size_t>(eq - text) : len);
-  char* value = eq ? copy_text(eq + 1, len - (eq - text) - 1) : copy_text("1", 1);
-
-  VxDriverOptionSetting* node;
-  if (!g_head.option) {
-    node = &g_head;
-  } else {
-    node = static_cast<VxDriverOptionSetting*>(malloc(sizeof *node));
-    if (!node) vxexit("opt_drvopt: Out of memory!?\n");
-    VxDriverOptionSetting* tail = &g_head;
-    while (tail->next) tail = tail->next;
-    tail->next = node;
+void VxDriverOptionList::add(const char* option, size_t option_len, const char* value,
+                             size_t value_len) {
+  char* option_copy = copy_text(option, option_len);
+  char* value_copy = copy_text(value, value_len);
+  auto* node = static_cast<VxDriverOptionSetting*>(malloc(sizeof(VxDriverOptionSetting)));
+  if (!node) {
+    free(option_copy);
+    free(value_copy);
+    vxexit("opt_drvopt: Out of memory!?\n");
   }
-  node->option = option;
-  node->value = value;
-  node->next = nullptr;
+  *node = VxDriverOptionSetting{option_copy, value_copy, nullptr};
+  VxDriverOptionSetting** tail = &head_;
+  while (*tail) tail = &(*tail)->next;
+  *tail = node;
+}
+
+void VxDriverOptionList::copy_from(const VxDriverOptionList& other) {
+  if (&other == this) return;
+  clear();
+  for (const VxDriverOptionSetting* n = other.first(); n; n = n->next)
+    add(n->option, strlen(n->option), n->value, strlen(n->value));
+}
+
+const VxDriverOptionSetting* vxP_driver_options() { return vxsc->driver_options.first(); }
+
+void vxP_clear_driver_options() { vxsc->driver_options.clear(); }
+
+void vxP_copy_driver_options(const VxStream* from) {
+  if (from) vxsc->driver_options.copy_from(from->driver_options);
 }
 
 void vxP_set_driver_options(const char* text) {
   if (!text) return;
-  // Empty settings (",," or a trailing comma) are skipped.
+  // Empty settings (",," or a trailing comma) are skipped; a setting
+  // without "=" has the value "1".
   while (*text) {
     size_t len = strcspn(text, ",");
-    if (len > 0) add_setting(text, len);
+    if (len > 0) {
+      const char* eq = static_cast<const char*>(memchr(text, '=', len));
+      if (eq)
+        vxsc->driver_options.add(text, static_cast<size_t>(eq - text), eq + 1,
+                                 len - static_cast<size_t>(eq - text) - 1);
+      else
+        vxsc->driver_options.add(text, len, "1", 1);
+    }
     text += len;
     if (*text == ',') text++;
   }
 }
 
-// Stores one value into a row's variable; false when it does not convert.
-[[nodiscard]] static bool store_value(const VxDriverOption* row, const char* value) {
+// Stores one value into a row's place in values; false when it does not
+// convert.
+[[nodiscard]] static bool store_value(const VxDriverOption* row, const char* value,
+                                      void* values) {
+  void* var = static_cast<char*>(values) + row->offset;
   char* end = nullptr;
   switch (row->type) {
     case DRVOPT_INT: {
       long v = strtol(value, &end, 10);
       if (end == value) return false;
-      *static_cast<int*>(row->var) = static_cast<int>(v);
+      *static_cast<int*>(var) = static_cast<int>(v);
       return true;
     }
     case DRVOPT_FLOAT: {
       float v = strtof(value, &end);
       if (end == value) return false;
-      *static_cast<float*>(row->var) = v;
+      *static_cast<float*>(var) = v;
       return true;
     }
     case DRVOPT_STRING: {
       // The list is emptied by the next option call, so the driver gets a
       // copy of its own rather than a pointer into the list.
-      char* copy = copy_text(value, strlen(value));
-      *static_cast<char**>(row->var) = copy;
+      char*& slot = *static_cast<char**>(var);
+      free(slot);
+      slot = copy_text(value, strlen(value));
       return true;
     }
     default:
@@ -96,14 +109,15 @@ void vxP_set_driver_options(const char* text) {
   }
 }
 
-int vxP_parse_driver_options(const VxDriverOption* table) {
-  if (!g_head.option) return 1;
-  for (const VxDriverOptionSetting* node = &g_head; node; node = node->next) {
+int vxP_parse_driver_options(const VxStream* pls, const VxDriverOption* table, void* values) {
+  const VxDriverOptionSetting* first = pls->driver_options.first();
+  if (!first) return 1;
+  for (const VxDriverOptionSetting* node = first; node; node = node->next) {
     bool matched = false;
     for (const VxDriverOption* row = table; row->name; row++) {
       if (strcmp(node->option, row->name) != 0) continue;
       matched = true;
-      if (!store_value(row, node->value)) {
+      if (!store_value(row, node->value, values)) {
         char msg[256];
         snprintf(msg, sizeof msg, "Incorrect argument to '%s' option", node->option);
         vxexit(msg);

@@ -36,12 +36,22 @@ void vxabort(const char* msg) {
   if (was_graphics) vxP_driver_esc(ESC_GRAPHICS_MODE, nullptr);
 }
 
-static VxFatalHandler fatal_handler = nullptr;
+VxFatalError::VxFatalError(const char* msg) {
+  snprintf(message_, sizeof message_, "%s", msg && *msg ? msg : "Program aborted");
+  size_t len = strlen(message_);
+  while (len > 0 && message_[len - 1] == '\n') message_[--len] = '\0';
+}
 
-void vxP_set_fatal_handler(VxFatalHandler handler) { fatal_handler = handler; }
+// Boundaries open on the stack; they nest.
+static int open_boundaries = 0;
+
+VxFatalBoundary::VxFatalBoundary() { open_boundaries++; }
+VxFatalBoundary::~VxFatalBoundary() { open_boundaries--; }
 
 void vxexit(const char* msg) {
-  if (fatal_handler) fatal_handler(msg ? msg : "");
+  // The streams stay as the fatal path found them: the host goes on with
+  // them, and the command that failed reports the message.
+  if (open_boundaries > 0) throw VxFatalError(msg);
   vxsc->no_pause = 1;
   vxend();
   if (msg && *msg) {

@@ -13,22 +13,40 @@ void vxwarn(const char* msg);
 // Reports msg followed by ", aborting operation"; the caller returns without
 // effect. With the stream's abort buffer installed the text goes there.
 void vxabort(const char* msg);
-// Ends every stream, prints the message and "Program aborted", exits with 1.
-// With a fatal handler installed, the handler runs first; when it returns,
-// vxexit goes on as without one.
+// A fatal error. Inside a boundary (see VxFatalBoundary) it throws
+// VxFatalError, which unwinds to the boundary's catch with every destructor
+// on the way run; outside any it ends every stream, prints the message and
+// "Program aborted" and exits with 1.
 [[noreturn]] void vxexit(const char* msg);
+
+// What vxexit throws inside a boundary: a copy of its message without the
+// newlines that end a message written for standard error ("Program
+// aborted" for an empty one).
+class VxFatalError {
+ public:
+  explicit VxFatalError(const char* msg);
+  const char* what() const noexcept { return message_; }
+
+ private:
+  char message_[512];
+};
+
+// A boundary where a host that must not end (the Tcl package) calls into
+// the library: while one lives, vxexit throws VxFatalError instead of
+// ending the process, and the host catches it in the same frame. Nothing
+// may throw past a boundary into the host's own frames.
+class VxFatalBoundary {
+ public:
+  VxFatalBoundary();
+  ~VxFatalBoundary();
+  VxFatalBoundary(const VxFatalBoundary&) = delete;
+  VxFatalBoundary& operator=(const VxFatalBoundary&) = delete;
+};
 
 // The guard of operations that need an initialised stream: true when the
 // current stream is initialised; otherwise aborts with "<name>: Please call
 // vxinit first" and gives false, and the caller returns.
 [[nodiscard]] bool vxP_require_init(const char* name);
-
-// A host that must not end on a fatal error (the Tcl package) installs a
-// handler that vxexit calls with the message before anything else. The
-// handler leaves the streams as the fatal path finds them; it does not return
-// when it can unwind to its own caller. Null removes it.
-using VxFatalHandler = void (*)(const char* msg);
-void vxP_set_fatal_handler(VxFatalHandler handler);
 
 // Prints "label: " and the formatted text when the stream has debug on.
 void vxP_debug(const char* label, const char* format, ...)

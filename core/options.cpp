@@ -18,9 +18,6 @@
 #include "core/transform.h"
 #include "core/vxstream.h"
 
-// Set by -showall; option listings would show hidden rows with it.
-static int show_all = 0;
-
 // ---- Reading numbers ----
 
 // Texts are read as atoi and atof read them (leading blanks, then as much
@@ -42,14 +39,6 @@ static void bounded_copy(char* buf, size_t size, const char* text) {
   snprintf(buf, size, "%s", text);
 }
 
-// Replaces an owned text of the stream by a copy of text.
-[[nodiscard]] static int keep_copy(VxText* field, const char* text) {
-  char* copy = vxP_strdup(text);
-  if (!copy) return 1;
-  *field = copy;
-  return 0;
-}
-
 // ---- Handlers shared by several rows ----
 
 // Rows that raise a flag of the stream.
@@ -59,10 +48,20 @@ static int set_flag(const char*, const char*, void*) {
   return 0;
 }
 
-// Rows that keep an owned copy of their argument in the stream.
-template <VxText VxStream::*Field>
-static int keep_text(const char*, const char* optarg, void*) {
-  return keep_copy(&(vxsc->*Field), optarg);
+// Rows of options that other programs give and no device here uses: they
+// are accepted, their argument with them, and change nothing.
+static int accept(const char*, const char*, void*) { return 0; }
+
+// The same for a number, which is still checked: values outside [Min, Max]
+// are refused with "?invalid <name>".
+template <int Min>
+static int accept_int(const char* opt, const char* optarg, void*) {
+  int n = 0;
+  if (!read_int(optarg, &n) || n < Min) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  return 0;
 }
 
 // Rows that store their argument in an int field of the stream, refusing
@@ -157,8 +156,6 @@ static int subpages(const char* opt, const char* optarg, void*) {
 
 // "WxH+X+Y", "WxH" or "+X+Y": the page size in pixels and its offsets.
 static int opt_geometry(const char*, const char* optarg, void*) {
-  if (keep_copy(&vxsc->geometry, optarg) != 0) return 1;
-
   char text[1024];
   bounded_copy(text, sizeof text, optarg);
   int width = 0, height = 0, xoff = 0, yoff = 0;
@@ -352,7 +349,7 @@ constexpr int ARG_CALL = OPT_CALL | OPT_TAKES_ARG;
 
 constexpr VxOption vxP_option_table[] = {
     // name, handler, client data, variable, mode, syntax, description
-    {"showall", nullptr, nullptr, &show_all, OPT_SET_FLAG | OPT_HIDDEN, "-showall",
+    {"showall", accept, nullptr, nullptr, OPT_CALL | OPT_HIDDEN, "-showall",
      "Turns on invisible options"},
     {"h", opt_info, nullptr, nullptr, OPT_CALL, "-h", "Print out this message"},
     {"v", opt_info, nullptr, nullptr, OPT_CALL, "-v",
@@ -361,7 +358,7 @@ constexpr VxOption vxP_option_table[] = {
      "Be more verbose than usual"},
     {"debug", opt_debug, nullptr, nullptr, OPT_CALL, "-debug",
      "Print debugging info (implies -verbose)"},
-    {"hack", set_flag<&VxStream::hack>, nullptr, nullptr, OPT_CALL | OPT_HIDDEN, "-hack",
+    {"hack", accept, nullptr, nullptr, OPT_CALL | OPT_HIDDEN, "-hack",
      "Enable driver-specific hack(s)"},
     {"dev", opt_dev, nullptr, nullptr, ARG_CALL, "-dev name", "Output device name"},
     {"o", opt_file_name, nullptr, nullptr, ARG_CALL, "-o name", "Output filename"},
@@ -413,25 +410,25 @@ constexpr VxOption vxP_option_table[] = {
     {"db", set_flag<&VxStream::double_buffer>, nullptr, nullptr, OPT_CALL, "-db",
      "Double buffer X window output"},
     {"np", opt_np, nullptr, nullptr, OPT_CALL, "-np", "No pause between pages"},
-    {"bufmax", set_int<&VxStream::bufmax, 0>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
+    {"bufmax", accept_int<0>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
      "-bufmax", "bytes sent before flushing output"},
-    {"server_name", keep_text<&VxStream::server_name>, nullptr, nullptr, ARG_CALL,
+    {"server_name", accept, nullptr, nullptr, ARG_CALL,
      "-server_name name", "Main window name of Vurdex server (tk driver)"},
-    {"server_host", keep_text<&VxStream::server_host>, nullptr, nullptr, ARG_CALL,
+    {"server_host", accept, nullptr, nullptr, ARG_CALL,
      "-server_host name", "Host to run Vurdex server on (dp driver)"},
-    {"server_port", keep_text<&VxStream::server_port>, nullptr, nullptr, ARG_CALL,
+    {"server_port", accept, nullptr, nullptr, ARG_CALL,
      "-server_port name", "Port to talk to Vurdex server on (dp driver)"},
-    {"user", keep_text<&VxStream::user>, nullptr, nullptr, ARG_CALL, "-user name",
+    {"user", accept, nullptr, nullptr, ARG_CALL, "-user name",
      "User name on remote node (dp driver)"},
-    {"vxserver", keep_text<&VxStream::server_program>, nullptr, nullptr,
+    {"vxserver", accept, nullptr, nullptr,
      ARG_CALL | OPT_HIDDEN, "-vxserver name", "Invoked name of Vurdex server (tk or dp driver)"},
-    {"vxwindow", keep_text<&VxStream::window_name>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
+    {"vxwindow", accept, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
      "-vxwindow name", "Name of Vurdex container window (tk or dp driver)"},
-    {"tcl_cmd", keep_text<&VxStream::tcl_cmd>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
+    {"tcl_cmd", accept, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
      "-tcl_cmd command", "TCL command string run at startup (note: disabled)"},
-    {"auto_path", keep_text<&VxStream::auto_path>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
+    {"auto_path", accept, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
      "-auto_path dir", "Additional directory(s) to autoload (tk or dp driver)"},
-    {"tk_file", keep_text<&VxStream::tk_file>, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
+    {"tk_file", accept, nullptr, nullptr, ARG_CALL | OPT_HIDDEN,
      "-tk_file file", "file for vxserver (tk or dp driver)"},
     {"dpi", opt_dpi, nullptr, nullptr, ARG_CALL, "-dpi dpi",
      "Resolution, in dots per inch (e.g. -dpi 360x360)"},

@@ -41,8 +41,6 @@ struct TextHead {
 // A string longer than this can't be a record of ours: the buffer is damaged.
 static constexpr int TEXT_LIMIT = 1 << 24;
 
-// The last command handled by a replay, kept for diagnostics.
-static int last_code = 0;
 // Set when a replay meets a record that can't be right; the replay stops.
 static bool replay_damaged = false;
 // Set while a replay passes over the strokes of a text the driver drew.
@@ -445,7 +443,6 @@ static void replay_escape() {
 }
 
 void vxbuf_control(int code) {
-  last_code = code;
   switch (code) {
     case CMD_BOP:
       vxsc->window_count = 0;

@@ -2,14 +2,16 @@
 //
 // All plotting state lives in one VxStream per output stream. Exactly one
 // stream is current and every library operation acts on it. A record starts
-// zero-filled (VxStream{}); what it owns (texts, colour maps, its files) is
-// held by owners (core/handles.h) that release it with the record.
+// zero-filled (VxStream{}) but for the few fields whose defaults are given
+// below; what it owns (texts, colour maps, its files, its driver options)
+// is held by owners (core/handles.h) that release it with the record.
 #ifndef VX_CORE_VXSTREAM_H
 #define VX_CORE_VXSTREAM_H
 
 #include <cstdint>
 #include <cstdio>
 
+#include "core/drvopt.h"
 #include "core/handles.h"
 #include "data/records.h"
 
@@ -23,11 +25,14 @@ constexpr int VX_MAX_CMAP1_POINTS = 256;
 constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
-constexpr const char* VX_VERSION = "5.1.0";
+constexpr const char* VX_VERSION = VX_VERSION_STRING;  // from the build
 constexpr int VX_MAX_FONT_FAMILY = 128;  // bytes of a font family name, with its end
 
 // An argument value that leaves a setting unchanged.
 constexpr int KEEP_VALUE = -42;
+
+// A device point no computed point equals: "no point yet".
+constexpr int VX_UNDEFINED_POINT = -9999999;
 
 // Device kinds of the device table.
 enum { DEVICE_NONE = -1, DEVICE_FILE = 0, DEVICE_INTERACTIVE = 1 };
@@ -86,14 +91,14 @@ struct VxTextRecord {
 };
 
 // The size of a string as the stream draws it, in millimetres in the
-// string's own frame: its advance along the text direction (what
+// string's own frame: its length along the text direction (what
 // justification moves it by), and how far its ink reaches above and below
-// the line through its reference point (both zero or more for ink that
-// crosses the line).
+// the line through its reference point (above is the highest ink, below the
+// depth of the lowest; 0 and 0 for text that draws nothing).
 struct VxTextExtent {
-  float width;
-  float top;
-  float bottom;
+  float length;
+  float above;
+  float below;
 };
 
 // One device: its menu entry and its eight operations.
@@ -190,29 +195,18 @@ struct VxStream {
   int page_xlen, page_ylen;
   int page_xoff, page_yoff;
   int page_set;
-  int hack;
 
   int* abort_flag;       // vxabort stores 1 here when set
   char* abort_message;   // vxabort writes its message here when set
-  VxText geometry;       // copy of -geometry
   int window_id;         // window to draw into (the widget)
   int no_pixmap;         // -nopixmap
   int double_buffer;     // -db
-
-  // Copies of option arguments that nothing else reads.
-  VxText server_name;
-  VxText server_host;
-  VxText server_port;
-  VxText user;
-  VxText server_program;
-  VxText window_name;
-  VxText tcl_cmd;
-  VxText auto_path;
-  VxText tk_file;
-  int bufmax;
+  VxDriverOptionList driver_options;  // -drvopt settings for the next driver
 
   VxBufferFile buffer_file;  // the plot buffer's temporary file; borrowed by a copy
   int buffer_lost;     // records of this page could not be written: a replay is incomplete
+
+  int xor_saved_recording;  // buffer_recording while vxxormod's XOR drawing is on
 
   // Driver-interface transforms.
   int di_flags;
@@ -247,6 +241,9 @@ struct VxStream {
   int space[VX_MAX_DASH];
   int nms;
   int dash_done, dash_length, dash_pen_down, dash_element;
+  // Where the dash generator last stopped: a segment that starts there
+  // goes on with the pattern, any other starts it afresh.
+  int dash_last_x = VX_UNDEFINED_POINT, dash_last_y = VX_UNDEFINED_POINT;
 
   char text_escape;  // 0 reads as '#'
   // The outline font family of text ("sans", "serif", a fontconfig name);
@@ -282,6 +279,23 @@ struct VxStream {
   float dom_xmin, dom_xmax, dom_ymin, dom_ymax;
   float z_scale, z_min, z_max;
   float cxx, cxy, cyx, cyy, cyz;
+  // The z range of the grid being drawn (its finite values), which colours
+  // by height and places the surface contours.
+  float data_zmin, data_zmax = 1.0f;
+  // The back-wall grid vxbox3 asks the 3-D plots for: on, its colour-map-0
+  // index and its z spacing (0: automatic).
+  int back_grid;
+  int back_grid_colour = 1;
+  float back_grid_spacing;
+  float light_x, light_y, light_z;  // light source of shaded surfaces, 3-D world
+
+  // Contour labels (vx_setcontlabelparam, vx_setcontlabelformat).
+  float contour_label_offset = 0.006f;  // from the line, normalised units
+  float contour_label_size = 0.3f;      // character height, times the default
+  float contour_label_spacing = 0.1f;   // path length between labels, normalised
+  int contour_labels;                   // labels are written
+  int contour_label_lexp = 4;   // exponent magnitude from which labels use exponent form
+  int contour_label_sigdig = 2;  // significant digits of the mantissa
 
   int window_count;
   VxWindowRecord windows[VX_WINDOW_RING];

@@ -207,3 +207,13 @@ void vxptex(float x, float y, float dx, float dy, float just, const char* text) 
   float shift = just == 0.0f ? 0.0f : just * vxP_text_length(text);
   place_text(just, xform, xmm, ymm, xmm - shift * c, ymm - shift * s, text);
 }
+
+void vxgtext(const char* text, float* length, float* above, float* below) {
+  *length = *above = *below = 0.0f;
+  if (!vxP_require_init("vxgtext")) return;
+  VxTextExtent extent;
+  vxP_text_extent(text, &extent);
+  *length = extent.length;
+  *above = extent.above;
+  *below = extent.below;
+}

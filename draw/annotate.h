@@ -20,5 +20,10 @@ void vxlab(const char* xlabel, const char* ylabel, const char* tlabel);
 void vxmtex(const char* side, float disp, float pos, float just, const char* text);
 // Text at a world point, written along the direction (dx, dy).
 void vxptex(float x, float y, float dx, float dy, float just, const char* text);
+// How much room text takes as the stream draws it at the current character
+// height, in millimetres: its length along the writing direction, and how
+// far it reaches above and below the line through its text point (the line
+// vxmtex and vxptex put on their point). Layouts measure every text here.
+void vxgtext(const char* text, float* length, float* above, float* below);
 
 #endif  // VX_DRAW_ANNOTATE_H

@@ -5,9 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/coords.h"
+#include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "draw/annotate.h"
@@ -27,6 +30,20 @@ int floor_int(float v) {
 }
 
 float pow10f(int e) { return std::pow(10.0f, static_cast<float>(e)); }
+
+// The decimal with the fewest significant digits that a float reads back
+// as; a float needs at most nine.
+// Past 10^15 a double no longer holds every decimal digit: the float's own
+// value is written out.
+double shortest_decimal(float v) {
+  if (!(std::fabs(v) < 1e15f)) return v;
+  char text[32];
+  for (int digits = 1; digits < 9; digits++) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) return std::strtod(text, nullptr);
+  }
+  return v;
+}
 
 // The world window of the current stream, limits sorted.
 struct Window {
@@ -156,21 +173,25 @@ void vxP_label_format(float value, int scale, int prec, char* text, int log, int
   }
   if (vxsc->prec_fixed) prec = vxsc->prec;
   prec = std::max(0, std::min(prec, room));
-  if (scale != 0) value /= pow10f(scale);
-  float p = pow10f(prec);
-  float t = value * p;
-  if (std::isfinite(t)) value = std::floor(t + 0.5f) / p;
+  // The shortest decimal that reads back as the float, rounded in double:
+  // 0.35f is 0.35 and rounds up, and a float at 1709000448 is labelled as
+  // itself, not as the float nearest to each step of the rounding.
+  double v = shortest_decimal(value);
+  if (scale != 0) v /= std::pow(10.0, scale);
+  double p = std::pow(10.0, prec);
+  double t = v * p;
+  if (std::isfinite(t)) v = std::floor(t + 0.5) / p;
   // A label too long for the buffer loses decimals; one that does not fit
   // even without them is written with an exponent.
   char wide[2 * VX_LABEL_SIZE + 64];
   for (int p10 = prec; p10 >= 0; p10--) {
-    int len = std::snprintf(wide, sizeof wide, "%.*f", p10, static_cast<double>(value));
+    int len = std::snprintf(wide, sizeof wide, "%.*f", p10, v);
     if (len >= 0 && len <= room) {
       std::memcpy(text, wide, len + 1);
       return;
     }
   }
-  std::snprintf(text, VX_LABEL_SIZE, "%.*e", std::min(prec, 6), static_cast<double>(value));
+  std::snprintf(text, VX_LABEL_SIZE, "%.*e", std::min(prec, 6), v);
 }
 
 // ---- Ticks ----
@@ -394,23 +415,129 @@ void vxP_box_grid(const char* xopt, float xtick, int nxsub, const char* yopt, fl
 
 // ---- Labels ----
 
+int vxP_distinct_precision(const float* values, int n, int scale, int prec, int log,
+                           int fixed) {
+  if (log || vxsc->prec_fixed || n < 2) return prec;
+  // A float holds about nine significant digits: decimals past them tell
+  // nothing apart.
+  float big = 0.0f;
+  for (int i = 0; i < n; i++) big = std::max(big, std::fabs(values[i]));
+  if (scale != 0) big /= pow10f(scale);
+  int lead = big >= 1.0f ? floor_int(std::log10(big)) + 1 : 1;
+  int most = std::max(prec, std::min(9 - lead, VX_LABEL_SIZE - 1));
+  char a[VX_LABEL_SIZE], b[VX_LABEL_SIZE];
+  for (; prec < most; prec++) {
+    bool repeated = false;
+    vxP_label_format(values[0], scale, prec, a, 0, fixed);
+    for (int i = 1; i < n && !repeated; i++) {
+      vxP_label_format(values[i], scale, prec, b, 0, fixed);
+      repeated = std::strcmp(a, b) == 0;
+      std::memcpy(a, b, sizeof a);
+    }
+    if (!repeated) break;
+  }
+  return prec;
+}
+
+namespace {
+
+// One label of an axis: the value it stands at and its text.
+struct Label {
+  float value;
+  char text[VX_LABEL_SIZE];
+};
+
+// k times the decade 10^e as a label: in digits with "f", else as
+// "k×10^e" like the decades' own labels.
+void log_minor_label(int k, int e, bool fixed, char* text) {
+  constexpr int room = VX_LABEL_SIZE - 1;
+  if (fixed && e >= 0 && e + 1 <= room) {
+    text[0] = static_cast<char>('0' + k);
+    std::memset(text + 1, '0', e);
+    text[e + 1] = '\0';
+  } else if (fixed && e < 0 && 2 - e <= room) {
+    std::snprintf(text, VX_LABEL_SIZE, "%.*f", -e, k * std::pow(10.0, e));
+  } else {
+    std::snprintf(text, VX_LABEL_SIZE, "%d#(229)10#u%d", k, e);
+  }
+}
+
+// True when no two labels, each taking room along the axis (its length,
+// or with across its height), come closer than a third of a character
+// height; axis_mm is the length of the axis, lo..hi its window.
+bool labels_apart(const std::vector<Label>& labels, float lo, float hi, float axis_mm,
+                  bool across) {
+  float gap = vxsc->chr_ht / 3.0f;
+  float last_end = 0.0f;
+  for (size_t i = 0; i < labels.size(); i++) {
+    float length = vxsc->chr_ht;
+    if (!across) length = vxP_text_length(labels[i].text);
+    float centre = (labels[i].value - lo) / (hi - lo) * axis_mm;
+    if (i > 0 && centre - length / 2 < last_end + gap) return false;
+    last_end = centre + length / 2;
+  }
+  return true;
+}
+
+// The labels of one axis over the sorted window lo..hi, every tick apart.
+// A log axis spanning less than two decades labels minor ticks too: all
+// of them below one decade, 2 and 5 below two, as many as fit.
+std::vector<Label> axis_labels(const AxisOptions& o, float lo, float hi, float tick, int scale,
+                               int prec, float axis_mm, bool across) {
+  bool log = o.has('l'), fixed = o.has('f');
+  std::vector<Label> majors;
+  for (float tn = (std::floor(lo / tick) + 1.0f) * tick; inside(tn, lo, hi); tn += tick) {
+    majors.push_back(Label{tn, {}});
+    if (tn + tick == tn) break;
+  }
+  std::vector<float> values;
+  for (const Label& l : majors) values.push_back(l.value);
+  prec = vxP_distinct_precision(values.data(), static_cast<int>(values.size()), scale, prec,
+                                log, fixed);
+  for (Label& l : majors) vxP_label_format(l.value, scale, prec, l.text, log, fixed);
+  if (!log || !(hi - lo < 2.0f)) return majors;
+
+  static const int all[] = {2, 3, 4, 5, 6, 7, 8, 9, 0};
+  static const int two_five[] = {2, 5, 0};
+  static const int two[] = {2, 0};
+  const int* choices[] = {all, two_five, two};
+  for (int c = hi - lo < 1.0f ? 0 : 1; c < 3; c++) {
+    const int* minors = choices[c];
+    std::vector<Label> labels;
+    for (float e = std::floor(lo); e <= hi; e += 1.0f) {
+      Label decade{e, {}};
+      vxP_label_format(e, scale, prec, decade.text, 1, fixed);
+      if (inside(e, lo, hi)) labels.push_back(decade);
+      for (const int* k = minors; *k; k++) {
+        Label minor{e + std::log10(static_cast<float>(*k)), {}};
+        if (!inside(minor.value, lo, hi)) continue;
+        log_minor_label(*k, vxP_round(e), fixed, minor.text);
+        labels.push_back(minor);
+      }
+    }
+    if (labels_apart(labels, lo, hi, axis_mm, across)) return labels;
+  }
+  return majors;
+}
+
+}  // namespace
+
 void vxP_box_labels(const char* xopt, float xtick, const char* yopt, float ytick) {
   Window w = sorted_window();
   char text[VX_LABEL_SIZE];
   AxisOptions xo(xopt), yo(yopt);
+  float width_mm = vxP_ndc_to_mm_x(vxsc->vpd_xmax) - vxP_ndc_to_mm_x(vxsc->vpd_xmin);
+  float height_mm = vxP_ndc_to_mm_y(vxsc->vpd_ymax) - vxP_ndc_to_mm_y(vxsc->vpd_ymin);
 
   if (xo.has('t') && (xo.has('n') || xo.has('m')) && xtick > 0.0f) {
     int mode, prec, scale;
     vxP_label_precision(w.xmin, w.xmax, xtick, xo.has('f'), &mode, &prec, vxsc->xdigmax,
                         &scale);
     float disp = xo.has('i') ? 1.75f : 1.5f;
-    for (float tn = (std::floor(w.xmin / xtick) + 1.0f) * xtick; inside(tn, w.xmin, w.xmax);
-         tn += xtick) {
-      vxP_label_format(tn, scale, prec, text, xo.has('l'), xo.has('f'));
-      float pos = (w.x_reversed ? w.xmax - tn : tn - w.xmin) / (w.xmax - w.xmin);
-      if (xo.has('n')) vxmtex("b", disp, pos, 0.5f, text);
-      if (xo.has('m')) vxmtex("t", disp, pos, 0.5f, text);
-      if (tn + xtick == tn) break;
+    for (const Label& l : axis_labels(xo, w.xmin, w.xmax, xtick, scale, prec, width_mm, false)) {
+      float pos = (w.x_reversed ? w.xmax - l.value : l.value - w.xmin) / (w.xmax - w.xmin);
+      if (xo.has('n')) vxmtex("b", disp, pos, 0.5f, l.text);
+      if (xo.has('m')) vxmtex("t", disp, pos, 0.5f, l.text);
     }
     vxsc->xdigits = 2;
     if (!xo.has('l') && mode == 1) {
@@ -427,14 +554,11 @@ void vxP_box_labels(const char* xopt, float xtick, const char* yopt, float ytick
     bool across = yo.has('v');  // written horizontally
     float disp = across ? (yo.has('i') ? 1.0f : 0.5f) : (yo.has('i') ? 1.75f : 1.5f);
     int widest = 0;
-    for (float tn = (std::floor(w.ymin / ytick) + 1.0f) * ytick; inside(tn, w.ymin, w.ymax);
-         tn += ytick) {
-      vxP_label_format(tn, scale, prec, text, yo.has('l'), yo.has('f'));
-      float pos = (w.y_reversed ? w.ymax - tn : tn - w.ymin) / (w.ymax - w.ymin);
-      if (yo.has('n')) vxmtex(across ? "lv" : "l", disp, pos, across ? 1.0f : 0.5f, text);
-      if (yo.has('m')) vxmtex(across ? "rv" : "r", disp, pos, across ? 0.0f : 0.5f, text);
-      widest = std::max(widest, static_cast<int>(std::strlen(text)));
-      if (tn + ytick == tn) break;
+    for (const Label& l : axis_labels(yo, w.ymin, w.ymax, ytick, scale, prec, height_mm, across)) {
+      float pos = (w.y_reversed ? w.ymax - l.value : l.value - w.ymin) / (w.ymax - w.ymin);
+      if (yo.has('n')) vxmtex(across ? "lv" : "l", disp, pos, across ? 1.0f : 0.5f, l.text);
+      if (yo.has('m')) vxmtex(across ? "rv" : "r", disp, pos, across ? 0.0f : 0.5f, l.text);
+      widest = std::max(widest, static_cast<int>(std::strlen(l.text)));
     }
     vxsc->ydigits = across ? widest : 2;
     if (!yo.has('l') && mode == 1) {

@@ -49,6 +49,10 @@ void vxP_label_precision(float vmin, float vmax, float tick, int fixed, int* mod
                          int digmax, int* scale);
 // Formats one label into text[VX_LABEL_SIZE].
 void vxP_label_format(float value, int scale, int prec, char* text, int log, int fixed);
+// The decimals at least prec that tell the n labels of values (in order
+// along the axis) apart: prec itself wherever they already differ, and on
+// log axes or with vxprec's fixed precision.
+int vxP_distinct_precision(const float* values, int n, int scale, int prec, int log, int fixed);
 
 // Ticks drawn with the pen from its position: to (x, y), out to each side
 // given and back to (x, y).

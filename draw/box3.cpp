@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/coords.h"
 #include "core/driver.h"
@@ -24,12 +25,9 @@ namespace {
 
 using Letters = VxAxisOptions;
 
-// floor() as an int, clamped so that huge values convert without overflow.
-int floor_int(float v) {
-  if (!(v == v)) return 0;
-  double f = std::floor(static_cast<double>(v));
-  return static_cast<int>(std::max(-1.0e6, std::min(1.0e6, f)));
-}
+// Whole steps below v, for the first tick of a walk: far from zero too (an
+// axis at 1.7e9 in steps of 200), 0 for what is not finite.
+float floor_steps(float v) { return std::isfinite(v) ? std::floor(v) : 0.0f; }
 
 // The unit direction on the page (millimetres) of the world vector (dx, dy).
 void page_direction(float dx, float dy, float* c, float* s) {
@@ -71,7 +69,7 @@ float next_label(float tn, float step) {
 template <class F>
 void walk_ticks(float lo, float hi, float step, int nsub, const Letters& o, F&& tick) {
   auto inside = [&](float v) { return v >= lo && v <= hi; };
-  float tn = static_cast<float>(floor_int(lo / step)) * step;
+  float tn = floor_steps(lo / step) * step;
   for (;;) {
     float tp = tn + step;
     if (tp == tn) break;  // a step lost in the magnitude of the values
@@ -162,10 +160,15 @@ void vxP_axis3_base(const char* opt, const char* label, float wx1, float wy1, fl
   int mode, prec, scale;
   vxP_label_precision(lo, hi, tick1, o.has('f'), &mode, &prec, *digits, &scale);
   float margin = 0.1f * tick1;
-  char text[VX_LABEL_SIZE];
-  for (float tn = static_cast<float>(floor_int(lo / tick1) + 1) * tick1; tn >= lo && tn <= hi;
+  std::vector<float> values;
+  for (float tn = (floor_steps(lo / tick1) + 1.0f) * tick1; tn >= lo && tn <= hi;
        tn = next_label(tn, tick1)) {
-    if (tn < lo + margin || tn > hi - margin) continue;
+    if (tn >= lo + margin && tn <= hi - margin) values.push_back(tn);
+  }
+  prec = vxP_distinct_precision(values.data(), static_cast<int>(values.size()), scale, prec,
+                                o.has('l'), o.has('f'));
+  char text[VX_LABEL_SIZE];
+  for (float tn : values) {
     vxP_label_format(tn, scale, prec, text, o.has('l'), o.has('f'));
     vxP_axis3_base_text(wx1, wy1, wx2, wy2, 1.5f, fraction(tn, lo, hi, descending), 0.5f, text);
   }
@@ -219,9 +222,14 @@ void vxP_axis3_z(const char* opt, const char* label, int right, float dx, float 
   int mode, prec, scale;
   vxP_label_precision(lo, hi, tick1, o.has('f'), &mode, &prec, *digits, &scale);
   *digits = 0;
+  std::vector<float> values;
+  for (float tn = (floor_steps(lo / tick1) + 1.0f) * tick1; tn >= lo && tn <= hi;
+       tn = next_label(tn, tick1))
+    values.push_back(tn);
+  prec = vxP_distinct_precision(values.data(), static_cast<int>(values.size()), scale, prec,
+                                o.has('l'), o.has('f'));
   char text[VX_LABEL_SIZE];
-  for (float tn = static_cast<float>(floor_int(lo / tick1) + 1) * tick1; tn >= lo && tn <= hi;
-       tn = next_label(tn, tick1)) {
+  for (float tn : values) {
     vxP_label_format(tn, scale, prec, text, o.has('l'), o.has('f'));
     float f = fraction(tn, lo, hi, descending);
     if (o.has('n') && right == 0) vxP_axis3_z_text("v", dx, dy, wx, wy1, wy2, 0.5f, f, 1.0f, text);
@@ -274,13 +282,11 @@ void vxbox3(const char* xopt, const char* xlabel, float xtick, int nxsub, const 
 
   int xdig = vxsc->xdigmax, ydig = vxsc->ydigmax, zdig = vxsc->zdigmax;
 
-  int *grid_on, *grid_colour;
-  float* grid_spacing;
-  vxP_back_grid_settings(&grid_on, &grid_colour, &grid_spacing);
-  *grid_on = Letters(zopt).has('d');
-  if (*grid_on) {
-    *grid_spacing = ztick;
-    *grid_colour = vxsc->icol0;
+  // The back-wall grid the 3-D plots draw.
+  vxsc->back_grid = Letters(zopt).has('d');
+  if (vxsc->back_grid) {
+    vxsc->back_grid_spacing = ztick;
+    vxsc->back_grid_colour = vxsc->icol0;
   }
 
   const float xmin = vxsc->dom_xmin, xmax = vxsc->dom_xmax;

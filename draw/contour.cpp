@@ -15,20 +15,9 @@
 #include "draw/annotate.h"
 #include "draw/line.h"
 
-// ---- Library-wide settings and the store ----
+// ---- The store ----
 
 namespace {
-
-struct LabelSettings {
-  float offset = 0.006f;  // distance of a label from its line, normalised units
-  float size = 0.3f;      // character height, times the default
-  float spacing = 0.1f;   // path length between labels, normalised units
-  int active = 0;         // labels are written
-  int lexp = 4;           // exponent magnitude from which labels use exponent form
-  int sigdig = 2;         // significant digits of the mantissa
-};
-
-LabelSettings labels;
 
 // Where store mode appends: the list head, the last level and its last line.
 struct Store {
@@ -42,42 +31,29 @@ Store store;
 // Room of a stored line grows by this many points.
 constexpr int kLineStep = 20;
 
-// The work area of the running trace. A fatal error in a transform may end
-// a call without a return (inside the package it unwinds to the command);
-// the next call then releases what that one left.
+// The work area of one trace, released when the call ends (by a return,
+// or by the unwind of a fatal error in a transform).
 struct WorkArea {
-  float* values;           // the function at every grid point, read once
-  unsigned char* side;     // each point's side of the level being traced
-  unsigned char* pivot;    // low points used as pivots, per grid point
-  unsigned char* along_i;  // crossings passed, per edge along i
-  unsigned char* along_j;  // crossings passed, per edge along j
-  long* stored_in;         // stored crossings per column
+  VxMallocPtr<float> values;           // the function at every grid point, read once
+  VxMallocPtr<unsigned char> side;     // each point's side of the level being traced
+  VxMallocPtr<unsigned char> pivot;    // low points used as pivots, per grid point
+  VxMallocPtr<unsigned char> along_i;  // crossings passed, per edge along i
+  VxMallocPtr<unsigned char> along_j;  // crossings passed, per edge along j
+  VxMallocPtr<long> stored_in;         // stored crossings per column
 };
-
-WorkArea work;
-
-void release_work() {
-  free(work.values);
-  free(work.side);
-  free(work.pivot);
-  free(work.along_i);
-  free(work.along_j);
-  free(work.stored_in);
-  work = WorkArea{};
-}
 
 }  // namespace
 
 void vx_setcontlabelparam(float offset, float size, float spacing, int active) {
-  labels.offset = offset;
-  labels.size = size;
-  labels.spacing = spacing;
-  labels.active = active;
+  vxsc->contour_label_offset = offset;
+  vxsc->contour_label_size = size;
+  vxsc->contour_label_spacing = spacing;
+  vxsc->contour_labels = active;
 }
 
 void vx_setcontlabelformat(int lexp, int sigdig) {
-  labels.lexp = lexp;
-  labels.sigdig = sigdig;
+  vxsc->contour_label_lexp = lexp;
+  vxsc->contour_label_sigdig = sigdig;
 }
 
 // ---- Standard transforms ----
@@ -152,7 +128,7 @@ void vxtr2(float x, float y, float* tx, float* ty, void* data) {
 // ---- Label text ----
 
 void vxP_contour_label_text(float c, char* text, size_t size) {
-  int p = vxsc->prec_fixed ? vxsc->prec : labels.sigdig;
+  int p = vxsc->prec_fixed ? vxsc->prec : vxsc->contour_label_sigdig;
   // The digits stay within what a printed float can show.
   if (p < 1) p = 1;
   if (p > 20) p = 20;
@@ -167,7 +143,7 @@ void vxP_contour_label_text(float c, char* text, size_t size) {
     double r = std::pow(10.0, p - 1);
     m = std::trunc(m * r + 0.5 * m / std::fabs(m)) / r;
   }
-  if (std::abs(e) < labels.lexp || v == 0) {
+  if (std::abs(e) < vxsc->contour_label_lexp || v == 0) {
     // Decimals down to the p-th significant digit.
     int q = p - 1 - e;
     if (q < 0) q = 0;
@@ -421,7 +397,7 @@ void Tracer::draw(double gx, double gy, bool may_label) {
     if (!store_point(x, y)) out_of_memory();
     return;
   }
-  if (may_label && labels.active)
+  if (may_label && vxsc->contour_labels)
     draw_labelled(x, y);
   else
     vxP_lineto_world(x, y);
@@ -435,7 +411,7 @@ void Tracer::draw_labelled(float x, float y) {
   double dy = vxP_phys_to_ndc_y(vxP_world_to_phys_y(y)) - vxP_phys_to_ndc_y(py);
   distance += std::sqrt(dx * dx + dy * dy);
   vxP_lineto_world(x, y);
-  double passed = std::trunc(std::fabs(distance / labels.spacing));
+  double passed = std::trunc(std::fabs(distance / vxsc->contour_label_spacing));
   if (!(passed > static_cast<double>(label_count))) {
     vxP_moveto_world(x, y);
     return;
@@ -444,16 +420,17 @@ void Tracer::draw_labelled(float x, float y) {
   float my = (static_cast<float>(py) - vxsc->wp_yoff) / vxsc->wp_yscl;
   float ux = x - mx, uy = y - my;
   float sx = vxsc->wd_xscl, sy = vxsc->wd_yscl;
-  float nx = -sy * uy / sx, ny = sx * ux / sy;
-  float norm = std::sqrt((sx * sx * nx * nx + sy * sy * ny * ny) /
-                         (labels.offset * labels.offset));
+  // The label sits off the segment along its normal, offset away.
+  float off_x = -sy * uy / sx, off_y = sx * ux / sy;
+  float offset = vxsc->contour_label_offset;
+  float norm = std::sqrt((sx * sx * off_x * off_x + sy * sy * off_y * off_y) / (offset * offset));
   if (norm > 0 && std::isfinite(norm)) {
-    nx /= norm;
-    ny /= norm;
+    off_x /= norm;
+    off_y /= norm;
   } else {
-    nx = ny = 0;
+    off_x = off_y = 0;
   }
-  vxptex(x + nx, y + ny, ux, uy, 0.5f, label);
+  vxptex(x + off_x, y + off_y, ux, uy, 0.5f, label);
   vxP_moveto_world(x, y);
   label_count++;
 }
@@ -595,7 +572,7 @@ void Tracer::level(float value) {
     return;
   }
   vxP_contour_label_text(value, label, sizeof label);
-  vxschr(0, labels.size);
+  vxschr(0, vxsc->contour_label_size);
   size_t points = static_cast<size_t>(nxw) * nyw;
   memset(pivot, 0, points);
   memset(along_i, 0, points);
@@ -658,7 +635,7 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
   size_t cells = static_cast<size_t>(tr.nxw) * static_cast<size_t>(tr.nyw);
   tr.capacity = static_cast<long>(cells);
   tr.max_steps = 8 * static_cast<long>(cells) + 16;
-  release_work();
+  WorkArea work;
   work.values = static_cast<float*>(malloc(cells * sizeof(float)));
   work.side = static_cast<unsigned char*>(malloc(cells));
   work.pivot = static_cast<unsigned char*>(malloc(cells));
@@ -666,7 +643,6 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
   work.along_j = static_cast<unsigned char*>(malloc(cells));
   work.stored_in = static_cast<long*>(malloc(static_cast<size_t>(tr.nyw) * sizeof(long)));
   if (!work.values || !work.side || !work.pivot || !work.along_i || !work.along_j || !work.stored_in) {
-    release_work();
     vxabort("vxfcont: out of memory in heap allocation");
     return;
   }
@@ -683,7 +659,6 @@ static void contour(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int k
     tr.level(clevel[k]);
     if (tr.error) break;
   }
-  release_work();
 }
 
 void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
@@ -699,6 +674,14 @@ void vxcont(float** f, int nx, int ny, int kx, int lx, int ky, int ly, const flo
 void vxP_contour_store(float* xg, float* yg, float** f, int nx, int ny, int, int, int, int,
                        const float* clevel, int nlevel, VxContourLevel** contour_list) {
   VxCoordGrid1 grid = {xg, yg, nullptr, nx, ny};
+  // A trace that a fatal error ends leaves no lines behind in the store.
+  struct Unfinished {
+    bool done = false;
+    ~Unfinished() {
+      if (!done) vxP_contour_free(store.head);
+    }
+  } unfinished;
   contour(vxP_eval_2d, f, nx, ny, 1, nx, 1, ny, clevel, nlevel, vxtr1, &grid, true);
+  unfinished.done = true;
   *contour_list = store.head;
 }

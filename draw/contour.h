@@ -65,7 +65,7 @@ void vxcont(float** f, int nx, int ny, int kx, int lx, int ky, int ly, const flo
 void vxfcont(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, int kx, int lx, int ky,
              int ly, const float* clevel, int nlevel, VxTransform pltr, void* pltr_data);
 
-// Label settings, shared by all streams: distance of a label from its line
+// Label settings of the current stream: distance of a label from its line
 // and path length between labels (normalised device units), character
 // height as a multiple of the default, labels on (1) or off (0).
 void vx_setcontlabelparam(float offset, float size, float spacing, int active);

@@ -2,6 +2,7 @@
 // the text markup and stroking or measuring strings and symbols.
 #include "draw/hershey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -305,7 +306,21 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
     if (t.kind == VxMarkupToken::CHAR) {
       // A UTF-8 character: the glyph the escapes would give it.
       const VxTextChar& tc = scan.character();
-      if (tc.ascii)
+      if (tc.letter) {
+        // A letter beyond ASCII, whole or not at all.
+        short run[TEXT_LETTER_SYMBOLS];
+        int k = vxP_text_letter_symbols(*tc.letter, font, lookup_in_font, run);
+        if (n + k > HERSHEY_MAX_SYMBOLS) break;
+        for (int i = 0; i < k; i++) emit(run[i]);
+      } else if (tc.sequence) {
+        // A run of the font's characters, whole or not at all.
+        int k = static_cast<int>(std::strlen(tc.sequence));
+        if (n + k > HERSHEY_MAX_SYMBOLS) break;
+        for (const char* c = tc.sequence; *c; c++)
+          emit(*c == '^'   ? HERSHEY_RAISE
+               : *c == '_' ? HERSHEY_LOWER
+                           : lookup_in_font(font, static_cast<unsigned char>(*c)));
+      } else if (tc.ascii)
         emit(lookup_in_font(font, tc.ascii));
       else if (tc.greek >= 0)
         emit(lookup_in_font(font, GREEK_CODE + tc.greek));
@@ -373,6 +388,46 @@ struct TextState {
   bool overline, underline;
 };
 
+// Where accents go on the last glyph drawn, in its font units, and how its
+// units map to the string.
+struct MarkAnchor {
+  bool set;
+  int left, ybase;       // the glyph's left bound and base offset
+  float xorg, yorg, scale;
+  float top_x, top_y;    // middle of the top of its ink
+  float foot_x, foot_y;  // middle of the foot of its ink
+  float mid_x, mid_y;    // middle of its ink
+};
+
+// The extent of a glyph's ink, and the middle of the ink within two units
+// of its top and of its foot.
+struct Ink {
+  bool any;
+  int x0, x1, y0, y1;
+  float top_x, foot_x;
+};
+
+Ink glyph_ink(const signed char* glyph) {
+  Ink k{false, 127, -128, 127, -128, 0, 0};
+  for (const signed char* p = glyph + 4; !is_end(p); p += 2) {
+    if (is_pen_up(p)) continue;
+    k.any = true;
+    k.x0 = std::min<int>(k.x0, p[0]);
+    k.x1 = std::max<int>(k.x1, p[0]);
+    k.y0 = std::min<int>(k.y0, p[1]);
+    k.y1 = std::max<int>(k.y1, p[1]);
+  }
+  int tx0 = 127, tx1 = -128, fx0 = 127, fx1 = -128;
+  for (const signed char* p = glyph + 4; k.any && !is_end(p); p += 2) {
+    if (is_pen_up(p)) continue;
+    if (p[1] >= k.y1 - 2) tx0 = std::min<int>(tx0, p[0]), tx1 = std::max<int>(tx1, p[0]);
+    if (p[1] <= k.y0 + 2) fx0 = std::min<int>(fx0, p[0]), fx1 = std::max<int>(fx1, p[0]);
+  }
+  k.top_x = (tx0 + tx1) / 2.0f;
+  k.foot_x = (fx0 + fx1) / 2.0f;
+  return k;
+}
+
 float level_scale(float scale0, int level) {
   return scale0 * std::pow(0.75f, static_cast<float>(std::abs(level)));
 }
@@ -389,6 +444,36 @@ void text_line(const TextState& t, float x1, float x2, float y) {
   vxP_moveto_phys(px, py);
   to_device(t, x2, y, &px, &py);
   vxP_lineto_phys(px, py);
+}
+
+// Notes where accents go on the glyph about to be drawn at the origin.
+void set_anchor(const signed char* glyph, const TextState& t, MarkAnchor* a) {
+  Ink k = glyph_ink(glyph);
+  a->set = k.any;
+  a->left = glyph[2];
+  a->ybase = t.base ? glyph[0] : 0;
+  a->xorg = t.xorg;
+  a->yorg = t.yorg;
+  a->scale = t.scale;
+  a->top_x = k.top_x;
+  a->top_y = static_cast<float>(k.y1);
+  a->foot_x = k.foot_x;
+  a->foot_y = static_cast<float>(k.y0);
+  a->mid_x = (k.x0 + k.x1) / 2.0f;
+  a->mid_y = (k.y0 + k.y1) / 2.0f;
+}
+
+// Draws an accent on the glyph of the anchor; the origin stays.
+void hershey_mark(const signed char* glyph, const MarkAnchor& a, const TextState& t) {
+  Ink k = glyph_ink(glyph);
+  if (!a.set || !k.any) return;
+  float ax = k.y0 >= 0 ? a.top_x : k.y1 <= 0 ? a.foot_x : a.mid_x;
+  float ay = k.y0 >= 0 ? a.top_y : k.y1 <= 0 ? a.foot_y : a.mid_y;
+  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+    float x = (cx + ax - a.left) * a.scale + a.xorg;
+    float y = (cy + ay - a.ybase) * a.scale + a.yorg;
+    to_device(t, x, y, px, py);
+  });
 }
 
 // Draws one glyph at the string origin and moves the origin past it.
@@ -421,6 +506,7 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
   t.yscale = vxsc->ypmm;
   t.scale0 = t.scale = vxsc->chr_ht * 0.05f;
   SolidLines solid;
+  MarkAnchor anchor{};
   const short* symbols;
   int n;
   vxP_hershey_decode(text, &symbols, &n);
@@ -428,6 +514,10 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
     int code = symbols[i];
     const signed char* glyph;
     switch (code) {
+      case HERSHEY_MARK:
+        if (++i < n && symbols[i] > 0 && vxP_hershey_glyph(symbols[i], &glyph))
+          hershey_mark(glyph, anchor, t);
+        break;
       case HERSHEY_RAISE:
         t.level++;
         t.yorg += 16.0f * t.scale;
@@ -448,23 +538,36 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
         t.underline = !t.underline;
         break;
       default:
-        if (code > 0 && vxP_hershey_glyph(code, &glyph)) hershey_char(glyph, &t);
+        if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
+          if (i + 1 < n && symbols[i + 1] == HERSHEY_MARK) set_anchor(glyph, t, &anchor);
+          hershey_char(glyph, &t);
+        }
         break;
     }
   }
 }
 
-void vxP_hershey_extent(const char* text, VxTextExtent* out) {
+float vxP_hershey_length(const char* text) {
+  float length, above, below;
+  vxP_hershey_extent(text, &length, &above, &below);
+  return length;
+}
+
+void vxP_hershey_extent(const char* text, float* length, float* above, float* below) {
   float scale0 = vxsc->chr_ht * 0.05f;
   float scale = scale0;
-  float length = 0.0f, yorg = 0.0f;
+  float x = 0.0f, y = 0.0f;  // the string origin, millimetres
   float top = 0.0f, bottom = 0.0f;
+  bool inked = false;
+  bool overline = false, underline = false;
   int level = 0;
   int width = 0;
-  bool overline = false, underline = false;
-  auto reach = [&](float y) {
-    top = std::fmax(top, y);
-    bottom = std::fmax(bottom, -y);
+  Ink base_ink{};  // the glyph an accent goes on
+  float base_scale = scale;
+  auto take = [&](float v) {
+    if (!inked || v > top) top = v;
+    if (!inked || v < bottom) bottom = v;
+    inked = true;
   };
   const short* symbols;
   int n;
@@ -474,33 +577,44 @@ void vxP_hershey_extent(const char* text, VxTextExtent* out) {
     const signed char* glyph;
     if (code == HERSHEY_RAISE) {
       level++;
-      yorg += 16.0f * scale;
+      y += 16.0f * scale;
       scale = level_scale(scale0, level);
     } else if (code == HERSHEY_LOWER) {
       level--;
       scale = level_scale(scale0, level);
-      yorg -= 16.0f * scale;
+      y -= 16.0f * scale;
     } else if (code == HERSHEY_BACKSPACE) {
-      length -= width * scale;
+      x -= width * scale;
     } else if (code == HERSHEY_OVERLINE) {
       overline = !overline;
     } else if (code == HERSHEY_UNDERLINE) {
       underline = !underline;
+    } else if (code == HERSHEY_MARK) {
+      // An accent takes no room; its ink goes where the drawing puts it.
+      if (++i < n && symbols[i] > 0 && base_ink.any && vxP_hershey_glyph(symbols[i], &glyph)) {
+        Ink mark = glyph_ink(glyph);
+        if (mark.any) {
+          float at = mark.y0 >= 0   ? base_ink.y1
+                     : mark.y1 <= 0 ? base_ink.y0
+                                    : (base_ink.y0 + base_ink.y1) / 2.0f;
+          take((mark.y1 + at) * base_scale + y);
+          take((mark.y0 + at) * base_scale + y);
+        }
+      }
     } else if (code > 0 && vxP_hershey_glyph(code, &glyph)) {
       width = glyph[3] - glyph[2];
-      length += width * scale;
+      if (i + 1 < n && symbols[i + 1] == HERSHEY_MARK) {
+        base_ink = glyph_ink(glyph);
+        base_scale = scale;
+      }
       for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2)
-        if (!is_pen_up(pair)) reach(pair[1] * scale + yorg);
-      // The lines sit where the glyph's drawing puts them (base 0).
-      if (overline) reach(yorg + scale * (glyph[0] + 30));
-      if (underline) reach(yorg + scale * (glyph[0] - 5));
+        if (!is_pen_up(pair)) take(pair[1] * scale + y);
+      if (overline) take(y + scale * (glyph[0] + 30));
+      if (underline) take(y + scale * (glyph[0] - 5));
+      x += width * scale;
     }
   }
-  *out = VxTextExtent{length, top, bottom};
-}
-
-float vxP_hershey_length(const char* text) {
-  VxTextExtent extent;
-  vxP_hershey_extent(text, &extent);
-  return extent.width;
+  *length = x;
+  *above = top;
+  *below = 0.0f - bottom;  // not -0 for nothing drawn
 }

@@ -17,6 +17,7 @@ enum {
   HERSHEY_BACKSPACE = -3,  // back over the last glyph drawn
   HERSHEY_OVERLINE = -4,   // toggle overline
   HERSHEY_UNDERLINE = -5,  // toggle underline
+  HERSHEY_MARK = -6,       // the next glyph is an accent on the last glyph
 };
 
 constexpr int HERSHEY_GLYPH_PAIRS = 125;  // longest record a fetch copies
@@ -47,7 +48,11 @@ int vxP_hershey_lookup(int code);
 // with the end marker.
 [[nodiscard]] int vxP_hershey_glyph(int h, const signed char** data);
 
-// Decodes text into the library-wide symbol list (at most 300 codes).
+// Decodes text into the library-wide symbol list (at most 300 codes). An
+// accent follows HERSHEY_MARK: it is drawn on the glyph before it, over the
+// middle of its top when the accent stands on y >= 0, under the middle of
+// its foot when it hangs from y <= 0, else on the middle of its ink, and it
+// takes no room.
 void vxP_hershey_decode(const char* text, const short** symbols, int* count);
 
 // Draws text with its reference point at device (refx, refy). xform maps a
@@ -59,9 +64,10 @@ void vxP_hershey_string(int base, const float* xform, int refx, int refy,
                         const char* text);
 // The length of text in millimetres at the current character height.
 float vxP_hershey_length(const char* text);
-// Its length and how far its strokes reach above and below the line through
-// its reference point, in millimetres.
-void vxP_hershey_extent(const char* text, VxTextExtent* out);
+// The same length, and how far the strokes of text reach above and below
+// its reference line (the line vxP_hershey_string puts on the reference
+// point), in millimetres; 0 and 0 for text that draws nothing.
+void vxP_hershey_extent(const char* text, float* length, float* above, float* below);
 
 // Strokes Hershey glyph h centred on device (x, y) at the symbol height;
 // the pen ends on (x, y). A number without glyph only moves the pen.

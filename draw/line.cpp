@@ -13,12 +13,6 @@
 #include "core/rounding.h"
 #include "core/vxstream.h"
 
-// Where the dash generator last stopped; no device point equals the initial
-// value, so the first dashed segment starts a fresh pattern.
-static constexpr int VX_UNDEFINED_POINT = -9999999;
-static int dash_last_x = VX_UNDEFINED_POINT;
-static int dash_last_y = VX_UNDEFINED_POINT;
-
 // Chunk buffers for world polylines converted to device coordinates.
 static int chunk_x[VX_MAX_POINTS];
 static int chunk_y[VX_MAX_POINTS];
@@ -54,15 +48,15 @@ void vxP_stroke(short* x, short* y, int n) {
 void vxP_dash_segment(short* x, short* y) {
   VxStream* s = vxsc;
   int x0 = x[0], y0 = y[0], x1 = x[1], y1 = y[1];
-  if (x0 != dash_last_x || y0 != dash_last_y) {
+  if (x0 != s->dash_last_x || y0 != s->dash_last_y) {
     s->dash_element = 0;
     s->dash_pen_down = 1;
     s->dash_done = 0;
     s->dash_length = s->mark[0];
   }
   int px = x0, py = y0;
-  dash_last_x = x0;
-  dash_last_y = y0;
+  s->dash_last_x = x0;
+  s->dash_last_y = y0;
   if (x0 == x1 && y0 == y1) return;
 
   int dx = x1 - x0, dy = y1 - y0;
@@ -95,8 +89,8 @@ void vxP_dash_segment(short* x, short* y) {
       py += j * sy;
     }
     if (s->dash_pen_down) {
-      short lx[2] = {static_cast<short>(dash_last_x), static_cast<short>(px)};
-      short ly[2] = {static_cast<short>(dash_last_y), static_cast<short>(py)};
+      short lx[2] = {static_cast<short>(s->dash_last_x), static_cast<short>(px)};
+      short ly[2] = {static_cast<short>(s->dash_last_y), static_cast<short>(py)};
       vxP_driver_line(lx, ly);
     }
     while (s->dash_done >= s->dash_length) {
@@ -113,8 +107,8 @@ void vxP_dash_segment(short* x, short* y) {
       // A pattern of zero lengths would never end; vxstyl refuses them.
       if (s->dash_length <= 0) break;
     }
-    dash_last_x = px;
-    dash_last_y = py;
+    s->dash_last_x = px;
+    s->dash_last_y = py;
   }
 }
 

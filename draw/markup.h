@@ -48,7 +48,9 @@ class VxMarkupScanner {
     } else if (*s_ >= 0x80) {
       kind = VxMarkupToken::CHAR;
       if (code_points_) {
-        char_ = VxTextChar{0, 0, 0, -1, 0, nullptr, 0, '?'};
+        char_ = VxTextChar{};
+        char_.greek = -1;
+        char_.stand_in = '?';
         char_.length = vxP_text_code(reinterpret_cast<const char*>(s_), &char_.code);
       } else {
         vxP_text_char(reinterpret_cast<const char*>(s_), &char_);

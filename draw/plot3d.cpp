@@ -21,12 +21,10 @@
 #include "draw/contour.h"
 #include "draw/line.h"
 
-// ---- Library-wide state ----
+// ---- The work of one call ----
 //
-// Everything here is malloc-ed and released at the end of each call. A
-// fatal error may end a call without a return (inside the package it
-// unwinds to the command), so every call also starts by releasing what an
-// earlier one left.
+// Everything here is malloc-ed and released when each call ends, by a
+// return or by a fatal error's unwind (WorkScope).
 
 namespace {
 
@@ -65,20 +63,8 @@ struct Work {
 
 Work work;
 
-// The back-wall grid that vxbox3 asks for.
-struct BackGrid {
-  int on = 0;
-  int colour = 1;
-  float spacing = 0.0f;
-};
-
-BackGrid back;
-
 // Allocations left before one fails (tests); 0: none fails.
 int fail_countdown = 0;
-
-// The data z range (finite values of the grid).
-float data_zmin = 0.0f, data_zmax = 1.0f;
 
 void free_outline(Outline* o) {
   free(o->pts);
@@ -109,12 +95,16 @@ void release_all() {
   hl.mesh = 0;
 }
 
-// Memory ran out: the work arrays go and the program ends (inside the
-// package, the command fails).
-[[noreturn]] void out_of_memory(const char* msg) {
-  release_all();
-  vxexit(msg);
-}
+// Releases the work arrays and outlines when a call ends, however it ends.
+struct WorkScope {
+  WorkScope() = default;
+  WorkScope(const WorkScope&) = delete;
+  WorkScope& operator=(const WorkScope&) = delete;
+  ~WorkScope() { release_all(); }
+};
+
+// Memory ran out: a fatal error (inside the package, the command fails).
+[[noreturn]] void out_of_memory(const char* msg) { vxexit(msg); }
 
 // Room for at least n elements of *p; false when memory runs out.
 template <class T>
@@ -152,12 +142,6 @@ void* vxP_3d_realloc(void* p, size_t bytes) {
 }
 
 void vxP_3d_fail_allocation(int nth) { fail_countdown = nth; }
-
-void vxP_back_grid_settings(int** on, int** colour, float** spacing) {
-  *on = &back.on;
-  *colour = &back.colour;
-  *spacing = &back.spacing;
-}
 
 // ---- The 3-D box ----
 
@@ -229,14 +213,14 @@ void vxP_3d_data_range(float** z, int nx, int ny, const char* who) {
     vxwarnf("%s: Maximum and minimum Z values are equal! \"fixing\"...", who);
     hi = lo + 1e-6f;
   }
-  data_zmin = lo;
-  data_zmax = hi;
+  vxsc->data_zmin = lo;
+  vxsc->data_zmax = hi;
 }
 
 float vxP_3d_colour(float z) {
-  float range = data_zmax - data_zmin;
+  float range = vxsc->data_zmax - vxsc->data_zmin;
   if (!(range > 0.0f)) return 0.0f;
-  float t = (z - data_zmin) / range;
+  float t = (z - vxsc->data_zmin) / range;
   return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
 }
 
@@ -309,7 +293,7 @@ void back_walls(float x[3], float y[3]) {
 // of the spacing above zlo (*first), then every spacing (*step, vxdtik's
 // choice when 0 is stored) while not above zhi. Returns their number.
 int back_grid_levels(float zlo, float zhi, float* first, float* step) {
-  float tick = back.spacing;
+  float tick = vxsc->back_grid_spacing;
   int nsub = 0;
   vxdtik(zlo, zhi, &tick, &nsub);
   *step = tick;
@@ -321,14 +305,15 @@ int back_grid_levels(float zlo, float zhi, float* first, float* step) {
 }  // namespace
 
 void vxP_back_grid(VxLine3Fn line) {
-  if (!back.on) return;
+  if (!vxsc->back_grid) return;
   float zlo = std::min(vxsc->z_min, vxsc->z_max), zhi = std::max(vxsc->z_min, vxsc->z_max);
   float first, tick;
   int lines = back_grid_levels(zlo, zhi, &first, &tick);
   float bx[3], by[3];
   back_walls(bx, by);
   VxPenState pen = vxP_save_pen();
-  if (back.colour >= 0 && back.colour < vxsc->ncol0) vxcol0(back.colour);
+  int colour = vxsc->back_grid_colour;
+  if (colour >= 0 && colour < vxsc->ncol0) vxcol0(colour);
   for (int k = 0; k < lines; k++) {
     float h = first + static_cast<float>(k) * tick;
     float z[3] = {h, h, h};
@@ -780,10 +765,8 @@ void contour_runs(const VxContourLine* line, float h) {
 // the outlines without moving them.
 void surface_contours(const Grid& g) {
   float levels[10];
-  float s = (data_zmax - data_zmin) / 11.0f;
-  for (int k = 0; k < 10; k++) levels[k] = data_zmin + s + static_cast<float>(k) * s;
-  // An earlier trace that did not return has left its lines in the store.
-  vxP_contour_free(nullptr);
+  const float zmin = vxsc->data_zmin, s = (vxsc->data_zmax - zmin) / 11.0f;
+  for (int k = 0; k < 10; k++) levels[k] = zmin + s + static_cast<float>(k) * s;
   VxContourLevel* head = nullptr;
   vxP_contour_store(const_cast<float*>(g.x), const_cast<float*>(g.y), g.z, g.nx, g.ny, 1, g.nx,
                     1, g.ny, levels, 10, &head);
@@ -827,7 +810,7 @@ void hidden_line3(int n, const float* x, const float* y, const float* z) {
 
 void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int opt, int side,
                   bool mesh) {
-  release_all();
+  WorkScope scope;
   if (vxsc->level < 3) {
     vxabort("plot3d: Please set up window first");
     return;
@@ -856,7 +839,6 @@ void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int
   Grid g = {x, y, z, nx, ny};
   if (!cut_to_box(&g, zlo, zhi)) {
     fputs("bail\n", stderr);
-    release_all();
     return;
   }
   bool contours = (opt & VX_SURF_CONT) != 0;
@@ -876,7 +858,6 @@ void draw_surface(const float* x, const float* y, float** z, int nx, int ny, int
   hl.update = 0;
   vxP_back_grid(hidden_line3);
   hl.update = 1;
-  release_all();
 }
 
 }  // namespace

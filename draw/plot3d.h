@@ -38,11 +38,8 @@ void vxnxtv(const int* u, const int* v, const float* c, int n, int init);
 
 // ---- Shared with the shaded surfaces and the 3-D box ----
 
-// The back-wall grid that vxbox3 asks the 3-D plots for: on or off, the
-// colour-map-0 index it is drawn in and its spacing in z (0: automatic).
-void vxP_back_grid_settings(int** on, int** colour, float** spacing);
-
-// The data z range: largest and smallest finite value of the grid. When
+// The data z range (the stream's data_zmin, data_zmax): largest and
+// smallest finite value of the grid. When
 // they are equal, warns "<who>: Maximum and minimum Z values are equal!
 // "fixing"..." and widens the range.
 void vxP_3d_data_range(float** z, int nx, int ny, const char* who);
@@ -60,7 +57,8 @@ struct VxPenState {
 VxPenState vxP_save_pen();
 void vxP_restore_pen(const VxPenState& pen);
 
-// The back-wall grid, when vxbox3 asked for it: lines at every spacing
+// The back-wall grid, when vxbox3 asked for it (the stream's back_grid
+// fields): lines at every spacing
 // along the two back walls and the edge where they meet, each drawn
 // through line (3-D points), in the grid's colour; the pen is put back.
 using VxLine3Fn = void (*)(int n, const float* x, const float* y, const float* z);

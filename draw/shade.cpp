@@ -33,43 +33,36 @@ constexpr int kCutVertices = 20;
 // Bisection steps to the boundary of the defined region: 1/1024 of an edge.
 constexpr int kBisections = 10;
 
-// The value and code arrays of the running call; the bands of one vxshades
-// call share the values. A fatal error in a transform may end a call
-// without a return (inside the package it unwinds to the command): the
-// next call then reuses or releases what that one left.
+// The value and code arrays of one public call, released when it ends (by
+// a return, or by a fatal error's unwind); the bands of one vxshades call
+// share the values.
 struct WorkArea {
-  float* values;
-  unsigned char* codes;
-  size_t points;  // room of both
+  VxMallocPtr<float> values;
+  VxMallocPtr<unsigned char> codes;
+  size_t points = 0;  // room of both
+
+  // Room for the values and codes of a grid; false when memory runs out,
+  // after the message that says which.
+  [[nodiscard]] bool reserve(size_t wanted) {
+    if (points >= wanted) return true;
+    values.reset();
+    codes.reset();
+    points = 0;
+    values = static_cast<float*>(malloc(wanted * sizeof(float)));
+    if (!values) {
+      vxabort("vxfshade: unable to allocate memory for value array");
+      return false;
+    }
+    codes = static_cast<unsigned char*>(malloc(wanted));
+    if (!codes) {
+      values.reset();
+      vxabort("vxfshade: unable to allocate memory for condition codes");
+      return false;
+    }
+    points = wanted;
+    return true;
+  }
 };
-
-WorkArea work;
-
-void release_work() {
-  free(work.values);
-  free(work.codes);
-  work = WorkArea{};
-}
-
-// Room for the values and codes of a grid; false when memory runs out,
-// after the message that says which.
-[[nodiscard]] bool reserve_work(size_t points) {
-  if (work.points >= points) return true;
-  release_work();
-  work.values = static_cast<float*>(malloc(points * sizeof(float)));
-  if (!work.values) {
-    vxabort("vxfshade: unable to allocate memory for value array");
-    return false;
-  }
-  work.codes = static_cast<unsigned char*>(malloc(points));
-  if (!work.codes) {
-    release_work();
-    vxabort("vxfshade: unable to allocate memory for condition codes");
-    return false;
-  }
-  work.points = points;
-  return true;
-}
 
 // Maps grid coordinates linearly onto the rectangle xmin..xmax, ymin..ymax.
 struct LinearMap {
@@ -423,8 +416,9 @@ static int skip_uniform(const unsigned char* row, const unsigned char* next, int
 
 // Fills the values of f2eval into the work area; false when memory runs
 // out.
-[[nodiscard]] static bool read_values(VxEvaluator f2eval, void* f2eval_data, int nx, int ny) {
-  if (!reserve_work(static_cast<size_t>(nx) * static_cast<size_t>(ny))) return false;
+[[nodiscard]] static bool read_values(WorkArea& work, VxEvaluator f2eval, void* f2eval_data,
+                                      int nx, int ny) {
+  if (!work.reserve(static_cast<size_t>(nx) * static_cast<size_t>(ny))) return false;
   for (int i = 0; i < nx; i++)
     for (int j = 0; j < ny; j++)
       work.values[static_cast<size_t>(i) * ny + j] = f2eval(i, j, f2eval_data);
@@ -433,8 +427,9 @@ static int skip_uniform(const unsigned char* row, const unsigned char* next, int
 
 // vxfshade. With values given (the work area's, read by vxshades for all
 // its bands) the evaluator is not called; otherwise the values are read
-// here and the work area is released at the end.
-static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, int nx, int ny,
+// here into the work area.
+static void fshade(WorkArea& work, VxEvaluator f2eval, void* f2eval_data, const float* values,
+                   int nx, int ny,
                    VxDefined defined, float xmin, float xmax, float ymin, float ymax,
                    float shade_min, float shade_max, int sh_cmap, float sh_color, int sh_width,
                    int min_color, int min_width, int max_color, int max_width, VxFill fill,
@@ -484,7 +479,7 @@ static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, i
 
   const bool own_values = values == nullptr;
   if (own_values) {
-    if (!read_values(f2eval, f2eval_data, nx, ny)) return;
+    if (!read_values(work, f2eval, f2eval_data, nx, ny)) return;
     values = work.values;
   }
   size_t points = static_cast<size_t>(nx) * static_cast<size_t>(ny);
@@ -520,7 +515,6 @@ static void fshade(VxEvaluator f2eval, void* f2eval_data, const float* values, i
       }
     }
   }
-  if (own_values) release_work();
   vxwid(saved_width);
 }
 
@@ -531,7 +525,8 @@ void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined d
               int sh_cmap, float sh_color, int sh_width, int min_color, int min_width,
               int max_color, int max_width, VxFill fill, int rectangular, VxTransform pltr,
               void* pltr_data) {
-  fshade(f2eval, f2eval_data, nullptr, nx, ny, defined, xmin, xmax, ymin, ymax, shade_min,
+  WorkArea work;
+  fshade(work, f2eval, f2eval_data, nullptr, nx, ny, defined, xmin, xmax, ymin, ymax, shade_min,
          shade_max, sh_cmap, sh_color, sh_width, min_color, min_width, max_color, max_width, fill,
          rectangular, pltr, pltr_data);
 }
@@ -552,15 +547,15 @@ void vxshades(float** a, int nx, int ny, VxDefined defined, float xmin, float xm
   // The bands read the same values: once for all of them. Without a window
   // or a grid each band refuses itself.
   bool ready = nlevel > 1 && vxsc->level >= 3 && nx > 0 && ny > 0;
-  if (ready && !read_values(vxP_eval_2d, a, nx, ny)) return;
+  WorkArea work;
+  if (ready && !read_values(work, vxP_eval_2d, a, nx, ny)) return;
   for (int i = 0; i < nlevel - 1; i++) {
     // A single band takes the first colour of map 1.
     float position = nlevel > 2 ? static_cast<float>(i) / static_cast<float>(nlevel - 2) : 0.0f;
-    fshade(vxP_eval_2d, a, ready ? work.values : nullptr, nx, ny, defined, xmin, xmax, ymin, ymax,
-           clevel[i], clevel[i + 1], 1, position, fill_width, 0, 0, 0, 0, fill, rectangular, pltr,
-           pltr_data);
+    fshade(work, vxP_eval_2d, a, ready ? work.values.get() : nullptr, nx, ny, defined, xmin,
+           xmax, ymin, ymax, clevel[i], clevel[i + 1], 1, position, fill_width, 0, 0, 0, 0, fill,
+           rectangular, pltr, pltr_data);
   }
-  if (ready) release_work();
   if (cont_color <= 0 || cont_width <= 0) return;
   int saved_colour = vxsc->icol0, saved_width = vxsc->width;
   vxcol0(cont_color);

@@ -19,24 +19,19 @@
 
 namespace {
 
-VxPoint3 light = {0.0f, 0.0f, 0.0f};
-bool false_colour = false;
-
-// What a call holds while it draws: released at its end, and by the next
-// call when a fatal error ended it.
-struct SurfWork {
-  float* heights = nullptr;  // z of a base contour line
+// What the base contours hold while they are drawn, released when the call
+// ends (by a return, or by a fatal error's unwind).
+struct BaseWork {
+  VxMallocPtr<float> heights;  // z of a base contour line
   int cap = 0;
   VxContourLevel* contours = nullptr;
+  BaseWork() = default;
+  BaseWork(const BaseWork&) = delete;
+  BaseWork& operator=(const BaseWork&) = delete;
+  ~BaseWork() {
+    if (contours) vxP_contour_free(contours);
+  }
 };
-
-SurfWork work;
-
-void release_work() {
-  free(work.heights);
-  if (work.contours) vxP_contour_free(work.contours);
-  work = SurfWork{};
-}
 
 bool finite(const VxPoint3& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -48,7 +43,7 @@ float light_term(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2) {
   float nx = (p1.y - p0.y) * (p2.z - p1.z) - (p1.z - p0.z) * (p2.y - p1.y);
   float ny = (p1.z - p0.z) * (p2.x - p1.x) - (p2.z - p1.z) * (p1.x - p0.x);
   float nz = (p2.y - p1.y) * (p1.x - p0.x) - (p1.y - p0.y) * (p2.x - p1.x);
-  float lx = light.x - p0.x, ly = light.y - p0.y, lz = light.z - p0.z;
+  float lx = vxsc->light_x - p0.x, ly = vxsc->light_y - p0.y, lz = vxsc->light_z - p0.z;
   float n2 = nx * nx + ny * ny + nz * nz;
   float l2 = lx * lx + ly * ly + lz * lz;
   if (n2 == 0.0f || l2 == 0.0f) return 1.0f;
@@ -103,32 +98,26 @@ void base_contours(const float* x, const float* y, float** z, int nx, int ny,
                    const float* clevel, int nlevel) {
   // The tracer needs two rows and two columns.
   if (nx < 2 || ny < 2 || nlevel <= 0) return;
-  vxP_contour_free(nullptr);  // lines an unfinished earlier trace left
-  VxContourLevel* head = nullptr;
+  BaseWork work;
   vxP_contour_store(const_cast<float*>(x), const_cast<float*>(y), z, nx, ny, 1, nx, 1, ny, clevel,
-                    nlevel, &head);
-  work.contours = head;
-  for (VxContourLevel* lev = head; lev; lev = lev->next) {
+                    nlevel, &work.contours);
+  for (VxContourLevel* lev = work.contours; lev; lev = lev->next) {
     bool coloured = false;
     for (VxContourLine* line = lev->line; line; line = line->next) {
       if (line->count < 2) continue;
       if (work.cap < line->count) {
         float* h = static_cast<float*>(vxP_3d_realloc(work.heights, sizeof(float) * line->count));
-        if (!h) {
-          release_work();
-          vxexit("vxsurf3d: Out of memory.");
-        }
+        if (!h) vxexit("vxsurf3d: Out of memory.");
+        work.heights.release();
         work.heights = h;
         work.cap = line->count;
       }
-      std::fill(work.heights, work.heights + line->count, vxsc->z_min);
+      std::fill(work.heights.get(), work.heights.get() + line->count, vxsc->z_min);
       if (!coloured) vxP_3d_set_cmap1(vxP_3d_colour(lev->level));
       coloured = true;
       vxline3(line->count, line->x, line->y, work.heights);
     }
   }
-  work.contours = nullptr;
-  vxP_contour_free(head);
 }
 
 // The cells of the grid that meet the box along one axis: from the last
@@ -151,9 +140,14 @@ void base_contours(const float* x, const float* y, float** z, int nx, int ny,
 
 }  // namespace
 
-void vxlightsource(float x, float y, float z) { light = {x, y, z}; }
+void vxlightsource(float x, float y, float z) {
+  vxsc->light_x = x;
+  vxsc->light_y = y;
+  vxsc->light_z = z;
+}
 
-void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2) {
+void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2,
+                        bool by_height) {
   if (!finite(p0) || !finite(p1) || !finite(p2)) return;
   // Three points gain at most one point at each of the six faces.
   constexpr int kRoom = 2 * (3 + 6);
@@ -177,7 +171,7 @@ void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& 
       if (n == 0) return;
     }
   }
-  float c = false_colour ? vxP_3d_colour((p0.z + p1.z + p2.z) / 3.0f) : light_term(p0, p1, p2);
+  float c = by_height ? vxP_3d_colour((p0.z + p1.z + p2.z) / 3.0f) : light_term(p0, p1, p2);
   vxP_3d_set_cmap1(c);
   int px[kRoom + 1], py[kRoom + 1];
   for (int k = 0; k < n; k++) vxP_3d_to_phys(x[k], y[k], z[k], &px[k], &py[k]);
@@ -190,7 +184,6 @@ void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& 
 
 void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt,
               const float* clevel, int nlevel) {
-  release_work();
   if (vxsc->level < 3) {
     vxP_plot3d_release();
     vxabort("vxsurf3d: Please set up window first");
@@ -202,7 +195,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
     return;
   }
   vxP_3d_data_range(z, nx, ny, "vxsurf3d");
-  false_colour = (opt & VX_SURF_MAG_COLOR) != 0;
+  const bool by_height = (opt & VX_SURF_MAG_COLOR) != 0;
 
   int ixmin, ixmax, iymin, iymax;
   if (!box_range(x, nx, vxsc->dom_xmin, vxsc->dom_xmax,
@@ -241,7 +234,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
       const int corners[4][2] = {{0, 1}, {3, 1}, {0, 2}, {3, 2}};
       for (const auto& t : corners) {
         VxPoint3 tri[3] = {c[t[0]], m, c[t[1]]};
-        vxP_shade_triangle(tri[0], tri[1], tri[2]);
+        vxP_shade_triangle(tri[0], tri[1], tri[2], by_height);
         if (top && finite(tri[0]) && finite(tri[1]) && finite(tri[2]))
           triangle_contours(tri, clevel, nlevel);
       }
@@ -255,11 +248,10 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
 
   if ((opt & VX_SURF_SIDES) && nslow >= 1 && nfast >= 1) {
     auto side = [&](const VxPoint3& a, const VxPoint3& b) {
-      vxP_shade_triangle(a, b, foot(a));
-      vxP_shade_triangle(b, foot(b), foot(a));
+      vxP_shade_triangle(a, b, foot(a), by_height);
+      vxP_shade_triangle(b, foot(b), foot(a), by_height);
     };
     for (int f = 0; f < nfast - 1; f++) side(point(nslow - 1, f), point(nslow - 1, f + 1));
     for (int s = 0; s < nslow - 1; s++) side(point(s, nfast - 1), point(s + 1, nfast - 1));
   }
-  release_work();
 }

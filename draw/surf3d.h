@@ -18,7 +18,8 @@ struct VxPoint3 {
   float x, y, z;
 };
 
-// Places the light source (3-D world coordinates); at first (0, 0, 0).
+// Places the current stream's light source (3-D world coordinates); at
+// first (0, 0, 0).
 void vxlightsource(float x, float y, float z);
 
 // The shaded surface over x[nx], y[ny] (strictly increasing) and z (nx row
@@ -26,7 +27,9 @@ void vxlightsource(float x, float y, float z);
 void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt,
               const float* clevel, int nlevel);
 
-// Colours one triangle, clips it to the 3-D box and fills it.
-void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2);
+// Colours one triangle (by its mean height, or by its angle to the light
+// source), clips it to the 3-D box and fills it.
+void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2,
+                        bool by_height);
 
 #endif  // VX_DRAW_SURF3D_H

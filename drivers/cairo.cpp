@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,13 +93,16 @@ struct CairoDevice {
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
 
-// Resolution of png pages: the "dpi" driver option, else the stream's
-// resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
-static float png_dpi_option = 0.0f;
+// The driver options of a png stream. Resolution of its pages: the "dpi"
+// driver option, else the stream's resolution (vxsetopt dpi), else
+// CR_DEFAULT_DPI.
+struct PngOptions {
+  float dpi;  // 0: not given
+};
 
 static const VxDriverOption png_options[] = {
-    {"dpi", DRVOPT_FLOAT, &png_dpi_option, "Resolution in dots per inch (dpi=100)"},
-    {nullptr, 0, nullptr, nullptr},
+    {"dpi", DRVOPT_FLOAT, offsetof(PngOptions, dpi), "Resolution in dots per inch (dpi=100)"},
+    {nullptr, 0, 0, nullptr},
 };
 
 // ---- Output ----
@@ -428,10 +432,11 @@ static void set_geometry(CairoDevice* dev, int portrait, double xscale, double y
 
 // The png resolution in x and y; a resolution that gives an image larger
 // than the device can hold is refused and the default used.
-static void png_resolution(VxStream* pls, CairoDevice* dev, double* xdpi, double* ydpi) {
+static void png_resolution(VxStream* pls, CairoDevice* dev, const PngOptions& options,
+                           double* xdpi, double* ydpi) {
   double x = CR_DEFAULT_DPI, y = CR_DEFAULT_DPI;
-  if (png_dpi_option != 0) {
-    x = y = png_dpi_option;
+  if (options.dpi != 0) {
+    x = y = options.dpi;
   } else if (pls->page_xdpi > 0) {
     x = pls->page_xdpi;
     y = pls->page_ydpi > 0 ? pls->page_ydpi : x;
@@ -460,10 +465,8 @@ static const char* kind_label(int kind) {
 }
 
 static void vxD_init_cairo(VxStream* pls, int kind) {
-  if (kind == KIND_PNG) {
-    png_dpi_option = 0;
-    vxP_parse_driver_options(png_options);
-  }
+  PngOptions png = {0.0f};
+  if (kind == KIND_PNG) vxP_parse_driver_options(pls, png_options, &png);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
   pls->drv_outline_text = 1;
@@ -496,7 +499,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   }
 
   double xdpi = 72, ydpi = 72;
-  if (kind == KIND_PNG) png_resolution(pls, dev, &xdpi, &ydpi);
+  if (kind == KIND_PNG) png_resolution(pls, dev, png, &xdpi, &ydpi);
   set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);

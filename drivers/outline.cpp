@@ -332,7 +332,9 @@ struct Layout {
   std::vector<StrokeGlyph> strokes;
   std::vector<Rule> rules;
   std::string plain;  // the characters drawn, for the SVG note
-  double width = 0, top = 0, bottom = 0;
+  double width = 0;
+  bool inked = false;
+  double top = 0, bottom = 0;  // the highest and the lowest ink
   std::string family;  // of the first face used at the first level
   double em = 0;       // its size
 };
@@ -414,8 +416,9 @@ class Layouter {
   }
 
   void reach(double y) {
-    out_->top = std::fmax(out_->top, y);
-    out_->bottom = std::fmax(out_->bottom, -y);
+    if (!out_->inked || y > out_->top) out_->top = y;
+    if (!out_->inked || y < out_->bottom) out_->bottom = y;
+    out_->inked = true;
   }
 
   // Over- and underlines under the glyph just placed, joined to the last
@@ -584,11 +587,11 @@ void svg_note(std::string* svg, const Layout& l, const cairo_matrix_t& space, do
 void vxP_outline_extent(const VxStream* stream, const char* text, VxTextExtent* out) {
   Layout l;
   if (!layout(stream, text, &l)) {
-    vxP_hershey_extent(text, out);
+    vxP_hershey_extent(text, &out->length, &out->above, &out->below);
     return;
   }
   *out = VxTextExtent{static_cast<float>(l.width), static_cast<float>(l.top),
-                      static_cast<float>(l.bottom)};
+                      0.0f - static_cast<float>(l.bottom)};
 }
 
 bool vxP_outline_frame(const VxTextRecord& text, cairo_matrix_t* frame) {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,20 @@ static constexpr int PS_OUT_SIZE = 8192;
 // Room kept free for the longest piece one step appends.
 static constexpr int PS_OUT_SLACK = 128;
 
+// The driver options of one stream.
+struct PsOptions {
+  int text;   // 0: stroke fonts; 1, 2: PostScript fonts
+  int color;  // colour output; starts as the device's own default
+};
+
+static const VxDriverOption ps_options[] = {
+    {"text", DRVOPT_INT, offsetof(PsOptions, text), "Use Postscript text (text=0|1|2)"},
+    {"color", DRVOPT_INT, offsetof(PsOptions, color), "Use color (color=0|1)"},
+    {nullptr, 0, 0, nullptr},
+};
+
 struct PsDriverState {
+  int text_option;     // the "text" driver option
   int last_x, last_y;  // end of the last segment, page units; PS_UNDEFINED
   int dev_xmin, dev_xmax, dev_xlen;
   int dev_ymin, dev_ymax, dev_ylen;
@@ -56,17 +70,6 @@ struct PsDriverState {
   int write_failed;  // a write to the file failed; reported once
   int out_len;
   char out[PS_OUT_SIZE];
-};
-
-// Driver options, process-wide. "text" keeps the last value parsed; "color"
-// is set to the device's default before every parse.
-static int ps_text_option = 0;
-static int ps_color_option = 0;
-
-static const VxDriverOption ps_options[] = {
-    {"text", DRVOPT_INT, &ps_text_option, "Use Postscript text (text=0|1|2)"},
-    {"color", DRVOPT_INT, &ps_color_option, "Use color (color=0|1)"},
-    {nullptr, 0, nullptr, nullptr},
 };
 
 static PsDriverState* state_of(VxStream* pls) {
@@ -297,8 +300,8 @@ static void write_header(VxStream* pls, PsDriverState* st) {
 
 // ---- Initialisation ----
 
-static void init_common(VxStream* pls) {
-  if (ps_text_option) pls->drv_text = 1;
+static void init_common(VxStream* pls, const PsOptions& options) {
+  if (options.text) pls->drv_text = 1;
   pls->drv_solid_fill = 1;
   // vxflush reaches the driver, which writes out what it holds: a failed
   // write shows when the caller flushes, not only when the file ends.
@@ -311,6 +314,7 @@ static void init_common(VxStream* pls) {
   auto* st = static_cast<PsDriverState*>(calloc(1, sizeof(PsDriverState)));
   pls->driver_data = st;
   if (!st) vxexit("ps_init: Out of memory.");
+  st->text_option = options.text;
   st->last_x = st->last_y = PS_UNDEFINED;
   // The document starts where the file stands now (0 for a file just
   // opened); output that can't seek gets no rewritten bounding box.
@@ -340,11 +344,11 @@ static void init_common(VxStream* pls) {
 
 // Options first: "color" starts from the device's own default.
 static void init_device(VxStream* pls, int colour) {
-  ps_color_option = colour;
+  PsOptions options = {0, colour};
   pls->colour_output = colour;
-  vxP_parse_driver_options(ps_options);
-  pls->colour_output = ps_color_option;
-  init_common(pls);
+  vxP_parse_driver_options(pls, ps_options, &options);
+  pls->colour_output = options.color;
+  init_common(pls, options);
 }
 
 static void vxD_init_ps(VxStream* pls) { init_device(pls, 0); }
@@ -663,7 +667,7 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   rotate_onto_page(x, y, &ax, &ay);
 
   const char* font = base_font(pls->font);
-  const int option = ps_text_option;
+  const int option = st->text_option;
   put_fmt(pls, st, " %d %d M\n", ax, ay);
 
   if (option == 1) {
@@ -805,7 +809,7 @@ static void vxD_esc_ps(VxStream* pls, int op, void* arg) {
       fill_polygon(pls, st);
       break;
     case ESC_DRAW_TEXT:
-      if ((ps_text_option == 1 || ps_text_option == 2) && arg)
+      if ((st->text_option == 1 || st->text_option == 2) && arg)
         draw_text(pls, st, static_cast<const VxTextRecord*>(arg));
       break;
     case ESC_FLUSH:

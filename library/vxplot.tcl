@@ -453,7 +453,7 @@ proc vurdex::FullRanges {w} {
 # font or the stroke fonts).
 proc vurdex::TextWidth {w text} {
     lassign [$w cmd vxgchr] - h
-    lassign [$w cmd vxtextsize $text] width
+    lassign [$w cmd vxgtext $text] width
     expr {$width / $h}
 }
 

@@ -9,6 +9,7 @@
 #include "core/vxstream.h"
 #include "data/pdf.h"
 #include "tcl/cmdtable_p.h"
+#include "tcl/words.h"
 
 // ---- Grids ----
 
@@ -93,23 +94,23 @@ VxTransformStatus refuse(Tcl_Interp* interp, const char* message) {
 
 }  // namespace
 
-VxTransformStatus vxP_select_transform(Tcl_Interp* interp, const char* cmd, int argc,
-                                       const char** argv, int first, VxGrid* data,
+VxTransformStatus vxP_select_transform(Tcl_Interp* interp, const char* cmd, Tcl_Size objc,
+                                       Tcl_Obj* const objv[], int first, VxGrid* data,
                                        VxTransformChoice* out) {
   const char* word = "vxtr0";
   VxMatrix *xg = nullptr, *yg = nullptr;
   int k = first;
-  if (argc - k > 2) {
-    word = argv[k];
-    xg = VxMatrixLookup(interp, argv[k + 1]);
+  if (objc - k > 2) {
+    word = Tcl_GetString(objv[k]);
+    xg = VxMatrixLookup(interp, Tcl_GetString(objv[k + 1]));
     if (!xg) return VX_TRANSFORM_ERROR;
-    yg = VxMatrixLookup(interp, argv[k + 2]);
+    yg = VxMatrixLookup(interp, Tcl_GetString(objv[k + 2]));
     if (!yg) return VX_TRANSFORM_ERROR;
     k += 3;
   }
   int wrap = 0;
-  if (k < argc) wrap = atoi(argv[k++]);
-  if (k < argc) return VX_TRANSFORM_EXTRA_WORDS;
+  if (k < objc) wrap = VxWordInt(objv[k++]);
+  if (k < objc) return VX_TRANSFORM_EXTRA_WORDS;
 
   const int nx = data->nx, ny = data->ny;
   if (strcmp(word, "vxtr0") == 0) {

@@ -4,7 +4,7 @@
 #ifndef VX_TCL_ARRAYCMD_H
 #define VX_TCL_ARRAYCMD_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include "draw/contour.h"
 #include "tcl/fatal.h"
@@ -62,25 +62,26 @@ enum VxTransformStatus {
   VX_TRANSFORM_EXTRA_WORDS, // words are left over: the caller's own message
 };
 
-// Reads the words argv[first..argc - 1]: more than two begin with
+// Reads the words objv[first..objc - 1]: more than two begin with
 // transform xg yg; one more is wrap. With vxtr2 and wrap 1 (2) the data grid
 // gains a row (column) that repeats its first. Coordinate matrices must be
 // float; for vxtr2 they must cover the data grid. With vxtr1 the transform
 // sees only as much of the grid as xg and yg cover.
 [[nodiscard]] VxTransformStatus vxP_select_transform(Tcl_Interp* interp, const char* cmd,
-                                                     int argc, const char** argv, int first,
-                                                     VxGrid* data, VxTransformChoice* out);
+                                                     Tcl_Size objc, Tcl_Obj* const objv[],
+                                                     int first, VxGrid* data,
+                                                     VxTransformChoice* out);
 
 // Replaces the result with a fixed message; TCL_ERROR.
 int vxP_array_error(Tcl_Interp* interp, const char* message);
 
 // Runs the body of an array command (its checks, grid copies and library
-// call; TCL_OK or TCL_ERROR) in a boundary of its own. The grids live in
-// the command's frame, outside the boundary, so that they are released
-// even after a fatal error (vxtr1 outside its grid, memory exhausted):
-// that fails the command with the fatal message and puts back the
-// character height and pen width the call had changed. Otherwise the
-// command ends as every plotting command does (vxP_finish_command).
+// call; TCL_OK or TCL_ERROR) in a boundary of its own. A fatal error in it
+// (vxtr1 outside its grid, memory exhausted) fails the command with the
+// fatal message and puts back the character height and pen width the call
+// had changed; the grids are released by their owners either way.
+// Otherwise the command ends as every plotting command does
+// (vxP_finish_command).
 template <class F>
 int vxP_array_command(Tcl_Interp* interp, F&& body) {
   VxArraySaved saved = vxP_array_save();

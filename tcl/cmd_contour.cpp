@@ -9,6 +9,7 @@
 #include "draw/shade.h"
 #include "tcl/arraycmd.h"
 #include "tcl/matrix.h"
+#include "tcl/words.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ VxMatrix* data_matrix(Tcl_Interp* interp, const char* cmd, const char* name, int
   return true;
 }
 
-// The transform words from argv[first] on; extra_message when words are
+// The transform words from objv[first] on; extra_message when words are
 // left over.
-[[nodiscard]] bool transform_words(Tcl_Interp* interp, const char* cmd, int argc,
-                                   const char** argv, int first, const char* extra_message,
+[[nodiscard]] bool transform_words(Tcl_Interp* interp, const char* cmd, Tcl_Size objc,
+                                   Tcl_Obj* const objv[], int first, const char* extra_message,
                                    VxGrid* grid, VxTransformChoice* tr) {
-  switch (vxP_select_transform(interp, cmd, argc, argv, first, grid, tr)) {
+  switch (vxP_select_transform(interp, cmd, objc, objv, first, grid, tr)) {
     case VX_TRANSFORM_OK:
       return true;
     case VX_TRANSFORM_EXTRA_WORDS:
@@ -59,31 +60,34 @@ VxMatrix* data_matrix(Tcl_Interp* interp, const char* cmd, const char* name, int
 }
 
 // vxcont f ?kx lx ky ly? clev ?transform xg yg? ?wrap?
-int cont_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+int cont_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], VxGrid& grid,
               VxTransformChoice& tr) {
-  if (argc < 3) {
-    Tcl_AppendResult(interp, "wrong # args: see documentation for ", argv[0], nullptr);
+  if (objc < 3) {
+    Tcl_AppendResult(interp, "wrong # args: see documentation for ", Tcl_GetString(objv[0]),
+                     nullptr);
     return TCL_ERROR;
   }
-  if (!data_grid(interp, "vxcont", argv[1], "Must use 2-d data.", &grid)) return TCL_ERROR;
+  if (!data_grid(interp, "vxcont", Tcl_GetString(objv[1]), "Must use 2-d data.", &grid))
+    return TCL_ERROR;
 
   int k = 2;
-  bool indexed = all_digits(argv[k]);
+  bool indexed = all_digits(Tcl_GetString(objv[k]));
   int kx = 0, lx = 0, ky = 0, ly = 0;
   if (indexed) {
-    if (argc - 1 < 6) return vxP_array_error(interp, "vxcont, bogus syntax");
-    kx = atoi(argv[2]);
-    lx = atoi(argv[3]);
-    ky = atoi(argv[4]);
-    ly = atoi(argv[5]);
+    if (objc - 1 < 6) return vxP_array_error(interp, "vxcont, bogus syntax");
+    kx = VxWordInt(objv[2]);
+    lx = VxWordInt(objv[3]);
+    ky = VxWordInt(objv[4]);
+    ly = VxWordInt(objv[5]);
     k = 6;
   }
-  if (k >= argc) return vxP_array_error(interp, "vxcont, bogus syntax");
-  VxMatrix* clev = data_matrix(interp, "vxcont", argv[k], 1, "clev must be 1-d matrix.");
+  if (k >= objc) return vxP_array_error(interp, "vxcont, bogus syntax");
+  VxMatrix* clev =
+      data_matrix(interp, "vxcont", Tcl_GetString(objv[k]), 1, "clev must be 1-d matrix.");
   if (!clev) return TCL_ERROR;
   k++;
 
-  if (!transform_words(interp, "vxcont", argc, argv, k, "vxcont, bogus syntax, too many args.",
+  if (!transform_words(interp, "vxcont", objc, objv, k, "vxcont, bogus syntax, too many args.",
                        &grid, &tr))
     return TCL_ERROR;
   if (!indexed) {
@@ -99,24 +103,25 @@ int cont_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
 
 // vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width
 //         min_color min_width max_color max_width rect ?transform xg yg? ?wrap?
-int shade_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+int shade_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], VxGrid& grid,
                VxTransformChoice& tr) {
-  if (argc <= 15) {
+  if (objc <= 15) {
     Tcl_AppendResult(interp, "bogus syntax for vxshade, see doc.", nullptr);
     return TCL_ERROR;
   }
-  if (!data_grid(interp, "vxshade", argv[1], "Must plot a 2-d matrix.", &grid)) return TCL_ERROR;
-  float xmin = static_cast<float>(atof(argv[2])), xmax = static_cast<float>(atof(argv[3]));
-  float ymin = static_cast<float>(atof(argv[4])), ymax = static_cast<float>(atof(argv[5]));
-  float sh_min = static_cast<float>(atof(argv[6])), sh_max = static_cast<float>(atof(argv[7]));
-  int sh_cmap = atoi(argv[8]);
-  float sh_color = static_cast<float>(atof(argv[9]));
-  int sh_width = atoi(argv[10]);
-  int min_color = atoi(argv[11]), min_width = atoi(argv[12]);
-  int max_color = atoi(argv[13]), max_width = atoi(argv[14]);
-  int rect = atoi(argv[15]);
+  if (!data_grid(interp, "vxshade", Tcl_GetString(objv[1]), "Must plot a 2-d matrix.", &grid))
+    return TCL_ERROR;
+  float xmin = VxWordReal(objv[2]), xmax = VxWordReal(objv[3]);
+  float ymin = VxWordReal(objv[4]), ymax = VxWordReal(objv[5]);
+  float sh_min = VxWordReal(objv[6]), sh_max = VxWordReal(objv[7]);
+  int sh_cmap = VxWordInt(objv[8]);
+  float sh_color = VxWordReal(objv[9]);
+  int sh_width = VxWordInt(objv[10]);
+  int min_color = VxWordInt(objv[11]), min_width = VxWordInt(objv[12]);
+  int max_color = VxWordInt(objv[13]), max_width = VxWordInt(objv[14]);
+  int rect = VxWordInt(objv[15]);
 
-  if (!transform_words(interp, "vxshade", argc, argv, 16, "vxshade: bogus arg list", &grid, &tr))
+  if (!transform_words(interp, "vxshade", objc, objv, 16, "vxshade: bogus arg list", &grid, &tr))
     return TCL_ERROR;
   vxshade(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax, sh_min, sh_max, sh_cmap,
           sh_color, sh_width, min_color, min_width, max_color, max_width, vxfill, rect, tr.pltr,
@@ -126,22 +131,24 @@ int shade_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
 
 // vxshades z xmin xmax ymin ymax clevel fill_width cont_color cont_width rect
 //          ?transform xg yg? ?wrap?
-int shades_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
+int shades_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], VxGrid& grid,
                 VxTransformChoice& tr) {
-  if (argc <= 10) {
+  if (objc <= 10) {
     Tcl_AppendResult(interp, "bogus syntax for vxshades, see doc.", nullptr);
     return TCL_ERROR;
   }
-  if (!data_grid(interp, "vxshades", argv[1], "Must plot a 2-d matrix.", &grid))
+  if (!data_grid(interp, "vxshades", Tcl_GetString(objv[1]), "Must plot a 2-d matrix.", &grid))
     return TCL_ERROR;
-  float xmin = static_cast<float>(atof(argv[2])), xmax = static_cast<float>(atof(argv[3]));
-  float ymin = static_cast<float>(atof(argv[4])), ymax = static_cast<float>(atof(argv[5]));
-  VxMatrix* clevel = data_matrix(interp, "vxshades", argv[6], 1, "clevel must be 1-d matrix.");
+  float xmin = VxWordReal(objv[2]), xmax = VxWordReal(objv[3]);
+  float ymin = VxWordReal(objv[4]), ymax = VxWordReal(objv[5]);
+  VxMatrix* clevel =
+      data_matrix(interp, "vxshades", Tcl_GetString(objv[6]), 1, "clevel must be 1-d matrix.");
   if (!clevel) return TCL_ERROR;
-  int fill_width = atoi(argv[7]), cont_color = atoi(argv[8]), cont_width = atoi(argv[9]);
-  int rect = atoi(argv[10]);
+  int fill_width = VxWordInt(objv[7]), cont_color = VxWordInt(objv[8]),
+      cont_width = VxWordInt(objv[9]);
+  int rect = VxWordInt(objv[10]);
 
-  if (!transform_words(interp, "vxshades", argc, argv, 11, "vxshades: bogus arg list", &grid,
+  if (!transform_words(interp, "vxshades", objc, objv, 11, "vxshades: bogus arg list", &grid,
                        &tr))
     return TCL_ERROR;
   vxshades(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax, clevel->floatData,
@@ -149,28 +156,28 @@ int shades_body(Tcl_Interp* interp, int argc, const char** argv, VxGrid& grid,
   return TCL_OK;
 }
 
-using Body = int (*)(Tcl_Interp*, int, const char**, VxGrid&, VxTransformChoice&);
+using Body = int (*)(Tcl_Interp*, Tcl_Size, Tcl_Obj* const*, VxGrid&, VxTransformChoice&);
 
 // The command's grids live here, outside the boundary its body runs in.
 template <Body body>
-int run(Tcl_Interp* interp, int argc, const char** argv) {
+int run(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   VxGrid grid;
   VxTransformChoice tr;
-  return vxP_array_command(interp, [&] { return body(interp, argc, argv, grid, tr); });
+  return vxP_array_command(interp, [&] { return body(interp, objc, objv, grid, tr); });
 }
 
 }  // namespace
 
 // ---- The commands ----
 
-int vxP_cont_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<cont_body>(interp, argc, argv);
+int vxP_cont_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<cont_body>(interp, objc, objv);
 }
 
-int vxP_shade_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<shade_body>(interp, argc, argv);
+int vxP_shade_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<shade_body>(interp, objc, objv);
 }
 
-int vxP_shades_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<shades_body>(interp, argc, argv);
+int vxP_shades_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<shades_body>(interp, objc, objv);
 }

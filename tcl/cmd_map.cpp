@@ -7,30 +7,33 @@
 
 #include "draw/map.h"
 #include "tcl/cmdtable_p.h"
+#include "tcl/words.h"
 
 // Both commands share this message.
 static const char* const bogus_syntax = "bogus syntax for vxmap, see doc.";
 
-static VxMapForm projection(const char* word) { return atoi(word) != 0 ? vxP_map_polar : nullptr; }
+static VxMapForm projection(Tcl_Obj* word) {
+  return VxWordInt(word) != 0 ? vxP_map_polar : nullptr;
+}
 
-static float real(const char* word) { return static_cast<float>(atof(word)); }
+static float real(Tcl_Obj* word) { return VxWordReal(word); }
 
-int vxP_map_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc - 1 < 6) {
+int vxP_map_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc - 1 < 6) {
     Tcl_AppendResult(interp, bogus_syntax, nullptr);
     return TCL_ERROR;
   }
-  vxmap(projection(argv[2]), argv[1], real(argv[3]), real(argv[4]), real(argv[5]),
-        real(argv[6]));
+  vxmap(projection(objv[2]), Tcl_GetString(objv[1]), real(objv[3]), real(objv[4]), real(objv[5]),
+        real(objv[6]));
   return vxP_finish_command(interp);
 }
 
-int vxP_meridians_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc - 1 < 7) {
+int vxP_meridians_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc - 1 < 7) {
     Tcl_AppendResult(interp, bogus_syntax, nullptr);
     return TCL_ERROR;
   }
-  vxmeridians(projection(argv[1]), real(argv[2]), real(argv[3]), real(argv[4]), real(argv[5]),
-              real(argv[6]), real(argv[7]));
+  vxmeridians(projection(objv[1]), real(objv[2]), real(objv[3]), real(objv[4]), real(objv[5]),
+              real(objv[6]), real(objv[7]));
   return vxP_finish_command(interp);
 }

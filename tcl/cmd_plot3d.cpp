@@ -9,6 +9,7 @@
 #include "draw/surf3d.h"
 #include "tcl/arraycmd.h"
 #include "tcl/matrix.h"
+#include "tcl/words.h"
 
 namespace {
 
@@ -27,15 +28,15 @@ int wrong_args(Tcl_Interp* interp, const char* usage) {
   return TCL_ERROR;
 }
 
-// Looks up x, y, z (argv[1..3]) and the level matrix when named; all must
-// hold floats. nx and ny come from the words argv[4], argv[5] in the long
+// Looks up x, y, z (objv[1..3]) and the level matrix when named; all must
+// hold floats. nx and ny come from the words objv[4], objv[5] in the long
 // forms, else from the extents of x and y; the matrices must have them.
-[[nodiscard]] int surface_words(Tcl_Interp* interp, const char** argv, bool long_form,
+[[nodiscard]] int surface_words(Tcl_Interp* interp, Tcl_Obj* const objv[], bool long_form,
                                 const char* clevel_name, Surface* s, VxMatrix** clevel,
                                 std::vector<float*>* rows) {
-  if (!(s->x = VxMatrixLookup(interp, argv[1]))) return TCL_ERROR;
-  if (!(s->y = VxMatrixLookup(interp, argv[2]))) return TCL_ERROR;
-  if (!(s->z = VxMatrixLookup(interp, argv[3]))) return TCL_ERROR;
+  if (!(s->x = VxMatrixLookup(interp, Tcl_GetString(objv[1])))) return TCL_ERROR;
+  if (!(s->y = VxMatrixLookup(interp, Tcl_GetString(objv[2])))) return TCL_ERROR;
+  if (!(s->z = VxMatrixLookup(interp, Tcl_GetString(objv[3])))) return TCL_ERROR;
   if (clevel_name && !(*clevel = VxMatrixLookup(interp, clevel_name))) return TCL_ERROR;
   bool all_float = s->x->elemType == VX_MATRIX_FLOAT && s->y->elemType == VX_MATRIX_FLOAT &&
                    s->z->elemType == VX_MATRIX_FLOAT &&
@@ -43,8 +44,8 @@ int wrong_args(Tcl_Interp* interp, const char* usage) {
   if (!all_float)
     return vxP_array_error(interp, clevel_name ? "x y z and clevel must all be float"
                                                : "x y and z must all be float");
-  s->nx = long_form ? atoi(argv[4]) : s->x->extent[0];
-  s->ny = long_form ? atoi(argv[5]) : s->y->extent[0];
+  s->nx = long_form ? VxWordInt(objv[4]) : s->x->extent[0];
+  s->ny = long_form ? VxWordInt(objv[5]) : s->y->extent[0];
   if (s->x->rank != 1 || s->x->extent[0] != s->nx || s->y->rank != 1 ||
       s->y->extent[0] != s->ny || s->z->rank != 2 || s->z->extent[0] != s->nx ||
       s->z->extent[1] != s->ny)
@@ -55,44 +56,46 @@ int wrong_args(Tcl_Interp* interp, const char* usage) {
   return TCL_OK;
 }
 
-int mesh_body(Tcl_Interp* interp, int argc, const char** argv, std::vector<float*>& rows) {
-  int words = argc - 1;
+int mesh_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], std::vector<float*>& rows) {
+  Tcl_Size words = objc - 1;
   if (words == 2) return vxP_array_error(interp, "unimplemented");
   if (words != 6 && words != 4) return wrong_args(interp, VX_MESH_USAGE);
   Surface s;
-  if (surface_words(interp, argv, words == 6, nullptr, &s, nullptr, &rows) != TCL_OK)
+  if (surface_words(interp, objv, words == 6, nullptr, &s, nullptr, &rows) != TCL_OK)
     return TCL_ERROR;
-  vxmesh(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, atoi(argv[words]));
+  vxmesh(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, VxWordInt(objv[words]));
   return TCL_OK;
 }
 
-int plot3d_body(Tcl_Interp* interp, int argc, const char** argv, std::vector<float*>& rows) {
-  int words = argc - 1;
+int plot3d_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
+                std::vector<float*>& rows) {
+  Tcl_Size words = objc - 1;
   if (words == 3) return vxP_array_error(interp, "unimplemented");
   if (words != 7 && words != 5) return wrong_args(interp, VX_PLOT3D_USAGE);
   Surface s;
-  if (surface_words(interp, argv, words == 7, nullptr, &s, nullptr, &rows) != TCL_OK)
+  if (surface_words(interp, objv, words == 7, nullptr, &s, nullptr, &rows) != TCL_OK)
     return TCL_ERROR;
-  plot3d(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, atoi(argv[words - 1]),
-         atoi(argv[words]));
+  plot3d(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, VxWordInt(objv[words - 1]),
+         VxWordInt(objv[words]));
   return TCL_OK;
 }
 
-int surf3d_body(Tcl_Interp* interp, int argc, const char** argv, std::vector<float*>& rows) {
-  int words = argc - 1;
+int surf3d_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
+                std::vector<float*>& rows) {
+  Tcl_Size words = objc - 1;
   if (words == 2) return vxP_array_error(interp, "unimplemented");
   if (words != 8 && words != 7 && words != 6 && words != 4)
     return wrong_args(interp, VX_SURF3D_USAGE);
   bool long_form = words >= 6;
-  const char* clevel_name = words >= 7 ? argv[7] : nullptr;
+  const char* clevel_name = words >= 7 ? Tcl_GetString(objv[7]) : nullptr;
   Surface s;
   VxMatrix* clevel = nullptr;
-  if (surface_words(interp, argv, long_form, clevel_name, &s, &clevel, &rows) != TCL_OK)
+  if (surface_words(interp, objv, long_form, clevel_name, &s, &clevel, &rows) != TCL_OK)
     return TCL_ERROR;
   const float* levels = nullptr;
   int nlevel = 0;
   if (words == 8) {
-    nlevel = atoi(argv[8]);
+    nlevel = VxWordInt(objv[8]);
     if (clevel->rank != 1 || clevel->extent[0] != nlevel)
       return vxP_array_error(interp, "popo Inconsistent dimensions");
     levels = clevel->floatData;
@@ -101,30 +104,30 @@ int surf3d_body(Tcl_Interp* interp, int argc, const char** argv, std::vector<flo
     nlevel = clevel->extent[0];
     levels = clevel->floatData;
   }
-  int opt = atoi(argv[long_form ? 6 : 4]);
+  int opt = VxWordInt(objv[long_form ? 6 : 4]);
   vxsurf3d(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, opt, levels, nlevel);
   return TCL_OK;
 }
 
-using Body = int (*)(Tcl_Interp*, int, const char**, std::vector<float*>&);
+using Body = int (*)(Tcl_Interp*, Tcl_Size, Tcl_Obj* const*, std::vector<float*>&);
 
 // The row table lives here, outside the boundary the body runs in.
 template <Body body>
-int run(Tcl_Interp* interp, int argc, const char** argv) {
+int run(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   std::vector<float*> rows;
-  return vxP_array_command(interp, [&] { return body(interp, argc, argv, rows); });
+  return vxP_array_command(interp, [&] { return body(interp, objc, objv, rows); });
 }
 
 }  // namespace
 
-int vxP_mesh_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<mesh_body>(interp, argc, argv);
+int vxP_mesh_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<mesh_body>(interp, objc, objv);
 }
 
-int vxP_plot3d_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<plot3d_body>(interp, argc, argv);
+int vxP_plot3d_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<plot3d_body>(interp, objc, objv);
 }
 
-int vxP_surf3d_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return run<surf3d_body>(interp, argc, argv);
+int vxP_surf3d_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return run<surf3d_body>(interp, objc, objv);
 }

@@ -1,27 +1,21 @@
-// vxtextsize string: the width of the string and how far its ink reaches
-// above and below the line through its reference point, in millimetres, as
-// the stream draws it (in its outline font when it draws outline text).
+// vxgtext: one word in, three numbers back, so that scripts can lay texts
+// out before drawing them.
 #include "tcl/cmd_text.h"
 
-#include <cstdio>
-
-#include "core/driver.h"
-#include "core/messages.h"
-#include "core/vxstream.h"
+#include "draw/annotate.h"
 #include "tcl/cmdtable_p.h"
 
-int vxP_textsize_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", VX_TEXTSIZE_USAGE, "\"", nullptr);
+int vxP_gtext_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"vxgtext text\"", nullptr);
     return TCL_ERROR;
   }
-  if (vxP_require_init("vxtextsize")) {
-    VxTextExtent extent;
-    vxP_text_extent(argv[1], &extent);
-    char value[3 * VX_VALUE_SIZE];
-    snprintf(value, sizeof value, "%f %f %f", static_cast<double>(extent.width),
-             static_cast<double>(extent.top), static_cast<double>(extent.bottom));
-    Tcl_AppendResult(interp, value, nullptr);
-  }
-  return vxP_finish_command(interp);
+  float length, above, below;
+  vxgtext(Tcl_GetString(objv[1]), &length, &above, &below);
+  int status = vxP_finish_command(interp);
+  if (status != TCL_OK) return status;
+  Tcl_Obj* values[3] = {Tcl_NewDoubleObj(length), Tcl_NewDoubleObj(above),
+                        Tcl_NewDoubleObj(below)};
+  Tcl_SetObjResult(interp, Tcl_NewListObj(3, values));
+  return TCL_OK;
 }

@@ -4,16 +4,17 @@
 #ifndef VX_TCL_CMDTABLE_H
 #define VX_TCL_CMDTABLE_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include <string>
 #include <vector>
 
-// Runs the plotting command argv[0] with its words on the current stream.
+// Runs the plotting command objv[0] with its words on the current stream.
 // cmdlist names the caller's own commands; they are listed before the
-// table's names when argc is 0 and in the message for an unknown name.
+// table's names when objc is 0 and in the message for an unknown name.
 // A library abort during the command makes it fail with the abort text.
-int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, int argc, const char** argv);
+int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
+                  Tcl_Obj* const objv[]);
 
 // Appends every command name of the table to the result, sorted by byte
 // value, each after one space.

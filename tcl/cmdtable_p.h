@@ -9,7 +9,7 @@
 #ifndef VX_TCL_CMDTABLE_P_H
 #define VX_TCL_CMDTABLE_P_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include <cstddef>
 #include <utility>
@@ -176,6 +176,9 @@ enum VxWords {
                     // words are ignored
 };
 
+// A hand-written command of the table; objv[0] is its name.
+using VxCmdProc = int (*)(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]);
+
 struct VxCmdRow {
   const char* name;
   const char* usage;       // quoted by the syntax and "wrong # args" messages
@@ -183,15 +186,15 @@ struct VxCmdRow {
   const char* codes;       // one argument code per word, space-separated
   VxOpRef op;              // the library operation; empty for VX_ARGS_OWN rows
   const char* defaults = nullptr;  // words standing in for missing ones; "0" when absent
-  Tcl_CmdProc* proc = nullptr;     // the command of a VX_ARGS_OWN row
+  VxCmdProc proc = nullptr;        // the command of a VX_ARGS_OWN row
 };
 
 extern const VxCmdRow vxP_cmd_table[];
 extern const int vxP_cmd_count;
 
 // Hand-written commands of the table.
-int vxP_loopback_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
-int vxP_setopt_cmd(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+int vxP_loopback_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]);
+int vxP_setopt_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]);
 
 // The common end of a plotting command, once the library has been called:
 // TCL_OK after a flush of the current stream, or TCL_ERROR with the abort

@@ -129,7 +129,7 @@ static bool is_help_request(const char* word) {
 
 // Refuses a count that would make the library read past a matrix.
 [[nodiscard]] static int check_sizes(const VxCmdRow& row, Tcl_Interp* interp,
-                                     const VxCodeList& codes, const char** argv,
+                                     const VxCodeList& codes, Tcl_Obj* const objv[],
                                      const VxMatrix* const* sized, int count, int count_at) {
   for (int k = 0; k < codes.n; k++) {
     if (!sized[k]) continue;
@@ -140,7 +140,7 @@ static bool is_help_request(const char* word) {
       snprintf(count_name, sizeof count_name, "count");
     char text[3 * VX_VALUE_SIZE];
     snprintf(text, sizeof text, "%s: %s = %d needs %d elements of matrix \"%s\", which has %d",
-             row.name, count_name, count, need, argv[1 + k], sized[k]->count);
+             row.name, count_name, count, need, Tcl_GetString(objv[1 + k]), sized[k]->count);
     Tcl_AppendResult(interp, text, nullptr);
     return TCL_ERROR;
   }
@@ -175,14 +175,15 @@ static void format_value(VxCode code, VxSlot& slot, char* value) {
   }
 }
 
-static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, const char** argv) {
+static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
+                         Tcl_Obj* const objv[]) {
   begin_command();
-  if (argc == 2 && is_help_request(argv[1])) {
+  if (objc == 2 && is_help_request(Tcl_GetString(objv[1]))) {
     Tcl_AppendResult(interp, "command syntax: \"", row.usage, "\"", nullptr);
     return TCL_ERROR;
   }
   VxCodeList codes = vx_parse_codes(row.codes);
-  int words = argc - 1;
+  Tcl_Size words = objc - 1;
   bool words_ok = row.words == VX_ARGS_ANY || words == codes.n ||
                   (row.words == VX_ARGS_OR_NONE && words == 0);
   if (!words_ok) {
@@ -196,7 +197,7 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
   int count = 0, count_at = -1;
   for (int k = 0; k < codes.n; k++) {
     VxSlot& slot = slots[k];
-    const char* word = k < words ? argv[1 + k] : nullptr;
+    const char* word = k < words ? Tcl_GetString(objv[1 + k]) : nullptr;
     if (!word) word = nth_word(row.defaults, k, slot.text, sizeof slot.text);
     if (!word) word = "0";
     switch (codes.code[k]) {
@@ -247,7 +248,7 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
         break;
     }
   }
-  if (check_sizes(row, interp, codes, argv, sized, count, count_at) != TCL_OK) return TCL_ERROR;
+  if (check_sizes(row, interp, codes, objv, sized, count, count_at) != TCL_OK) return TCL_ERROR;
 
   row.op.call(args);
 
@@ -259,7 +260,7 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, int argc, cons
     char value[VX_VALUE_SIZE];
     format_value(codes.code[k], slots[k], value);
     if (words > 0) {
-      Tcl_SetVar(interp, argv[1 + k], value, 0);
+      Tcl_SetVar(interp, Tcl_GetString(objv[1 + k]), value, 0);
     } else {
       Tcl_AppendResult(interp, first ? "" : " ", value, nullptr);
       first = false;
@@ -282,32 +283,35 @@ int vxP_finish_command(Tcl_Interp* interp) {
 }
 
 // A fatal library error during the command makes it fail with the message.
-static int run_row(const VxCmdRow& row, Tcl_Interp* interp, int argc, const char** argv) {
+static int run_row(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
+                   Tcl_Obj* const objv[]) {
   return VxGuardCommand(interp, [&] {
-    if (row.words == VX_ARGS_OWN) return row.proc(nullptr, interp, argc, argv);
-    return run_generated(row, interp, argc, argv);
+    if (row.words == VX_ARGS_OWN) return row.proc(interp, objc, objv);
+    return run_generated(row, interp, objc, objv);
   });
 }
 
 // ---- Entry points ----
 
-int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, int argc, const char** argv) {
+int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
+                  Tcl_Obj* const objv[]) {
   if (!cmdlist) cmdlist = "";
   begin_command();
   build_command_table();
-  if (argc == 0) {
+  if (objc == 0) {
     Tcl_AppendResult(interp, cmdlist, nullptr);
     VxListCommands(interp);
     return TCL_OK;
   }
-  const VxCmdRow* row = find_row(argv[0]);
+  const char* name = Tcl_GetString(objv[0]);
+  const VxCmdRow* row = find_row(name);
   if (!row) {
-    Tcl_AppendResult(interp, "bad option \"", argv[0], "\" to \"cmd\": must be one of ", cmdlist,
+    Tcl_AppendResult(interp, "bad option \"", name, "\" to \"cmd\": must be one of ", cmdlist,
                      nullptr);
     VxListCommands(interp);
     return TCL_ERROR;
   }
-  int status = run_row(*row, interp, argc, argv);
+  int status = run_row(*row, interp, objc, objv);
   if (status == TCL_OK && error_code != 0) {
     Tcl_AppendResult(interp, error_message, nullptr);
     return TCL_ERROR;
@@ -316,26 +320,26 @@ int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, int argc, const char*
 }
 
 // loopback cmd ?command word ...?
-int vxP_loopback_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  argc--;
-  argv++;
-  if (argc == 0 || strcmp(argv[0], "cmd") != 0) {
+int vxP_loopback_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  objc--;
+  objv++;
+  if (objc == 0 || strcmp(Tcl_GetString(objv[0]), "cmd") != 0) {
     Tcl_AppendResult(interp, "bad option to \"loopback\": must be ", "\"cmd ?options?\" ",
                      nullptr);
     return TCL_ERROR;
   }
   build_command_table();
-  argc--;
-  argv++;
-  if (argc == 0) {
+  objc--;
+  objv++;
+  if (objc == 0) {
     VxListCommands(interp);
     return TCL_OK;
   }
-  const VxCmdRow* row = find_row(argv[0]);
+  const VxCmdRow* row = find_row(Tcl_GetString(objv[0]));
   if (!row) {
     Tcl_AppendResult(interp, "bad option to \"loopback cmd\": must be one of ", nullptr);
     VxListCommands(interp);
     return TCL_ERROR;
   }
-  return run_row(*row, interp, argc, argv);
+  return run_row(*row, interp, objc, objv);
 }

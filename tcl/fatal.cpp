@@ -1,49 +1,30 @@
 #include "tcl/fatal.h"
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 #include "core/messages.h"
 
 namespace {
 
-// One boundary on the C stack; the innermost is the head of the chain.
-struct Boundary {
-  jmp_buf env;
-  Boundary* outer;
-};
-
-Boundary* innermost = nullptr;
-
-// The message is copied out before the unwind: it may live in a frame that
-// the unwind leaves.
+// The message of the last fatal error a boundary caught.
 char fatal_message[512];
 
-// Installed as the library's fatal handler. Without a boundary (a fatal
-// error outside any command) it returns and vxexit ends the process.
-void unwind(const char* msg) {
-  if (!innermost) return;
-  snprintf(fatal_message, sizeof fatal_message, "%s", msg && *msg ? msg : "Program aborted");
-  // Messages written for standard error may end in a newline.
-  size_t len = strlen(fatal_message);
-  while (len > 0 && fatal_message[len - 1] == '\n') fatal_message[--len] = '\0';
-  Boundary* target = innermost;
-  innermost = target->outer;
-  longjmp(target->env, 1);
-}
+void remember(const char* message) { snprintf(fatal_message, sizeof fatal_message, "%s", message); }
 
 }  // namespace
 
 bool VxGuardedCall(int (*body)(void*), void* data, int* status) {
-  vxP_set_fatal_handler(unwind);
-  Boundary boundary;
-  boundary.outer = innermost;
-  innermost = &boundary;
-  if (setjmp(boundary.env) != 0) return false;  // unwind has popped it
-  *status = body(data);
-  innermost = boundary.outer;
-  return true;
+  VxFatalBoundary boundary;
+  try {
+    *status = body(data);
+    return true;
+  } catch (const VxFatalError& fatal) {
+    remember(fatal.what());
+  } catch (const std::bad_alloc&) {
+    remember("out of memory");
+  }
+  return false;
 }
 
 const char* VxFatalMessage() { return fatal_message; }

@@ -1,6 +1,8 @@
 // Fatal library errors inside the package. Outside it, vxexit ends the
-// process; here it unwinds to the innermost boundary instead, and the
-// boundary's command fails with the fatal message as its result.
+// process; here it throws VxFatalError, which unwinds to the innermost
+// boundary with every destructor on the way run, and the boundary's command
+// fails with the fatal message as its result. Memory running out
+// (std::bad_alloc) fails the command the same way, with "out of memory".
 //
 // Every place where Tcl or Tk calls into the library runs the library code
 // inside a boundary: the commands, the widget's event handlers, idle calls
@@ -11,7 +13,7 @@
 #ifndef VX_TCL_FATAL_H
 #define VX_TCL_FATAL_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include <type_traits>
 

@@ -104,7 +104,7 @@ static char* matrix_unset_trace(ClientData cd, Tcl_Interp* interp, const char*, 
   // Only delete the command if it is still this matrix's operator: a renamed
   // matrix keeps living, and a namesake is left alone.
   Tcl_CmdInfo info;
-  if (Tcl_GetCommandInfo(interp, m->cmdName, &info) && info.clientData == m &&
+  if (Tcl_GetCommandInfo(interp, m->cmdName, &info) && info.objClientData == m &&
       info.deleteProc == matrix_release)
     Tcl_DeleteCommand(interp, m->cmdName);
   return nullptr;
@@ -130,21 +130,25 @@ static void find_obj_types() {
 // would give, so every item ends as setElem would store it from its text.
 // Any other item is read from its text by setElem.
 static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, Tcl_Obj* item) {
-  if (!item->bytes) {
+  if (!Tcl_HasStringRep(item)) {
+    double d = 0;
+    Tcl_WideInt w = 0;
+    bool is_double = item->typePtr == double_type;
+    bool is_int = item->typePtr == int_type;
     if (m->elemType == VX_MATRIX_FLOAT) {
       // A double's text is the shortest that reads back as the same double,
-      // and a long's text reads as the nearest double.
-      if (item->typePtr == double_type) {
-        m->floatData[index] = VxClampReal(item->internalRep.doubleValue);
+      // and an integer's text reads as the nearest double.
+      if (is_double && Tcl_GetDoubleFromObj(nullptr, item, &d) == TCL_OK) {
+        m->floatData[index] = VxClampReal(d);
         return;
       }
-      if (item->typePtr == int_type) {
-        m->floatData[index] = VxClampReal(static_cast<double>(item->internalRep.longValue));
+      if (is_int && Tcl_GetWideIntFromObj(nullptr, item, &w) == TCL_OK) {
+        m->floatData[index] = VxClampReal(static_cast<double>(w));
         return;
       }
-    } else if (item->typePtr == int_type) {
+    } else if (is_int && Tcl_GetWideIntFromObj(nullptr, item, &w) == TCL_OK) {
       // Beyond an int the text is clamped, and so is the value.
-      m->intData[index] = VxClampInt(item->internalRep.longValue);
+      m->intData[index] = VxClampInt(w);
       return;
     }
   }
@@ -157,13 +161,13 @@ static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, const char* i
 }
 
 template <typename Word>
-static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
+static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
                        Word const* words);
 
 // Fills the next level from one word of this one, split from its text.
 // Returns false when the word is not a list.
 static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, const char* word) {
-  int n = 0;
+  Tcl_Size n = 0;
   const char** items = nullptr;
   if (Tcl_SplitList(nullptr, word, &n, &items) != TCL_OK) {
     Tcl_AppendResult(interp, "bad matrix initializer list form: ", word, nullptr);
@@ -179,7 +183,7 @@ static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, co
 // from a file is, without making an object of each item.
 static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
   if (word->typePtr == list_type) {
-    int n = 0;
+    Tcl_Size n = 0;
     Tcl_Obj** items = nullptr;
     if (Tcl_ListObjGetElements(nullptr, word, &n, &items) == TCL_OK)
       return fill_level(interp, m, level, offset, n, items);
@@ -191,18 +195,18 @@ static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tc
 // the extent of their dimension are ignored. Returns false when some word was
 // not a list; the other words are still used.
 template <typename Word>
-static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, int argc,
+static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
                        Word const* words) {
   // The words of level 0 are the initializer alone; at level L >= 1 a
   // word's position is its index in dimension L - 1.
   int limit = level == 0 ? 1 : m->extent[level - 1];
-  if (argc > limit) argc = limit;
+  int used = n < limit ? static_cast<int>(n) : limit;
   if (level == m->rank) {
-    for (int p = 0; p < argc; p++) store_item(m, interp, offset * limit + p, words[p]);
+    for (int p = 0; p < used; p++) store_item(m, interp, offset * limit + p, words[p]);
     return true;
   }
   bool ok = true;
-  for (int p = 0; p < argc; p++) {
+  for (int p = 0; p < used; p++) {
     int next = level == 0 ? 0 : offset * limit + p;
     if (!fill_word(interp, m, level + 1, next, words[p])) ok = false;
   }
@@ -211,7 +215,7 @@ static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, i
 
 // ---- Creation ----
 
-static int matrix_operator(ClientData cd, Tcl_Interp* interp, int argc, const char** argv);
+static int matrix_operator(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 // A dimension word: a whole decimal integer, 1 up to the largest int; 0 for
 // any other word ("1e9", "5x", a number beyond an int), which is refused.
@@ -237,8 +241,8 @@ static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? 
 // initializer built by a script) is neither the flag nor "=", which are
 // short: its text is only made when it is needed as some other word.
 static const char* word_text(Tcl_Obj* word) {
-  int n = 0;
-  if (!word->bytes && word->typePtr == list_type &&
+  Tcl_Size n = 0;
+  if (!Tcl_HasStringRep(word) && word->typePtr == list_type &&
       Tcl_ListObjLength(nullptr, word, &n) == TCL_OK && n > 8)
     return nullptr;
   return Tcl_GetString(word);
@@ -374,7 +378,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
     Tcl_TraceVar(interp, name, TCL_TRACE_UNSETS, matrix_unset_trace, m);
   }
 
-  Tcl_CreateCommand(interp, name, matrix_operator, m, matrix_release);
+  Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
 
   int is_new = 0;
   Tcl_HashEntry* entry = Tcl_CreateHashEntry(&matrix_table, name, &is_new);
@@ -390,7 +394,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
 
 // ---- Operator sub-commands ----
 
-static int sub_dump(VxMatrix* m, Tcl_Interp* interp, int, const char**) {
+static int sub_dump(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   char buf[VX_MATRIX_ELEM_TEXT];
   for (int i = 0; i < m->extent[0]; i++) {
     for (int j = 0; j < m->extent[1]; j++) {
@@ -407,18 +411,18 @@ static int sub_dump(VxMatrix* m, Tcl_Interp* interp, int, const char**) {
   return TCL_OK;
 }
 
-static int sub_delete(VxMatrix*, Tcl_Interp* interp, int, const char** argv) {
-  Tcl_DeleteCommand(interp, argv[0]);
+static int sub_delete(VxMatrix*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  Tcl_DeleteCommand(interp, Tcl_GetString(objv[0]));
   return TCL_OK;
 }
 
 // Each pass smooths with the weights 1/4, 1/2, 1/4, repeating the end values.
-static int sub_filter(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
+static int sub_filter(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
   if (m->rank != 1 || m->elemType != VX_MATRIX_FLOAT) {
     Tcl_AppendResult(interp, "can only filter a 1d float matrix", nullptr);
     return TCL_ERROR;
   }
-  int passes = VxWordInt(argv[2]);
+  int passes = VxWordInt(objv[2]);
   int n = m->count;
   std::vector<float> work(static_cast<size_t>(n) + 2);
   float* v = m->floatData;
@@ -432,12 +436,12 @@ static int sub_filter(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
   return TCL_OK;
 }
 
-static int sub_help(VxMatrix*, Tcl_Interp* interp, int, const char**) {
+static int sub_help(VxMatrix*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   Tcl_AppendResult(interp, "So you really thought there'd be help, eh?  Sucker.", nullptr);
   return TCL_OK;
 }
 
-static int sub_info(VxMatrix* m, Tcl_Interp* interp, int, const char**) {
+static int sub_info(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   std::string text;
   for (int d = 0; d < m->rank; d++) {
     if (d) text += ' ';
@@ -449,9 +453,9 @@ static int sub_info(VxMatrix* m, Tcl_Interp* interp, int, const char**) {
 
 // The largest (want_max) or smallest of the first length elements; a length
 // above the element count means all of them.
-static int extreme(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv,
+static int extreme(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
                    bool want_max) {
-  int length = argc == 3 ? VxWordInt(argv[2]) : m->count;
+  int length = objc == 3 ? VxWordInt(objv[2]) : m->count;
   if (length > m->count) length = m->count;
   int best = 0;
   for (int i = 1; i < length; i++) {
@@ -467,22 +471,23 @@ static int extreme(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv,
   return TCL_OK;
 }
 
-static int sub_max(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv) {
-  return extreme(m, interp, argc, argv, true);
+static int sub_max(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return extreme(m, interp, objc, objv, true);
 }
 
-static int sub_min(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv) {
-  return extreme(m, interp, argc, argv, false);
+static int sub_min(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return extreme(m, interp, objc, objv, false);
 }
 
-static int sub_redim(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
+static int sub_redim(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
   if (m->rank != 1) {
     Tcl_AppendResult(interp, "can only redim a 1d matrix", nullptr);
     return TCL_ERROR;
   }
-  int length = dimension(argv[2]);
+  const char* word = Tcl_GetString(objv[2]);
+  int length = dimension(word);
   if (length < 1) {
-    Tcl_AppendResult(interp, "invalid matrix dimension \"", argv[2],
+    Tcl_AppendResult(interp, "invalid matrix dimension \"", word,
                      "\" for Matrix operator \"", m->cmdName, "\"", nullptr);
     return TCL_ERROR;
   }
@@ -505,12 +510,12 @@ static int sub_redim(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
   return TCL_OK;
 }
 
-static int sub_scale(VxMatrix* m, Tcl_Interp* interp, int, const char** argv) {
+static int sub_scale(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
   if (m->rank != 1) {
     Tcl_AppendResult(interp, "can only scale a 1d matrix", nullptr);
     return TCL_ERROR;
   }
-  float factor = VxWordReal(argv[2]);
+  float factor = VxWordReal(objv[2]);
   for (int i = 0; i < m->count; i++) {
     if (m->elemType == VX_MATRIX_FLOAT)
       m->floatData[i] *= factor;
@@ -527,7 +532,7 @@ struct VxMatrixSub {
   const char* name;
   const char* args;
   int min_words, max_words;
-  int (*proc)(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv);
+  int (*proc)(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]);
 };
 
 static const VxMatrixSub matrix_subs[] = {
@@ -561,15 +566,15 @@ std::vector<VxUsage> VxMatrixUsages() {
 // ---- Indexing ----
 
 // name i ?j? ?k? ?= value?   with * for a whole dimension (index_usage)
-static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc - 1 < m->rank) {
+static int matrix_index(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc - 1 < m->rank) {
     Tcl_AppendResult(interp, "not enough dimensions specified for \"", m->cmdName, nullptr);
     return TCL_ERROR;
   }
   int lo[VX_MATRIX_MAX_RANK] = {0, 0, 0};
   int hi[VX_MATRIX_MAX_RANK] = {0, 0, 0};
   for (int d = 0; d < m->rank; d++) {
-    const char* word = argv[1 + d];
+    const char* word = Tcl_GetString(objv[1 + d]);
     if (strcmp(word, "*") == 0) {
       hi[d] = m->extent[d] - 1;
       continue;
@@ -585,21 +590,22 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** 
 
   const char* value = nullptr;
   int next = 1 + m->rank;
-  if (next < argc) {
-    if (strcmp(argv[next], "=") != 0) {
-      Tcl_AppendResult(interp, "extra characters after indices: \"", argv[next], "\"", nullptr);
+  if (next < objc) {
+    const char* word = Tcl_GetString(objv[next]);
+    if (strcmp(word, "=") != 0) {
+      Tcl_AppendResult(interp, "extra characters after indices: \"", word, "\"", nullptr);
       return TCL_ERROR;
     }
-    if (next + 1 >= argc) {
+    if (next + 1 >= objc) {
       Tcl_AppendResult(interp, "no value specified", nullptr);
       return TCL_ERROR;
     }
-    if (next + 2 < argc) {
-      Tcl_AppendResult(interp, "extra characters after value: \"", argv[next + 2], "\"",
-                       nullptr);
+    if (next + 2 < objc) {
+      Tcl_AppendResult(interp, "extra characters after value: \"", Tcl_GetString(objv[next + 2]),
+                       "\"", nullptr);
       return TCL_ERROR;
     }
-    value = argv[next + 1];
+    value = Tcl_GetString(objv[next + 1]);
   }
 
   std::string text;
@@ -632,24 +638,26 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, int argc, const char** 
 
 // ---- Operator command ----
 
-static int matrix_operator(ClientData cd, Tcl_Interp* interp, int argc, const char** argv) {
+// name sub-command ?arg ...?  or  name i ?j? ?k? ?= value?
+static int matrix_operator(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   VxMatrix* m = static_cast<VxMatrix*>(cd);
-  if (argc < 2) {
-    Tcl_AppendResult(interp, "wrong # args, type: \"", argv[0], " help\" for more info",
-                     nullptr);
+  if (objc < 2) {
+    Tcl_AppendResult(interp, "wrong # args, type: \"", Tcl_GetString(objv[0]),
+                     " help\" for more info", nullptr);
     return TCL_ERROR;
   }
+  const char* word = Tcl_GetString(objv[1]);
   for (const VxMatrixSub& sub : matrix_subs) {
-    if (!abbreviates(argv[1], sub.name)) continue;
-    int words = argc - 2;
+    if (!abbreviates(word, sub.name)) continue;
+    Tcl_Size words = objc - 2;
     if (words < sub.min_words || words > sub.max_words) {
-      Tcl_AppendResult(interp, "wrong # args: should be \"", m->cmdName, " ", argv[1], " ",
+      Tcl_AppendResult(interp, "wrong # args: should be \"", m->cmdName, " ", word, " ",
                        sub.args, "\"", nullptr);
       return TCL_ERROR;
     }
-    return sub.proc(m, interp, argc, argv);
+    return sub.proc(m, interp, objc, objv);
   }
-  return matrix_index(m, interp, argc, argv);
+  return matrix_index(m, interp, objc, objv);
 }
 
 // ---- Registration and lookup ----

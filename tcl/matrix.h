@@ -3,7 +3,7 @@
 #ifndef VX_TCL_MATRIX_H
 #define VX_TCL_MATRIX_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 #include <vector>
 

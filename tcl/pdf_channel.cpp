@@ -1,9 +1,9 @@
 #include "tcl/pdf_channel.h"
 
 #include <sys/stat.h>
-#include <tcl.h>
 
 #include "data/pdf.h"
+#include "tcl/tcl_compat.h"
 
 // Permissions of a file the channel creates, before the umask.
 static constexpr int CREATE_PERMISSIONS = 0666;
@@ -15,16 +15,16 @@ static void* channel_open(const char* name, const char* mode) {
 }
 
 static int channel_read(void* channel, char* bytes, int n) {
-  return Tcl_Read(as_channel(channel), bytes, n);
+  return static_cast<int>(Tcl_Read(as_channel(channel), bytes, n));
 }
 
 static int channel_write(void* channel, const char* bytes, int n) {
-  return Tcl_Write(as_channel(channel), bytes, n);
+  return static_cast<int>(Tcl_Write(as_channel(channel), bytes, n));
 }
 
 // Pushed-back bytes are read next.
 static int channel_ungets(void* channel, const char* bytes, int n) {
-  return Tcl_Ungets(as_channel(channel), bytes, n, 0);
+  return static_cast<int>(Tcl_Ungets(as_channel(channel), bytes, n, 0));
 }
 
 static int channel_close(void* channel) {

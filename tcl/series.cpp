@@ -56,7 +56,8 @@ enum class Reading { kNumber, kMissing, kError };
 Reading read_item(Tcl_Obj* item, double* value, bool* same) {
   static const Tcl_ObjType* int_type = Tcl_GetObjType("int");
   static const Tcl_ObjType* double_type = Tcl_GetObjType("double");
-  bool pure = !item->bytes && (item->typePtr == double_type || item->typePtr == int_type);
+  bool pure =
+      !Tcl_HasStringRep(item) && (item->typePtr == double_type || item->typePtr == int_type);
   if (Tcl_GetDoubleFromObj(nullptr, item, value) == TCL_OK) {
     if (!(std::fabs(*value) < kLargest)) return Reading::kMissing;
     if (!pure && !plain_decimal(Tcl_GetString(item))) *same = false;
@@ -102,7 +103,7 @@ class Source {
   }
 
   bool take(Tcl_Interp* interp, Tcl_Obj* word) {
-    int n = 0;
+    Tcl_Size n = 0;
     Tcl_Obj** items = nullptr;
     if (Tcl_ListObjGetElements(interp, word, &n, &items) != TCL_OK) return false;
     double unused;
@@ -120,10 +121,10 @@ class Source {
     return true;
   }
 
-  int count() const { return count_; }
-  Tcl_Obj* item(int i) const { return items_[i]; }
+  Tcl_Size count() const { return count_; }
+  Tcl_Obj* item(Tcl_Size i) const { return items_[i]; }
 
-  Reading read(int i, double* value, bool* same) const {
+  Reading read(Tcl_Size i, double* value, bool* same) const {
     if (!matrix_) return read_item(items_[i], value, same);
     *same = false;
     *value = matrix_->floatData ? static_cast<double>(matrix_->floatData[i]) : matrix_->intData[i];
@@ -131,7 +132,7 @@ class Source {
   }
 
  private:
-  int count_ = 0;
+  Tcl_Size count_ = 0;
   std::vector<Tcl_Obj*> items_;
   const VxMatrix* matrix_ = nullptr;
 };
@@ -169,12 +170,14 @@ struct Bars {
 Tcl_Obj* double_list(const std::vector<double>& v) {
   std::vector<Tcl_Obj*> items(v.size());
   for (size_t k = 0; k < v.size(); k++) items[k] = Tcl_NewDoubleObj(v[k]);
-  return Tcl_NewListObj(static_cast<int>(items.size()), items.data());
+  return Tcl_NewListObj(static_cast<Tcl_Size>(items.size()), items.data());
 }
 
-int differ_in_length(Tcl_Interp* interp, const char* cmd, const char* option, int count, int n) {
-  Tcl_SetObjResult(
-      interp, Tcl_ObjPrintf("%s: %s and -y differ in length (%d and %d)", cmd, option, count, n));
+int differ_in_length(Tcl_Interp* interp, const char* cmd, const char* option, Tcl_Size count,
+                     Tcl_Size n) {
+  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s and -y differ in length (%" TCL_SIZE_MODIFIER
+                                         "d and %" TCL_SIZE_MODIFIER "d)",
+                                         cmd, option, count, n));
   return TCL_ERROR;
 }
 
@@ -201,14 +204,14 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
       !ye.take(interp, objv[5]) || Tcl_GetBooleanFromObj(interp, objv[6], &logx) != TCL_OK ||
       Tcl_GetBooleanFromObj(interp, objv[7], &logy) != TCL_OK)
     return TCL_ERROR;
-  const int n = ys.count();
+  const Tcl_Size n = ys.count();
   const bool indexed = xs.count() == 0;
   if (!indexed && xs.count() != n) return differ_in_length(interp, cmd, "-x", xs.count(), n);
   if (xe.count() && xe.count() != n) return differ_in_length(interp, cmd, "-xerr", xe.count(), n);
   if (ye.count() && ye.count() != n) return differ_in_length(interp, cmd, "-yerr", ye.count(), n);
 
   std::vector<double> px, py;
-  std::vector<int> cuts;
+  std::vector<size_t> cuts;
   px.reserve(n);
   py.reserve(n);
   Bars bx, by;
@@ -216,8 +219,8 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
   bool same = !indexed && !logx && !logy;
   bool gap = false;
   bool unused = true;
-  for (int i = 0; i < n; i++) {
-    double x = i, y = 0;
+  for (Tcl_Size i = 0; i < n; i++) {
+    double x = static_cast<double>(i), y = 0;
     Reading kx = indexed ? Reading::kNumber : xs.read(i, &x, &same);
     if (kx == Reading::kError) return not_a_number(interp, cmd, "-x", xs.item(i));
     Reading ky = ys.read(i, &y, &same);
@@ -229,7 +232,7 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
       same = false;
       continue;
     }
-    if (gap && !px.empty()) cuts.push_back(static_cast<int>(px.size()));
+    if (gap && !px.empty()) cuts.push_back(px.size());
     gap = false;
     double lx = logx ? std::log10(x) : x;
     double ly = logy ? std::log10(y) : y;
@@ -260,7 +263,7 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     Tcl_ListObjAppendElement(nullptr, result, double_list(py));
   }
   Tcl_Obj* cut_list = Tcl_NewListObj(0, nullptr);
-  for (int c : cuts) Tcl_ListObjAppendElement(nullptr, cut_list, Tcl_NewIntObj(c));
+  for (size_t c : cuts) Tcl_ListObjAppendElement(nullptr, cut_list, Tcl_NewSizeIntObj(c));
   Tcl_ListObjAppendElement(nullptr, result, cut_list);
   Tcl_Obj* bounds = Tcl_NewListObj(0, nullptr);
   rx.append_to(bounds);

@@ -2,7 +2,7 @@
 #ifndef VX_TCL_SERIES_H
 #define VX_TCL_SERIES_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 // Creates vurdex::ScanPoints in the interpreter.
 int VxSeriesSetup(Tcl_Interp* interp);

@@ -5,8 +5,14 @@
 #ifndef VX_TCL_WORDS_H
 #define VX_TCL_WORDS_H
 
+#include "tcl/tcl_compat.h"
+
 int VxWordInt(const char* word);
 float VxWordReal(const char* word);
+
+// The same, read from the text of a command's word.
+inline int VxWordInt(Tcl_Obj* word) { return VxWordInt(Tcl_GetString(word)); }
+inline float VxWordReal(Tcl_Obj* word) { return VxWordReal(Tcl_GetString(word)); }
 
 // The same limits for numbers that are values already.
 int VxClampInt(long long v);

@@ -18,31 +18,38 @@
 // wait_until expr: runs the event loop until the expression is true. A
 // failing expression is reported on standard error and ends the wait; the
 // command itself always succeeds.
-static int wait_until_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " expression\"", nullptr);
+static int wait_until_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]),
+                     " expression\"", nullptr);
     return TCL_ERROR;
   }
+  // The expression is held: an event handler may change the variable the
+  // word came from, and the word with it.
+  Tcl_Obj* expression = objv[1];
+  Tcl_IncrRefCount(expression);
   for (;;) {
     int value = 0;
-    if (Tcl_ExprBoolean(interp, argv[1], &value) != TCL_OK) {
-      fprintf(stderr, "wait_until command \"%s\" failed:\n\t %s\n", argv[1],
+    if (Tcl_ExprBooleanObj(interp, expression, &value) != TCL_OK) {
+      fprintf(stderr, "wait_until command \"%s\" failed:\n\t %s\n", Tcl_GetString(expression),
               Tcl_GetStringResult(interp));
       break;
     }
     if (value) break;
     Tcl_DoOneEvent(0);
   }
+  Tcl_DecrRefCount(expression);
   return TCL_OK;
 }
 
 int VxTclSetup(Tcl_Interp* interp) {
-  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   if (VxMatrixSetup(interp) != TCL_OK) return TCL_ERROR;
   if (VxSeriesSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
-  if (Tcl_Eval(interp, "tcl_findLibrary vurdex 5.1.0 \"\" vurdex.tcl VX_LIBRARY vxlibrary") !=
-      TCL_OK) {
+  const char* find_library =
+      "tcl_findLibrary vurdex " VX_VERSION_STRING " \"\" vurdex.tcl VX_LIBRARY vxlibrary";
+  if (Tcl_Eval(interp, find_library) != TCL_OK) {
     Tcl_UnsetVar(interp, "vxlibrary", TCL_GLOBAL_ONLY);
     Tcl_ResetResult(interp);
     return TCL_ERROR;
@@ -50,7 +57,7 @@ int VxTclSetup(Tcl_Interp* interp) {
   const char* dir = Tcl_GetVar(interp, "vxlibrary", TCL_GLOBAL_ONLY);
   if (!dir) return TCL_ERROR;
   vxP_set_library_dir(dir);
-  Tcl_CreateCommand(interp, "wait_until", wait_until_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "wait_until", wait_until_cmd, nullptr, nullptr);
   // Font and map files open as Tcl channels, so that Tcl's file systems
   // reach them.
   vxP_install_pdf_channels();
@@ -63,14 +70,14 @@ static int init_package(Tcl_Interp* interp) {
   vxP_set_tkwin_registrar(vxD_dispatch_init_tkw);
   vxLibraryInit();
   if (VxTclSetup(interp) != TCL_OK) return TCL_ERROR;
-  Tcl_CreateCommand(interp, "vxframe", VXFrameNew, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxframe", VXFrameNew, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Vurdexter", VX_VERSION);
   return TCL_OK;
 }
 
 extern "C" int Vurdexter_Init(Tcl_Interp* interp) {
   // Without either stub table nothing below can be called.
-  if (!Tcl_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
-  if (!Tk_InitStubs(interp, "8.1", 0)) return TCL_ERROR;
+  if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
+  if (!Tk_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   return VxGuardCommand(interp, [&] { return init_package(interp); });
 }

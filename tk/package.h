@@ -4,7 +4,7 @@
 #ifndef VX_TK_PACKAGE_H
 #define VX_TK_PACKAGE_H
 
-#include <tcl.h>
+#include "tcl/tcl_compat.h"
 
 extern "C" {
 // The entry `load` calls; the only symbol the package exports for Tcl.

@@ -3,6 +3,7 @@
 // release. The sub-commands are in widget_cmds.cpp.
 #include "tk/widget.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,100 +17,112 @@
 
 // ---- Options ----
 
-static const Tk_ConfigSpec config_specs[] = {
-    {TK_CONFIG_BOOLEAN, "-activeplot", nullptr, nullptr, "1", Tk_Offset(VurDexter, activeplot),
-     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
-    {TK_CONFIG_BORDER, "-background", "background", "Background", "Black",
-     Tk_Offset(VurDexter, background), TK_CONFIG_COLOR_ONLY, nullptr},
-    {TK_CONFIG_BORDER, "-background", "background", "Background", "White",
-     Tk_Offset(VurDexter, background), TK_CONFIG_MONO_ONLY, nullptr},
-    {TK_CONFIG_SYNONYM, "-bd", "borderWidth", nullptr, nullptr, 0, 0, nullptr},
-    {TK_CONFIG_SYNONYM, "-bg", "background", nullptr, nullptr, 0, 0, nullptr},
-    {TK_CONFIG_STRING, "-bopcmd", "bopcmd", "PgCommand", nullptr, Tk_Offset(VurDexter, bopcmd),
-     TK_CONFIG_NULL_OK, nullptr},
-    {TK_CONFIG_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "0",
-     Tk_Offset(VurDexter, borderWidth), 0, nullptr},
-    {TK_CONFIG_BOOLEAN, "-doublebuffer", nullptr, nullptr, "0", Tk_Offset(VurDexter, doublebuffer),
-     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
-    {TK_CONFIG_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", nullptr, Tk_Offset(VurDexter, cursor),
-     TK_CONFIG_NULL_OK, nullptr},
-    {TK_CONFIG_STRING, "-eopcmd", "eopcmd", "PgCommand", nullptr, Tk_Offset(VurDexter, eopcmd),
-     TK_CONFIG_NULL_OK, nullptr},
-    {TK_CONFIG_PIXELS, "-height", "height", "Height", "250", Tk_Offset(VurDexter, height), 0,
-     nullptr},
-    {TK_CONFIG_RELIEF, "-relief", "relief", "Relief", "flat", Tk_Offset(VurDexter, relief), 0,
-     nullptr},
-    {TK_CONFIG_PIXELS, "-width", "width", "Width", "250", Tk_Offset(VurDexter, width), 0, nullptr},
-    {TK_CONFIG_BOOLEAN, "-xhairs", nullptr, nullptr, "0", Tk_Offset(VurDexter, xhairs),
-     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
-    {TK_CONFIG_BOOLEAN, "-rubberband", nullptr, nullptr, "0", Tk_Offset(VurDexter, rubberband),
-     TK_CONFIG_DONT_SET_DEFAULT, nullptr},
-    {TK_CONFIG_STRING, "-xscrollcommand", "xScrollCommand", "ScrollCommand", nullptr,
-     Tk_Offset(VurDexter, xScrollCommand), TK_CONFIG_NULL_OK, nullptr},
-    {TK_CONFIG_STRING, "-yscrollcommand", "yScrollCommand", "ScrollCommand", nullptr,
-     Tk_Offset(VurDexter, yScrollCommand), TK_CONFIG_NULL_OK, nullptr},
-    {TK_CONFIG_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", Tk_Offset(VurDexter, antialias),
-     0, nullptr},
-    {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
+// The widget's options, in the order configure lists them. The booleans
+// without a database name keep at creation the values the record starts
+// with. Every value lives in the record in its internal form only.
+static const Tk_OptionSpec option_specs[] = {
+    {TK_OPTION_BOOLEAN, "-activeplot", nullptr, nullptr, "1", TCL_INDEX_NONE,
+     offsetof(VurDexter, activeplot), TK_OPTION_DONT_SET_DEFAULT, nullptr, 0},
+    // The client data of a border is its default on a monochrome display.
+    {TK_OPTION_BORDER, "-background", "background", "Background", "Black", TCL_INDEX_NONE,
+     offsetof(VurDexter, background), 0, "White", 0},
+    // The client data of a synonym is the option it stands for.
+    {TK_OPTION_SYNONYM, "-bd", nullptr, nullptr, nullptr, TCL_INDEX_NONE, TCL_INDEX_NONE, 0,
+     "-borderwidth", 0},
+    {TK_OPTION_SYNONYM, "-bg", nullptr, nullptr, nullptr, TCL_INDEX_NONE, TCL_INDEX_NONE, 0,
+     "-background", 0},
+    {TK_OPTION_STRING, "-bopcmd", "bopcmd", "PgCommand", nullptr, TCL_INDEX_NONE,
+     offsetof(VurDexter, bopcmd), TK_OPTION_NULL_OK, nullptr, 0},
+    {TK_OPTION_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "0", TCL_INDEX_NONE,
+     offsetof(VurDexter, borderWidth), 0, nullptr, 0},
+    {TK_OPTION_BOOLEAN, "-doublebuffer", nullptr, nullptr, "0", TCL_INDEX_NONE,
+     offsetof(VurDexter, doublebuffer), TK_OPTION_DONT_SET_DEFAULT, nullptr, 0},
+    // Tk defines a cursor option's cursor on the window as it sets it.
+    {TK_OPTION_CURSOR, "-cursor", "cursor", "Cursor", nullptr, TCL_INDEX_NONE,
+     offsetof(VurDexter, cursor), TK_OPTION_NULL_OK, nullptr, 0},
+    {TK_OPTION_STRING, "-eopcmd", "eopcmd", "PgCommand", nullptr, TCL_INDEX_NONE,
+     offsetof(VurDexter, eopcmd), TK_OPTION_NULL_OK, nullptr, 0},
+    {TK_OPTION_PIXELS, "-height", "height", "Height", "250", TCL_INDEX_NONE,
+     offsetof(VurDexter, height), 0, nullptr, 0},
+    {TK_OPTION_RELIEF, "-relief", "relief", "Relief", "flat", TCL_INDEX_NONE,
+     offsetof(VurDexter, relief), 0, nullptr, 0},
+    {TK_OPTION_PIXELS, "-width", "width", "Width", "250", TCL_INDEX_NONE,
+     offsetof(VurDexter, width), 0, nullptr, 0},
+    {TK_OPTION_BOOLEAN, "-xhairs", nullptr, nullptr, "0", TCL_INDEX_NONE,
+     offsetof(VurDexter, xhairs), TK_OPTION_DONT_SET_DEFAULT, nullptr, 0},
+    {TK_OPTION_BOOLEAN, "-rubberband", nullptr, nullptr, "0", TCL_INDEX_NONE,
+     offsetof(VurDexter, rubberband), TK_OPTION_DONT_SET_DEFAULT, nullptr, 0},
+    {TK_OPTION_STRING, "-xscrollcommand", "xScrollCommand", "ScrollCommand", nullptr,
+     TCL_INDEX_NONE, offsetof(VurDexter, xScrollCommand), TK_OPTION_NULL_OK, nullptr, 0},
+    {TK_OPTION_STRING, "-yscrollcommand", "yScrollCommand", "ScrollCommand", nullptr,
+     TCL_INDEX_NONE, offsetof(VurDexter, yScrollCommand), TK_OPTION_NULL_OK, nullptr, 0},
+    {TK_OPTION_BOOLEAN, "-antialias", "antiAlias", "AntiAlias", "0", TCL_INDEX_NONE,
+     offsetof(VurDexter, antialias), 0, nullptr, 0},
+    {TK_OPTION_END, nullptr, nullptr, nullptr, nullptr, TCL_INDEX_NONE, TCL_INDEX_NONE, 0,
+     nullptr, 0},
 };
 
-const Tk_ConfigSpec* vxP_frame_config_specs() { return config_specs; }
+Tk_OptionTable vxP_frame_option_table(Tcl_Interp* interp) {
+  // Tk keeps one table per interpreter and hands back the same one.
+  return Tk_CreateOptionTable(interp, option_specs);
+}
 
 // The word the manual shows for an option's value.
-static const char* value_kind(int type) {
+static const char* value_kind(Tk_OptionType type) {
   switch (type) {
-    case TK_CONFIG_BOOLEAN: return "boolean";
-    case TK_CONFIG_BORDER:
-    case TK_CONFIG_COLOR: return "color";
-    case TK_CONFIG_PIXELS: return "pixels";
-    case TK_CONFIG_RELIEF: return "relief";
-    case TK_CONFIG_CURSOR:
-    case TK_CONFIG_ACTIVE_CURSOR: return "cursor";
-    case TK_CONFIG_INT: return "integer";
-    case TK_CONFIG_DOUBLE: return "number";
+    case TK_OPTION_BOOLEAN: return "boolean";
+    case TK_OPTION_BORDER:
+    case TK_OPTION_COLOR: return "color";
+    case TK_OPTION_PIXELS: return "pixels";
+    case TK_OPTION_RELIEF: return "relief";
+    case TK_OPTION_CURSOR: return "cursor";
+    case TK_OPTION_INT: return "integer";
+    case TK_OPTION_DOUBLE: return "number";
     default: return "string";
   }
 }
 
-// The row that holds the value of a synonym's database name.
-static const Tk_ConfigSpec* synonym_target(const Tk_ConfigSpec* synonym) {
-  for (const Tk_ConfigSpec* s = config_specs; s->type != TK_CONFIG_END; s++)
-    if (s->type != TK_CONFIG_SYNONYM && s->dbName && strcmp(s->dbName, synonym->dbName) == 0)
+static const char* client_text(const Tk_OptionSpec* s) {
+  return static_cast<const char*>(s->clientData);
+}
+
+// The row of the option a synonym stands for.
+static const Tk_OptionSpec* synonym_target(const Tk_OptionSpec* synonym) {
+  for (const Tk_OptionSpec* s = option_specs; s->type != TK_OPTION_END; s++)
+    if (s->type != TK_OPTION_SYNONYM && strcmp(s->optionName, client_text(synonym)) == 0)
       return s;
   return nullptr;
 }
 
 std::vector<VxUsage> VXFrameOptionUsages() {
   std::vector<VxUsage> out;
-  for (const Tk_ConfigSpec* s = config_specs; s->type != TK_CONFIG_END; s++) {
-    std::string line = s->argvName;
-    if (s->type == TK_CONFIG_SYNONYM) {
-      const Tk_ConfigSpec* target = synonym_target(s);
+  for (const Tk_OptionSpec* s = option_specs; s->type != TK_OPTION_END; s++) {
+    std::string line = s->optionName;
+    if (s->type == TK_OPTION_SYNONYM) {
+      const Tk_OptionSpec* target = synonym_target(s);
       if (!target) continue;
-      line += std::string(" ") + value_kind(target->type) + ", same as " + target->argvName;
-      out.push_back({s->argvName, line});
+      line += std::string(" ") + value_kind(target->type) + ", same as " + target->optionName;
+      out.push_back({s->optionName, line});
       continue;
     }
-    // The row for monochrome displays is told with its colour twin.
-    if (s->specFlags & TK_CONFIG_MONO_ONLY) continue;
     line += std::string(" ") + value_kind(s->type);
     if (s->defValue) line += std::string(", default ") + s->defValue;
-    if (s->specFlags & TK_CONFIG_COLOR_ONLY)
-      for (const Tk_ConfigSpec* m = config_specs; m->type != TK_CONFIG_END; m++)
-        if ((m->specFlags & TK_CONFIG_MONO_ONLY) && strcmp(m->argvName, s->argvName) == 0 &&
-            m->defValue)
-          line += std::string(" (") + m->defValue + " on a monochrome display)";
-    out.push_back({s->argvName, line});
+    bool colour = s->type == TK_OPTION_BORDER || s->type == TK_OPTION_COLOR;
+    if (colour && s->clientData)
+      line += std::string(" (") + client_text(s) + " on a monochrome display)";
+    out.push_back({s->optionName, line});
   }
   return out;
 }
 
 // Whether the option words name -width or -height (Tk accepts any
 // abbreviation of them: no other option starts with -w or -h).
-static bool size_given(int argc, const char** argv) {
-  for (int i = 0; i < argc; i += 2) {
-    size_t len = strlen(argv[i]);
-    if (len >= 2 && (strncmp(argv[i], "-width", len) == 0 || strncmp(argv[i], "-height", len) == 0))
+static bool size_given(Tcl_Size objc, Tcl_Obj* const objv[]) {
+  for (Tcl_Size i = 0; i < objc; i += 2) {
+    Tcl_Size len = 0;
+    const char* word = Tcl_GetStringFromObj(objv[i], &len);
+    size_t n = static_cast<size_t>(len);
+    if (n >= 2 && (strncmp(word, "-width", n) == 0 || strncmp(word, "-height", n) == 0))
       return true;
   }
   return false;
@@ -353,11 +366,14 @@ void VXFrameApplyView(VurDexter* vx) {
 
 // ---- Applying options ----
 
-int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char** argv,
-                        int flags) {
-  if (Tk_ConfigureWidget(interp, vx->tk_window, config_specs, argc, argv,
-                         reinterpret_cast<char*>(vx), flags) != TCL_OK)
+int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  // Tk sets the options one after another; a bad value puts back every
+  // option it had set before, so the record is as it was.
+  Tk_SavedOptions saved;
+  if (Tk_SetOptions(interp, reinterpret_cast<char*>(vx), vx->option_table, objc, objv,
+                    vx->tk_window, &saved, nullptr) != TCL_OK)
     return TCL_ERROR;
+  Tk_FreeSavedOptions(&saved);
 
   bool redisplay = false;
   VxStream* pls = vxP_frame_stream(vx);
@@ -429,15 +445,16 @@ static void command_deleted(ClientData data) {
   if (vx->tk_window) Tk_DestroyWindow(vx->tk_window);
 }
 
-static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc < 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " pathName ?options?\"",
-                     nullptr);
+static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc < 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]),
+                     " pathName ?options?\"", nullptr);
     return TCL_ERROR;
   }
   Tk_Window main_window = Tk_MainWindow(interp);
   if (!main_window) return TCL_ERROR;
-  Tk_Window tkwin = Tk_CreateWindowFromPath(interp, main_window, argv[1], nullptr);
+  Tk_Window tkwin =
+      Tk_CreateWindowFromPath(interp, main_window, Tcl_GetString(objv[1]), nullptr);
   if (!tkwin) return TCL_ERROR;
   Tk_SetClass(tkwin, "Vxframe");
 
@@ -447,7 +464,7 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   vx->x_display = Tk_Display(tkwin);
   vx->interp = interp;
   vx->widget_cmd =
-      Tcl_CreateCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
+      Tcl_CreateObjCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
   vx->cursor = None;
   vx->width = Tk_Width(tkwin);
   vx->height = Tk_Height(tkwin);
@@ -473,12 +490,15 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   Tk_CreateEventHandler(tkwin, ExposureMask, VXFrameExposeEH, vx);
   set_pointer_handlers(vx, true);
 
-  if (VXFrameApplyOptions(interp, vx, argc - 2, argv + 2, 0) != TCL_OK) {
+  // The defaults and the option database first, then the words.
+  vx->option_table = vxP_frame_option_table(interp);
+  if (Tk_InitOptions(interp, reinterpret_cast<char*>(vx), vx->option_table, tkwin) != TCL_OK ||
+      VXFrameApplyOptions(interp, vx, objc - 2, objv + 2) != TCL_OK) {
     Tk_DestroyWindow(tkwin);
     return TCL_ERROR;
   }
   // The default size request, unless the script asked for a size.
-  bool sized = size_given(argc - 2, argv + 2);
+  bool sized = size_given(objc - 2, objv + 2);
 
   // The first page runs the -bopcmd script, which may destroy the window.
   // A fatal library error fails the command; the widget stays, with its
@@ -499,8 +519,8 @@ static int new_frame(Tcl_Interp* interp, int argc, const char** argv) {
   return status;
 }
 
-int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return VxGuardCommand(interp, [&] { return new_frame(interp, argc, argv); });
+int VXFrameNew(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return VxGuardCommand(interp, [&] { return new_frame(interp, objc, objv); });
 }
 
 // ---- Events ----
@@ -523,6 +543,9 @@ static void structure_event(VurDexter* vx, XEvent* event) {
     case DestroyNotify: {
       // Tk may report the destruction twice; the first one does the work.
       if (!vx->tk_window) break;
+      // Tk frees the cursor and border of the options on the window's
+      // display while the window is still there.
+      Tk_FreeConfigOptions(reinterpret_cast<char*>(vx), vx->option_table, vx->tk_window);
       vx->tk_window = nullptr;
       // A command already deleted has left no token to delete.
       if (vx->widget_cmd) Tcl_DeleteCommandFromToken(vx->interp, vx->widget_cmd);
@@ -731,11 +754,10 @@ static void end_streams(VurDexter* vx) {
   if (vxP_stream(previous) == previous_stream) vxsstrm(previous);
 }
 
-void VXFrameRelease(char* data) {
-  VurDexter* vx = reinterpret_cast<VurDexter*>(data);
+void VXFrameRelease(VxFreeBlock data) {
+  VurDexter* vx = static_cast<VurDexter*>(static_cast<void*>(data));
   if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_STOP | TKW_NEXT_PAGE;
 
-  Tk_FreeOptions(config_specs, data, vx->x_display, 0);
   free(vx->print_program);
   if (vx->crosshair_cursor) Tk_FreeCursor(vx->x_display, vx->crosshair_cursor);
   if (vx->xor_gc) Tk_FreeGC(vx->x_display, vx->xor_gc);

@@ -6,15 +6,15 @@
 #ifndef VX_TK_WIDGET_H
 #define VX_TK_WIDGET_H
 
-#include <tcl.h>
 #include <tk.h>
 
 #include <vector>
 
 #include "core/messages.h"
 #include "core/vxstream.h"
-#include "tk/tkwin.h"
 #include "tcl/cmdtable.h"
+#include "tcl/tcl_compat.h"
+#include "tk/tkwin.h"
 
 // Bits of VurDexter::refresh_flags.
 enum {
@@ -27,16 +27,18 @@ enum {
 
 constexpr int VX_FRAME_DEVICE_SLOTS = 20;  // room in the device lists, null-terminated
 
-// The widget record. Plain, so that Tk's configuration table reaches the
-// option fields by offset. Option fields are owned by Tk's option handling
-// and released with Tk_FreeOptions.
+// The widget record. Plain, so that Tk's option table reaches the option
+// fields by offset. Option fields are owned by Tk's option handling and
+// released with Tk_FreeConfigOptions when the window is destroyed.
 struct VurDexter {
   Tk_Window tk_window;     // the window; null once it is destroyed
   Display* x_display;      // the window's display
   Tcl_Interp* interp;      // the interpreter that made the widget
   Tcl_Command widget_cmd;  // the widget command, named like the path
+  Tk_OptionTable option_table;  // the options (option_specs) in the interpreter
 
-  Tk_3DBorder background;  // -background; may be null before the options are applied
+  Tk_3DBorder background;  // -background; null before the options are applied and
+                           // once the window is destroyed
   int borderWidth;         // -borderwidth, pixels
   int relief;              // -relief
   int width, height;       // -width, -height; refreshed from the window on events
@@ -88,17 +90,19 @@ struct VurDexter {
 };
 
 // `vxframe pathName ?options?`
-int VXFrameNew(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int VXFrameNew(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 // The widget command (widget_cmds.cpp).
-int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv);
+int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, int argc, const char** argv,
-                        int flags);
+// Sets the options from the words objv (names and values) and brings the
+// window and the stream in line with them. A bad name or value fails the
+// command and leaves every option as it was.
+int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, Tcl_Size objc, Tcl_Obj* const objv[]);
 void VXFrameConfigureEH(ClientData data, XEvent* event);
 void VXFrameExposeEH(ClientData data, XEvent* event);
 void VXFrameRefresh(ClientData data);
 void VXFrameMapped(ClientData data);
-void VXFrameRelease(char* data);
+void VXFrameRelease(VxFreeBlock data);
 
 // For the sub-commands: schedule a full replay; set the plot window from the
 // view and replay.

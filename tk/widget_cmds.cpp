@@ -17,6 +17,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/drvopt.h"
 #include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
@@ -29,16 +30,27 @@
 
 namespace {
 
-using SubProc = int (*)(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv);
+using SubProc = int (*)(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc,
+                        Tcl_Obj* const objv[]);
 
-int wrong_args(Tcl_Interp* interp, const char* path, const char* usage) {
-  Tcl_AppendResult(interp, "wrong # args: should be \"", path, usage, "\"", nullptr);
+int wrong_args(Tcl_Interp* interp, Tcl_Obj* path, const char* usage) {
+  Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(path), usage, "\"",
+                   nullptr);
   return TCL_ERROR;
 }
 
 int error(Tcl_Interp* interp, const char* message) {
   Tcl_AppendResult(interp, message, nullptr);
   return TCL_ERROR;
+}
+
+// The text of word i, or null (empty) when there are fewer words.
+const char* word_or_null(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
+  return i < objc ? Tcl_GetString(objv[i]) : nullptr;
+}
+
+const char* word_or_empty(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
+  return i < objc ? Tcl_GetString(objv[i]) : "";
 }
 
 // A non-empty word that begins the name.
@@ -151,10 +163,10 @@ void append_int(Tcl_Interp* interp, const char* format, int v) {
   Tcl_AppendElement(interp, text);
 }
 
-// In these procedures argv[0] is the colour-map command's name.
+// In these procedures objv[0] is the colour-map command's name.
 
 // vxgcmap0
-int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
+int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   VxStream* s = vxP_current_stream();
   append_int(interp, "%d", s->ncol0);
   for (int i = 0; i < s->ncol0 && s->cmap0; i++)
@@ -169,7 +181,7 @@ int component_byte(float c) {
 }
 
 // vxgcmap1
-int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
+int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   VxStream* s = vxP_current_stream();
   append_int(interp, "%d", s->cmap1_npts);
   for (int i = 0; i < s->cmap1_npts; i++) {
@@ -186,19 +198,19 @@ int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, int, const char**) {
 }
 
 // vxscmap0 n col ...
-int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  int n = argc > 1 ? VxWordInt(argv[1]) : 0;
+int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
   if (n > 16 || n < 1) {
-    Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", argc > 1 ? argv[1] : "",
+    Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", word_or_empty(objc, objv, 1),
                      nullptr);
     return TCL_ERROR;
   }
   // Resizing keeps the entries there are and gives new ones their defaults.
   vxscmap0n(n);
   int status = TCL_OK;
-  for (int i = 0; i < n && 2 + i < argc && status == TCL_OK; i++) {
+  for (int i = 0; i < n && 2 + i < objc && status == TCL_OK; i++) {
     std::string token;
-    if (!Tokens(argv[2 + i]).next(&token)) break;
+    if (!Tokens(Tcl_GetString(objv[2 + i])).next(&token)) break;
     status = set_cmap0_entry(vx, interp, i, token.c_str());
   }
   vxP_driver_state(STATE_CMAP0);
@@ -206,14 +218,14 @@ int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv)
 }
 
 // vxscmap1 n list
-int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  int n = argc > 1 ? VxWordInt(argv[1]) : 0;
+int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
   if (n > 32 || n < 1) {
     Tcl_AppendResult(interp, "illegal number of control points in cmap1: ",
-                     argc > 1 ? argv[1] : "", nullptr);
+                     word_or_empty(objc, objv, 1), nullptr);
     return TCL_ERROR;
   }
-  Tokens tokens(argc > 2 ? argv[2] : "");
+  Tokens tokens(word_or_empty(objc, objv, 2));
   int status = TCL_OK;
   std::string colour, position, reverse;
   for (int i = 0; i < n && status == TCL_OK && tokens.next(&colour); i++) {
@@ -230,30 +242,31 @@ int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv)
 }
 
 // vxscol0 i colour
-int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   VxStream* s = vxP_current_stream();
-  int i = argc > 1 ? VxWordInt(argv[1]) : 0;
-  if (argc < 2 || i < 0 || i >= s->ncol0) {
-    Tcl_AppendResult(interp, "illegal color number in cmap0: ", argc > 1 ? argv[1] : "", nullptr);
+  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
+  if (objc < 2 || i < 0 || i >= s->ncol0) {
+    Tcl_AppendResult(interp, "illegal color number in cmap0: ", word_or_empty(objc, objv, 1),
+                     nullptr);
     return TCL_ERROR;
   }
-  int status = set_cmap0_entry(vx, interp, i, argc > 2 ? argv[2] : nullptr);
+  int status = set_cmap0_entry(vx, interp, i, word_or_null(objc, objv, 2));
   vxP_driver_state(STATE_CMAP0);
   return status;
 }
 
 // vxscol1 i colour position reverse
-int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   VxStream* s = vxP_current_stream();
-  int i = argc > 1 ? VxWordInt(argv[1]) : 0;
+  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
   // One past the points in use may be set; never past the record's room.
-  if (argc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
-    Tcl_AppendResult(interp, "illegal control point number in cmap1: ", argc > 1 ? argv[1] : "",
-                     nullptr);
+  if (objc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
+    Tcl_AppendResult(interp, "illegal control point number in cmap1: ",
+                     word_or_empty(objc, objv, 1), nullptr);
     return TCL_ERROR;
   }
-  int status = set_control_point(vx, interp, i, argc > 2 ? argv[2] : nullptr,
-                                 argc > 3 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr);
+  int status = set_control_point(vx, interp, i, word_or_null(objc, objv, 2),
+                                 word_or_null(objc, objv, 3), word_or_null(objc, objv, 4));
   vxP_cmap1_calc();
   return status;
 }
@@ -294,43 +307,48 @@ const ColourMapCommand* find_colour_map_command(const char* name) {
 }
 
 // ---- Sub-commands ----
-// Each starts with its usage; argv[0] is the path, argv[1] the sub-command.
+// Each starts with its usage; objv[0] is the path, objv[1] the sub-command.
 
 // pathName cmd ?name args ...?
-int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc == 2) return VxCmdDispatch(colour_map_list(), interp, 0, argv + 2);
+int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc == 2) return VxCmdDispatch(colour_map_list(), interp, 0, objv + 2);
   update_if_not_plotted(vx, interp);
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   int status;
-  if (const ColourMapCommand* c = find_colour_map_command(argv[2]))
-    status = c->proc(vx, interp, argc - 2, argv + 2);
+  if (const ColourMapCommand* c = find_colour_map_command(Tcl_GetString(objv[2])))
+    status = c->proc(vx, interp, objc - 2, objv + 2);
   else
-    status = VxCmdDispatch(colour_map_list(), interp, argc - 2, argv + 2);
+    status = VxCmdDispatch(colour_map_list(), interp, objc - 2, objv + 2);
   vxflush();
   return status;
 }
 
 // pathName cget option
-int cget_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 3) return wrong_args(interp, argv[0], " cget option");
-  return Tk_ConfigureValue(interp, vx->tk_window, vxP_frame_config_specs(),
-                           reinterpret_cast<char*>(vx), argv[2], 0);
+int cget_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc != 3) return wrong_args(interp, objv[0], " cget option");
+  Tcl_Obj* value = Tk_GetOptionValue(interp, reinterpret_cast<char*>(vx), vx->option_table,
+                                     objv[2], vx->tk_window);
+  if (!value) return TCL_ERROR;
+  Tcl_SetObjResult(interp, value);
+  return TCL_OK;
 }
 
 // pathName configure ?option? ?value option value ...?
-int configure_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  char* record = reinterpret_cast<char*>(vx);
-  if (argc == 2)
-    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record, nullptr, 0);
-  if (argc == 3)
-    return Tk_ConfigureInfo(interp, vx->tk_window, vxP_frame_config_specs(), record, argv[2], 0);
-  return VXFrameApplyOptions(interp, vx, argc - 2, argv + 2, TK_CONFIG_ARGV_ONLY);
+int configure_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc <= 3) {
+    Tcl_Obj* info = Tk_GetOptionInfo(interp, reinterpret_cast<char*>(vx), vx->option_table,
+                                     objc == 3 ? objv[2] : nullptr, vx->tk_window);
+    if (!info) return TCL_ERROR;
+    Tcl_SetObjResult(interp, info);
+    return TCL_OK;
+  }
+  return VXFrameApplyOptions(interp, vx, objc - 2, objv + 2);
 }
 
 // pathName closelink
-int closelink_cmd(VurDexter*, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc > 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], nullptr);
+int closelink_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc > 2) {
+    Tcl_AppendResult(interp, "wrong # args: should be \"", Tcl_GetString(objv[0]), nullptr);
     return TCL_ERROR;
   }
   return TCL_OK;
@@ -345,10 +363,10 @@ void draw_box(VurDexter* vx) {
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // pathName draw op ?options?
-int draw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc < 3) return wrong_args(interp, argv[0], " draw op ?options?");
+int draw_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc < 3) return wrong_args(interp, objv[0], " draw op ?options?");
   update_if_not_plotted(vx, interp);
-  const char* op = argv[2];
+  const char* op = Tcl_GetString(objv[2]);
   if (strcmp(op, "init") == 0) {
     Tk_DefineCursor(vx->tk_window, vx->crosshair_cursor);
   } else if (strcmp(op, "end") == 0) {
@@ -360,12 +378,12 @@ int draw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     vx->box_shown = 0;
   } else if (strcmp(op, "rect") == 0) {
     // pathName draw rect x0 y0 x1 y1
-    if (argc < 7) return wrong_args(interp, argv[0], " draw rect x0 y0 x1 y1");
+    if (objc < 7) return wrong_args(interp, objv[0], " draw rect x0 y0 x1 y1");
     int w = Tk_Width(vx->tk_window) - 1, h = Tk_Height(vx->tk_window) - 1;
-    short x0 = static_cast<short>(clamp(VxWordInt(argv[3]), 0, w));
-    short y0 = static_cast<short>(clamp(VxWordInt(argv[4]), 0, h));
-    short x1 = static_cast<short>(clamp(VxWordInt(argv[5]), 0, w));
-    short y1 = static_cast<short>(clamp(VxWordInt(argv[6]), 0, h));
+    short x0 = static_cast<short>(clamp(VxWordInt(objv[3]), 0, w));
+    short y0 = static_cast<short>(clamp(VxWordInt(objv[4]), 0, h));
+    short x1 = static_cast<short>(clamp(VxWordInt(objv[5]), 0, w));
+    short y1 = static_cast<short>(clamp(VxWordInt(objv[6]), 0, h));
     if (vx->box_shown) draw_box(vx);
     XPoint box[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     memcpy(vx->box_points, box, sizeof box);
@@ -377,15 +395,16 @@ int draw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // pathName info ?devkeys|devnames?
-int info_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc == 2) {
+int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc == 2) {
     Tcl_AppendResult(interp, "devkeys devnames", nullptr);
     return TCL_OK;
   }
   const char** list = nullptr;
-  if (strncmp(argv[2], "devkeys", strlen(argv[2])) == 0)
+  const char* word = Tcl_GetString(objv[2]);
+  if (strncmp(word, "devkeys", strlen(word)) == 0)
     list = vx->device_keywords;
-  else if (strncmp(argv[2], "devnames", strlen(argv[2])) == 0)
+  else if (strncmp(word, "devnames", strlen(word)) == 0)
     list = vx->device_descriptions;
   if (!list) {
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
@@ -396,17 +415,17 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // pathName nextpage
-int nextpage_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc > 2) return wrong_args(interp, argv[0], " nextpage");
+int nextpage_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc > 2) return wrong_args(interp, objv[0], " nextpage");
   if (tkwDevice* dev = vxP_frame_device(vx)) dev->wait_flags |= TKW_NEXT_PAGE;
   return TCL_OK;
 }
 
 // pathName orient ?rot?
-int orient_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int orient_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  if (argc > 2) {
-    vxsdiori(VxWordReal(argv[2]));
+  if (objc > 2) {
+    vxsdiori(VxWordReal(objv[2]));
     return VXFrameRequestReplay(vx);
   }
   float rot;
@@ -418,23 +437,23 @@ int orient_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // pathName openlink arg ?arg ...?
-int openlink_cmd(VurDexter*, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc < 3) return wrong_args(interp, argv[0], " option ?arg arg ...?");
+int openlink_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc < 3) return wrong_args(interp, objv[0], " option ?arg arg ...?");
   return TCL_OK;
 }
 
 // pathName page ?mar aspect jx jy?
-int page_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int page_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  if (argc == 2) {
+  if (objc == 2) {
     float mar, aspect, jx, jy;
     vxgdidev(&mar, &aspect, &jx, &jy);
     append_format(interp, "%g %g %g %g", mar, aspect, jx, jy);
     return TCL_OK;
   }
-  if (argc < 6) return wrong_args(interp, argv[0], " page mar aspect jx jy");
-  vxsdidev(VxWordReal(argv[2]), VxWordReal(argv[3]),
-           VxWordReal(argv[4]), VxWordReal(argv[5]));
+  if (objc < 6) return wrong_args(interp, objv[0], " page mar aspect jx jy");
+  vxsdidev(VxWordReal(objv[2]), VxWordReal(objv[3]),
+           VxWordReal(objv[4]), VxWordReal(objv[5]));
   return VXFrameRequestReplay(vx);
 }
 
@@ -534,9 +553,11 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   }
   vxsdev(device);
   // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
-  // the pixels of raster files.
+  // the pixels of raster files. So are its driver options (vxsetopt
+  // drvopt), which the copy's driver reads.
   if (vx->stream && vx->stream->page_xdpi > 0)
     vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
+  vxP_copy_driver_options(vx->stream);
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
@@ -574,7 +595,7 @@ int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
 }
 
 // pathName print
-int print_cmd(VurDexter* vx, Tcl_Interp* interp, int, const char**) {
+int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   if (!is_file_device("vxmeta")) return error(interp, "Error -- no metafile device");
@@ -617,20 +638,20 @@ std::string save_file_name(VurDexter* vx) {
 }
 
 // pathName save ?as device file? | ?close?
-int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  if (argc == 2) {
+  if (objc == 2) {
     if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
     std::string name = save_file_name(vx);
     if (!on_copy(vx, interp, vx->save_stream_id, [&] { write_copy(vx); }))
       return save_failed(vx, interp, name);
     return TCL_OK;
   }
-  const char* word = argv[2];
+  const char* word = Tcl_GetString(objv[2]);
   if (strncmp(word, "as", strlen(word)) == 0) {
     // pathName save as device file
-    if (argc < 5) return wrong_args(interp, argv[0], " save as device file");
+    if (objc < 5) return wrong_args(interp, objv[0], " save as device file");
     if (vxP_frame_save_stream(vx)) {
       // The file being replaced is finished first; its failure is this
       // command's.
@@ -640,16 +661,18 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
       if (!end_copy(vx, interp, strm)) return copy_error(vx, interp, name);
     }
     vx->save_stream_id = 0;
-    if (!is_file_device(argv[3])) {
-      Tcl_AppendResult(interp, "Error -- unknown file device \"", argv[3], "\"", nullptr);
+    const char* device = Tcl_GetString(objv[3]);
+    const char* file_name = Tcl_GetString(objv[4]);
+    if (!is_file_device(device)) {
+      Tcl_AppendResult(interp, "Error -- unknown file device \"", device, "\"", nullptr);
       return TCL_ERROR;
     }
-    FILE* file = fopen(argv[4], "wb+");
+    FILE* file = fopen(file_name, "wb+");
     if (!file) {
-      Tcl_AppendResult(interp, "Error -- cannot open file ", argv[4], " for writing", nullptr);
+      Tcl_AppendResult(interp, "Error -- cannot open file ", file_name, " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, argv[3], file, argv[4]);
+    int strm = new_copy_stream(vx, device, file, file_name);
     if (strm < 0) {
       fclose(file);
       return error(interp, "Error -- cannot create stream");
@@ -657,7 +680,8 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     vx->save_stream_id = strm;
     vx->save_stream = vxP_current_ref();
     vxsstrm(vx->stream_id);
-    if (!on_copy(vx, interp, strm, [&] { write_copy(vx); })) return save_failed(vx, interp, argv[4]);
+    if (!on_copy(vx, interp, strm, [&] { write_copy(vx); }))
+      return save_failed(vx, interp, file_name);
     return TCL_OK;
   }
   if (strncmp(word, "close", strlen(word)) == 0) {
@@ -673,18 +697,18 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // pathName redraw
-int redraw_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc > 2) return wrong_args(interp, argv[0], " redraw");
+int redraw_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc > 2) return wrong_args(interp, objv[0], " redraw");
   // A page that lost records can't be drawn again in full.
   if (vxP_frame_stream(vx) && !vxbuf_complete()) return error(interp, VXBUF_LOST);
   return VXFrameRequestReplay(vx);
 }
 
 // pathName report wc x y
-int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc == 2) return error(interp, "report what?");
-  if (strcmp(argv[2], "wc") != 0) return error(interp, "nonsensical request.");
-  if (argc != 5) return error(interp, "Wrong # of args: report wc x y");
+int report_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc == 2) return error(interp, "report what?");
+  if (strcmp(Tcl_GetString(objv[2]), "wc") != 0) return error(interp, "nonsensical request.");
+  if (objc != 5) return error(interp, "Wrong # of args: report wc x y");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   tkwDevice* dev = vxP_frame_device(vx);
   if (!dev) return error(interp, "Cannot locate");
@@ -692,8 +716,8 @@ int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
   float w = dev->width > 1 ? static_cast<float>(dev->width - 1) : 1.0f;
   float h = dev->height > 1 ? static_cast<float>(dev->height - 1) : 1.0f;
   VxGraphicsInput* gin = &dev->cursor_input;
-  gin->dX = VxWordReal(argv[3]) / w;
-  gin->dY = 1 - VxWordReal(argv[4]) / h;
+  gin->dX = VxWordReal(objv[3]) / w;
+  gin->dY = 1 - VxWordReal(objv[4]) / h;
   if (vxP_translate_cursor(gin)) {
     append_format(interp, "%f %f", gin->wX, gin->wY, 0, 0);
   } else {
@@ -705,7 +729,7 @@ int report_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 // ---- View and scrolling ----
 
 // The four words as a box in 0..1, corners ordered.
-void read_box(const char** words, float* x0, float* y0, float* x1, float* y1) {
+void read_box(Tcl_Obj* const* words, float* x0, float* y0, float* x1, float* y1) {
   float v[4];
   for (int i = 0; i < 4; i++) {
     float f = VxWordReal(words[i]);
@@ -718,15 +742,15 @@ void read_box(const char** words, float* x0, float* y0, float* x1, float* y1) {
 }
 
 // pathName view ?bounds | reset ?wait? | select x0 y0 x1 y1 | zoom x0 y0 x1 y1 ?wait??
-int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
+int view_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
   float x0, y0, x1, y1;
-  if (argc == 2) {
+  if (objc == 2) {
     vxgdiplt(&x0, &y0, &x1, &y1);
     append_floats(interp, x0, y0, x1, y1);
     return TCL_OK;
   }
-  const char* word = argv[2];
+  const char* word = Tcl_GetString(objv[2]);
   bool wait = false;
   if (is_prefix(word, "bounds")) {
     x0 = y0 = 0;
@@ -736,17 +760,17 @@ int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
     return TCL_OK;
   } else if (is_prefix(word, "reset")) {
     vxsdiplt(0, 0, 1, 1);
-    wait = argc > 3 && strcmp(argv[3], "wait") == 0;
+    wait = objc > 3 && strcmp(Tcl_GetString(objv[3]), "wait") == 0;
   } else if (is_prefix(word, "select")) {
-    if (argc < 7) return wrong_args(interp, argv[0], " view select xmin ymin xmax ymax");
-    read_box(argv + 3, &x0, &y0, &x1, &y1);
+    if (objc < 7) return wrong_args(interp, objv[0], " view select xmin ymin xmax ymax");
+    read_box(objv + 3, &x0, &y0, &x1, &y1);
     vxsdiplt(x0, y0, x1, y1);
   } else if (is_prefix(word, "zoom")) {
-    if (argc < 7) return wrong_args(interp, argv[0], " view zoom xmin ymin xmax ymax");
-    read_box(argv + 3, &x0, &y0, &x1, &y1);
+    if (objc < 7) return wrong_args(interp, objv[0], " view zoom xmin ymin xmax ymax");
+    read_box(objv + 3, &x0, &y0, &x1, &y1);
     vxdid2pc(&x0, &y0, &x1, &y1);
     vxsdiplz(x0, y0, x1, y1);
-    wait = argc > 7 && strcmp(argv[7], "wait") == 0;
+    wait = objc > 7 && strcmp(Tcl_GetString(objv[7]), "wait") == 0;
   } else {
     Tcl_AppendResult(interp, "bad option \"", word,
                      "\":  options to \"view\" are: bounds, reset, select, or zoom", nullptr);
@@ -759,10 +783,10 @@ int view_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // pathName xview|yview ?moveto f | scroll n pages|units?
-int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv, bool x) {
+int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], bool x) {
   float& lo = x ? vx->view_xmin : vx->view_ymin;
   float& hi = x ? vx->view_xmax : vx->view_ymax;
-  if (argc == 2) {
+  if (objc == 2) {
     // The visible fractions, as scroll bars count them (y from the top).
     char text[64];
     snprintf(text, sizeof text, "%g %g", x ? lo : 1 - hi, x ? hi : 1 - lo);
@@ -773,7 +797,7 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv, b
   int count = 0;
   float w = hi - lo;
   float sign = x ? 1.0f : -1.0f;
-  switch (Tk_GetScrollInfo(interp, argc, argv, &fraction, &count)) {
+  switch (Tk_GetScrollInfoObj(interp, static_cast<int>(objc), objv, &fraction, &count)) {
     case TK_SCROLL_MOVETO:
       if (x) {
         lo = static_cast<float>(fraction);
@@ -805,12 +829,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv, b
   return TCL_OK;
 }
 
-int xview_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  return scroll_cmd(vx, interp, argc, argv, true);
+int xview_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return scroll_cmd(vx, interp, objc, objv, true);
 }
 
-int yview_cmd(VurDexter* vx, Tcl_Interp* interp, int argc, const char** argv) {
-  return scroll_cmd(vx, interp, argc, argv, false);
+int yview_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  return scroll_cmd(vx, interp, objc, objv, false);
 }
 
 // ---- The table ----
@@ -875,19 +899,20 @@ std::vector<VxUsage> VXFrameSubCommandUsages() {
   return out;
 }
 
-int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
+int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   VurDexter* vx = static_cast<VurDexter*>(data);
-  if (argc < 2) return wrong_args(interp, argv[0], " option ?arg arg ...?");
-  const SubCommand* c = find_sub_command(argv[1]);
+  if (objc < 2) return wrong_args(interp, objv[0], " option ?arg arg ...?");
+  const char* word = Tcl_GetString(objv[1]);
+  const SubCommand* c = find_sub_command(word);
   if (!c) {
-    Tcl_AppendResult(interp, "bad option \"", argv[1],
+    Tcl_AppendResult(interp, "bad option \"", word,
                      "\":  must be closelink, cmd, configure, draw, info, nextpage ",
                      "openlink, orient, page, print, redraw, save, view, ", "xview, or yview",
                      nullptr);
     return TCL_ERROR;
   }
   Tcl_Preserve(vx);
-  int status = VxGuardCommand(interp, [&] { return c->proc(vx, interp, argc, argv); });
+  int status = VxGuardCommand(interp, [&] { return c->proc(vx, interp, objc, objv); });
   Tcl_Release(vx);
   return status;
 }

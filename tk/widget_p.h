@@ -16,7 +16,7 @@ tkwDevice* vxP_frame_device(VurDexter* vx);
 // The open save stream, or null (also when a script ended it).
 VxStream* vxP_frame_save_stream(VurDexter* vx);
 
-// The widget's option table (Tk_ConfigureInfo and Tk_ConfigureValue).
-const Tk_ConfigSpec* vxP_frame_config_specs();
+// The widget's option table in the interpreter.
+Tk_OptionTable vxP_frame_option_table(Tcl_Interp* interp);
 
 #endif  // VX_TK_WIDGET_P_H

@@ -21,7 +21,9 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_segv=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 preload=
 if grep -q 'VX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-    preload=$(g++ -print-file-name=libasan.so)
+    # The C++ runtime loads with the sanitizer's, so that it finds the
+    # exception functions it wraps.
+    preload="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so.6)"
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vxfuzz.XXXXXX") || exit 2
 end=$(( $(date +%s) + seconds ))
@@ -30,7 +32,7 @@ total=0
 errors=0
 status=0
 while [ "$(date +%s)" -lt "$end" ]; do
-    ( cd "$work" && LD_PRELOAD=$preload timeout 120 wish "$script" \
+    ( cd "$work" && LD_PRELOAD="$preload" timeout 120 wish "$script" \
         "$seed" "$calls" "$work/last" >"$work/out" 2>"$work/err" ) 2>/dev/null
     rc=$?
     if [ $rc -ne 0 ] || ! grep -q "^fuzz: seed $seed, $calls calls" "$work/out"; then

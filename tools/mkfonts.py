@@ -9,8 +9,10 @@ point-marker table.
     mkfonts.py [--data DIR] [--out DIR]     write both files into DIR
     mkfonts.py [--data DIR] --check DIR     compare with the files in DIR
 
---check exits with 0 when both files are byte-identical to freshly built
-ones, 1 when they differ and 77 (skipped) when the glyph data is missing.
+Both also write (or compare) the text engine's table of the letters beyond
+ASCII, draw/textchar_letters.inc (--table names another file).  --check
+exits with 0 when every file is byte-identical to a freshly built one, 1
+when one differs and 77 (skipped) when the glyph data is missing.
 """
 
 import argparse
@@ -18,6 +20,7 @@ import math
 import os
 import struct
 import sys
+import unicodedata
 
 DEFAULT_DATA = "/usr/share/hershey-fonts"
 SKIP = 77
@@ -214,6 +217,19 @@ TIMES_SOURCE = ("mathlow", 3)
 # box holding a small question mark).
 ARING = 230
 REPLACEMENT = 231
+# Signs for UTF-8 text built here, both sets holding them: name, Hershey
+# number.  The text engine's table (draw/textchar.cpp) names them by the
+# constants the converter writes into draw/textchar_letters.inc.
+SIGNS = [("EURO", 232), ("PER_MILLE", 233), ("APPROX", 234), ("EM_DASH", 235),
+         ("SECTION", 236), ("DAGGER", 237), ("DOUBLE_DAGGER", 238), ("BULLET", 239),
+         ("COPYRIGHT", 240), ("REGISTERED", 241), ("CENT", 242), ("POUND", 243),
+         ("YEN", 244), ("CURRENCY", 245), ("BROKEN_BAR", 246), ("NOT", 247),
+         ("GUILLEMET_LEFT", 248), ("GUILLEMET_RIGHT", 249), ("EXCLAM_DOWN", 250),
+         ("QUESTION_DOWN", 251), ("ACUTE", 252), ("DIAERESIS", 253), ("MACRON", 254),
+         ("CEDILLA", 255), ("ANGLE_LEFT", 256), ("ANGLE_RIGHT", 257), ("PILCROW", 258)]
+# The glyphs of the symbolic set that the signs take whole.
+SYMBOLIC_SIGNS = {"SECTION": 73, "DAGGER": 74, "DOUBLE_DAGGER": 75, "BULLET": 48}
+
 # The signs of the mathematics set that UTF-8 text reaches (by their place
 # in mathlow.jhf, Hershey number 4600 + place): both sets hold them, as the
 # text engine's character table expects.
@@ -230,11 +246,11 @@ NUMBERED = ["rowmans", "greeks", "scripts", "greekc", "rowmand", "rowmant",
 # order of preference when the extended set runs out of room.
 UNNUMBERED = [
     ("markers", 4000), ("timesr", 4100), ("timesi", 4200), ("mathlow", 4600),
-    ("mathupp", 4700), ("symbolic", 4800), ("meteorology", 5000),
+    ("mathupp", 4700), ("meteorology", 5000),
     ("timesg", 4500), ("timesrb", 4300), ("futural", 5300), ("futuram", 5400),
     ("greek", 5500), ("cursive", 5600), ("gothiceng", 5700),
     ("gothicger", 5800), ("gothicita", 5900), ("cyrillic", 5200),
-    ("music", 5100), ("astrology", 4900), ("timesib", 4400),
+    ("music", 5100), ("symbolic", 4800), ("astrology", 4900), ("timesib", 4400),
     ("japanese", 6000),
 ]
 # Files drawn centred on their reference point rather than on a base line.
@@ -249,6 +265,391 @@ FONTS = [
     ("script", "scriptc", 2027, 2127),
 ]
 
+# ---- Letters beyond ASCII ----
+
+# The fonts' letters beyond ASCII come from U+00C0..U+017F (Latin-1 and
+# Latin Extended-A).  A letter is drawn either as a glyph of the font and an
+# accent the text engine places on it (e with an acute accent), or as one or
+# two glyphs of its own (the sharp s; the left half of the AE ligature and
+# the font's E).  A letter's own glyph in font k (1 to 4) has Hershey number
+# LETTER_BASE + LETTER_STRIDE (k - 1) + code - LETTER_FIRST.
+LETTER_FIRST = 0xC0
+LETTER_LAST = 0x17F
+LETTER_BASE = 7000
+LETTER_STRIDE = 200
+
+# Accent k of a font drawn in single strokes (font 1) has number
+# MARK_BASE + k; that of the complex faces (fonts 2 to 4), drawn as wedges
+# of two strokes, MARK_BASE + MARK_STRIDE + k.
+MARK_BASE = 300
+MARK_STRIDE = 20
+MARK_WEIGHT = {"normal": 1, "roman": 2, "italic": 2, "script": 2}
+
+# The accents, in their numbering order, by the Unicode mark that
+# decomposes into them.  The engine places an accent by its own extent: one
+# standing on y >= 0 over the top of the letter, one hanging from y <= 0
+# under its foot, any other centred on the letter's ink.
+MARKS = [("grave", "0300"), ("acute", "0301"), ("circumflex", "0302"),
+         ("tilde", "0303"), ("macron", "0304"), ("breve", "0306"),
+         ("dot", "0307"), ("diaeresis", "0308"), ("ring", "030A"),
+         ("double acute", "030B"), ("caron", "030C"), ("cedilla", "0327"),
+         ("ogonek", "0328"), ("slash", None), ("small slash", None),
+         ("stroke", None)]
+MARK_OF = {u: name for name, u in MARKS if u}
+MARK_INDEX = {name: k for k, (name, _) in enumerate(MARKS)}
+# Above a letter, accents leave this gap to its ink.
+ACCENT_GAP = 2
+
+# Letters that Unicode does not decompose but that draw as a letter and an
+# accent all the same.
+MARKED = {0xD8: ("O", "slash"), 0xF8: ("o", "small slash"),
+          0x142: ("l", "stroke")}
+
+
+def dot(x, y):
+    """The dot of the fonts' i: a diamond two units across."""
+    return [(x - 1, y), (x, y + 1), (x + 1, y), (x, y - 1), (x - 1, y)]
+
+
+def mark_strokes(name, weight):
+    """The strokes of an accent; weight 2 adds the second stroke of the
+    complex faces."""
+    above = {
+        "grave": [[(-2, 4), (1, 0)]],
+        "acute": [[(2, 4), (-1, 0)]],
+        "circumflex": [[(-3, 0), (0, 3), (3, 0)]],
+        "tilde": [[(-4, 0), (-3, 2), (-1, 2), (1, 0), (3, 0), (4, 2)]],
+        "macron": [[(-4, 0), (4, 0)]],
+        "breve": [[(-3, 3), (-2, 1), (0, 0), (2, 1), (3, 3)]],
+        "dot": [dot(0, 1)],
+        "diaeresis": [dot(-3, 1), dot(3, 1)],
+        "ring": [[(0, 4), (-2, 3), (-2, 1), (0, 0), (2, 1), (2, 3), (0, 4)]],
+        "double acute": [[(0, 4), (-2, 0)], [(5, 4), (3, 0)]],
+        "caron": [[(-3, 3), (0, 0), (3, 3)]],
+    }
+    below = {
+        "cedilla": [[(0, 0), (0, -2), (2, -3), (2, -5), (0, -6), (-2, -6)]],
+        "ogonek": [[(3, 0), (1, -2), (1, -4), (2, -5), (4, -5)]],
+    }
+    through = {
+        "slash": [[(-8, -12), (8, 12)]],
+        "small slash": [[(-6, -8), (6, 8)]],
+        "stroke": [[(-3, -2), (3, 2)]],
+    }
+    second = {
+        "grave": [[(-1, 4), (1, 0)]],
+        "acute": [[(3, 4), (-1, 0)]],
+        "circumflex": [[(-3, 0), (0, 2), (3, 0)]],
+        "tilde": [[(-4, 1), (-3, 3), (-1, 3), (1, 1), (3, 1), (4, 3)]],
+        "macron": [[(-4, 1), (4, 1)]],
+        "double acute": [[(1, 4), (-2, 0)], [(6, 4), (3, 0)]],
+        "caron": [[(-3, 3), (0, 1), (3, 3)]],
+        "cedilla": [[(1, 0), (1, -2)]],
+        "slash": [[(-7, -12), (9, 12)]],
+        "small slash": [[(-5, -8), (7, 8)]],
+    }
+    if name in above:
+        strokes = [[(x, y + ACCENT_GAP) for x, y in s] for s in above[name]]
+        extra = [[(x, y + ACCENT_GAP) for x, y in s] for s in second.get(name, [])]
+    else:
+        strokes = below.get(name) or through[name]
+        extra = second.get(name, [])
+    return strokes + (extra if weight == 2 else [])
+
+
+def ink(strokes):
+    xs = [x for s in strokes for x, _ in s]
+    ys = [y for s in strokes for _, y in s]
+    return min(xs), max(xs), min(ys), max(ys)
+
+
+def top_centre(strokes):
+    """The middle of the ink within two units of the glyph's top, where an
+    accent goes (the text engine finds it the same way)."""
+    y1 = ink(strokes)[3]
+    xs = [x for s in strokes for x, y in s if y >= y1 - 2]
+    return (min(xs) + max(xs)) / 2.0
+
+
+def dotless(glyph):
+    """The glyph without its dot: a closed stroke two units across or less."""
+    def is_dot(s):
+        x0, x1, y0, y1 = ink([s])
+        return s[0] == s[-1] and x1 - x0 <= 2 and y1 - y0 <= 2
+    return Glyph(glyph.left, glyph.right, [s for s in glyph.strokes if not is_dot(s)])
+
+
+def clamp_below(strokes, y_min):
+    """The strokes with every point below y_min raised to it."""
+    out = []
+    for s in strokes:
+        t = []
+        for x, y in s:
+            p = (x, max(y, y_min))
+            if not t or t[-1] != p:
+                t.append(p)
+        if len(t) > 1:
+            out.append(t)
+    return out
+
+
+def scaled(strokes, f, dx=0, dy=0):
+    return [[(int(round(f * x + dx)), int(round(f * y + dy))) for x, y in s] for s in strokes]
+
+
+def signs(glyph_of, math, symbolic):
+    """The signs of SIGNS: name -> Glyph, built from the simplex face
+    (glyph_of), the mathematics set (a list) and the symbolic set."""
+    out = {name: symbolic(k) for name, k in SYMBOLIC_SIGNS.items()}
+
+    def plus(c, strokes, left=None, right=None):
+        g = glyph_of(c)
+        return Glyph(g.left if left is None else left, g.right if right is None else right,
+                     g.strokes + strokes)
+
+    def turned(c):
+        # Half a turn about the middle of the small letters' height, so that
+        # what stood on the base line hangs from the x-height.
+        g = glyph_of(c)
+        return Glyph(g.left, g.right, [[(-x, -6 - y) for x, y in s] for s in g.strokes])
+
+    def circled(c):
+        ring = polygon(20, 9)
+        return Glyph(-12, 12, [[(x, y + 1) for x, y in ring]] +
+                     scaled(glyph_of(c).strokes, 0.45, 0, 1))
+
+    def chevrons(direction, count):
+        one = [(2 * direction, 3), (-2 * direction, 0), (2 * direction, -3)]
+        strokes = [[(x + 5 * k - 2.5 * (count - 1), y) for x, y in one] for k in range(count)]
+        return Glyph(-4 - 3 * count, 4 + 3 * count, scaled(strokes, 1))
+
+    def spacing(name, dy):
+        return Glyph(-5, 5, [[(x, y + dy) for x, y in s] for s in mark_strokes(name, 1)])
+
+    tilde = math[95][1]
+    out["EURO"] = plus("C", [[(-10, 2), (3, 2)], [(-10, -2), (3, -2)]], -12)
+    percent = glyph_of("%")
+    out["PER_MILLE"] = Glyph(percent.left, percent.right + 7, percent.strokes +
+                             [[(x + 13, y - 7) for x, y in polygon(8, 3)]])
+    out["APPROX"] = Glyph(tilde.left, tilde.right, [[(x, y + 3) for x, y in s] for s in tilde.strokes] +
+                          [[(x, y - 3) for x, y in s] for s in tilde.strokes])
+    out["EM_DASH"] = Glyph(-16, 16, [[(-16, -1), (16, -1)]])
+    out["COPYRIGHT"] = circled("C")
+    out["REGISTERED"] = circled("R")
+    out["CENT"] = plus("c", [[(1, 7), (1, -13)]])
+    out["POUND"] = Glyph(-10, 10, [[(5, 8), (3, 10), (0, 11), (-2, 10), (-4, 8), (-4, -6),
+                                    (-6, -9), (-8, -10), (6, -10)], [(-8, 0), (3, 0)]])
+    out["YEN"] = plus("Y", [[(-5, -2), (5, -2)], [(-5, -5), (5, -5)]])
+    out["CURRENCY"] = Glyph(-9, 9, [[(x, y - 1) for x, y in polygon(12, 5)],
+                                    [(-7, 6), (-4, 3)], [(7, 6), (4, 3)],
+                                    [(-7, -8), (-4, -5)], [(7, -8), (4, -5)]])
+    out["BROKEN_BAR"] = Glyph(-4, 4, [[(0, 11), (0, 2)], [(0, -3), (0, -12)]])
+    out["NOT"] = Glyph(-11, 11, [[(-8, 1), (8, 1), (8, -4)]])
+    out["GUILLEMET_LEFT"] = chevrons(1, 2)
+    out["GUILLEMET_RIGHT"] = chevrons(-1, 2)
+    out["ANGLE_LEFT"] = chevrons(1, 1)
+    out["ANGLE_RIGHT"] = chevrons(-1, 1)
+    out["EXCLAM_DOWN"] = turned("!")
+    out["QUESTION_DOWN"] = turned("?")
+    out["ACUTE"] = spacing("acute", 4)
+    out["DIAERESIS"] = spacing("diaeresis", 4)
+    out["MACRON"] = spacing("macron", 4)
+    out["CEDILLA"] = spacing("cedilla", BASE_LINE)
+    out["PILCROW"] = Glyph(-9, 9, [[(1, 11), (-3, 11), (-6, 10), (-7, 8), (-7, 6), (-6, 4),
+                                    (-3, 3), (1, 3)], [(1, 11), (1, -10)], [(5, 11), (5, -10)],
+                                   [(1, 11), (5, 11)]])
+    return out
+
+
+def clipped_below(strokes, y_cut):
+    """The parts of the strokes at or below y_cut, cut where they cross it."""
+    out = []
+    for s in strokes:
+        cur = []
+        for (x0, y0), (x1, y1) in zip(s, s[1:]):
+            if y0 <= y_cut and not cur:
+                cur.append((x0, y0))
+            if (y0 <= y_cut) != (y1 <= y_cut):
+                x = x0 + (x1 - x0) * (y_cut - y0) / float(y1 - y0)
+                cut = (int(round(x)), y_cut)
+                if y1 <= y_cut:
+                    cur = [cut]
+                else:
+                    cur.append(cut)
+                    out.append(cur)
+                    cur = []
+                    continue
+            if y1 <= y_cut:
+                cur.append((x1, y1))
+        if len(cur) > 1:
+            out.append(cur)
+    return [s for s in out if len(s) > 1 and any(y < y_cut for _, y in s)]
+
+
+def whole_letters(glyph_of, greek_lower, weight):
+    """The letters with glyphs of their own: code -> (Glyph, the ASCII
+    character drawn after it or None).  glyph_of(c) gives the font's glyph
+    for an ASCII character, greek_lower(k) its small Greek letter k."""
+    def after(c):
+        g = glyph_of(c)
+        return ink(g.strokes)[0] - g.left
+
+    def ae_capital():
+        # The A without the strokes right of its apex; the E's stem stands
+        # on the apex.
+        a = glyph_of("A")
+        apex = top_centre(a.strokes)
+        strokes = [s for s in a.strokes if min(x for x, _ in s) < apex - 1]
+        return Glyph(a.left, int(round(apex)) - after("E"), strokes)
+
+    def thorn_capital():
+        # The P with its bowl moved down to the middle of the stem.
+        p = glyph_of("P")
+        x0, x1, _, _ = ink(p.strokes)
+        half = (x0 + x1) / 2.0
+        return Glyph(p.left, p.right,
+                     [[(x, y - 4) for x, y in s] if max(x for x, _ in s) > half else s
+                      for s in p.strokes])
+
+    def thorn_small():
+        # The b with the descender of the p under its stem.
+        b, p = glyph_of("b"), glyph_of("p")
+        descender = clipped_below(p.strokes, BASE_LINE)
+        stem_b = min(x for s in b.strokes for x, y in s if y <= BASE_LINE + 2)
+        stem_p = min(x for s in descender for x, y in s if y == BASE_LINE)
+        return Glyph(b.left, b.right,
+                     b.strokes + [[(x + stem_b - stem_p, y) for x, y in s] for s in descender])
+
+    def bar(glyph, at_stem):
+        # A bar across the letter's stem: the left one of a capital, the
+        # ascender of a small letter.
+        x0, x1, y0, y1 = ink(glyph.strokes)
+        if at_stem:
+            cx, y, half = x0 + weight / 2.0, (y0 + y1) // 2, 3
+        else:
+            cx, y, half = top_centre(glyph.strokes), y1 - 4, 3
+        lines = [[(int(round(cx - half)), y), (int(round(cx + half + 1)), y)]]
+        if weight == 2:
+            lines.append([(x, y + 1) for x, _ in lines[0]])
+        return Glyph(glyph.left, glyph.right, glyph.strokes + lines)
+
+    def l_stroke():
+        l = glyph_of("L")
+        x0, _, y0, y1 = ink(l.strokes)
+        cx, cy = x0 + weight / 2.0, (y0 + y1) / 2.0
+        return Glyph(l.left, l.right, l.strokes + [[(int(round(cx - 3)), int(round(cy - 3))),
+                                                    (int(round(cx + 4)), int(round(cy + 2)))]])
+
+    def eth():
+        d = greek_lower(3)
+        y1 = ink(d.strokes)[3]
+        cx = int(round(top_centre(d.strokes)))
+        return Glyph(d.left, d.right, d.strokes + [[(cx - 4, y1 - 6), (cx + 3, y1 - 2)]])
+
+    def sharp_s():
+        # The beta without its descender.
+        beta = greek_lower(1)
+        return Glyph(beta.left, beta.right, clamp_below(beta.strokes, BASE_LINE))
+
+    i_dotless = dotless(glyph_of("i"))
+    return {
+        0xC6: (ae_capital, "E"),
+        0xD0: (lambda: bar(glyph_of("D"), True), None),
+        0x111: (lambda: bar(glyph_of("d"), False), None),
+        0x141: (l_stroke, None),
+        0xDE: (thorn_capital, None), 0xFE: (thorn_small, None),
+        0xF0: (eth, None), 0xDF: (sharp_s, None),
+        0x131: (lambda: i_dotless, None),
+    }
+
+
+# Letters drawn with the glyph of another.
+SAME_AS = {0x110: 0xD0}  # D with stroke: the eth's capital
+
+# Ligatures drawn as two glyphs of the font, the second moved back so that
+# its ink starts this many units inside the first one's.
+LIGATURES = {0xE6: ("a", "e", 3), 0x152: ("O", "E", 2), 0x153: ("o", "e", 3)}
+
+# Glyph KERN_BASE + k has no ink and moves the text k units back.
+KERN_BASE = 280
+MAX_KERN = 19
+
+
+def decomposed(code):
+    """(base character, accent name) of a letter drawn as a letter and an
+    accent, or None."""
+    if code in MARKED:
+        return MARKED[code]
+    d = unicodedata.decomposition(chr(code)).split()
+    if len(d) != 2 or d[0].startswith("<") or d[1] not in MARK_OF:
+        return None
+    return chr(int(d[0], 16)), MARK_OF[d[1]]
+
+
+def font_letters(style, glyph_of, greek_lower):
+    """A font's letters beyond ASCII: (glyphs, rows).  glyphs maps a code to
+    the Glyph of its own; rows maps each letter's code to (first, accent,
+    kern, after): first is what is drawn first (an ASCII code, or the code
+    of a letter drawn with its own glyph), accent the accent's index or -1,
+    kern the units the text moves back after it and after an ASCII code
+    drawn next, or 0."""
+    weight = MARK_WEIGHT[style]
+    glyphs, rows = {}, {}
+    for code, (build, then) in whole_letters(glyph_of, greek_lower, weight).items():
+        glyphs[code] = build()
+        rows[code] = (code, -1, 0, ord(then) if then else 0)
+    for code, same in SAME_AS.items():
+        rows[code] = (same, -1, 0, 0)
+    for code, (one, two, overlap) in LIGATURES.items():
+        g, h = glyph_of(one), glyph_of(two)
+        kern = g.right - ink(g.strokes)[1] + ink(h.strokes)[0] - h.left + overlap
+        if not 0 < kern <= MAX_KERN:
+            raise ValueError("U+%04X: kern %d" % (code, kern))
+        rows[code] = (ord(one), -1, kern, ord(two))
+    for code in range(LETTER_FIRST, LETTER_LAST + 1):
+        parts = decomposed(code)
+        if code in rows or parts is None:
+            continue
+        base, mark = parts
+        first = ord(base)
+        if base in "ij" and mark not in ("cedilla", "ogonek"):
+            if base == "j":
+                continue  # no dotless j to put it on
+            first = 0x131
+        rows[code] = (first, MARK_INDEX[mark], 0, 0)
+    return glyphs, rows
+
+
+def letter_number(font, code):
+    """The Hershey number of the glyph of letter code in font (1 to 4)."""
+    return LETTER_BASE + LETTER_STRIDE * (font - 1) + code - LETTER_FIRST
+
+
+PS_MARKS = {"grave": "grave", "acute": "acute", "circumflex": "circumflex",
+            "tilde": "tilde", "macron": "macron", "breve": "breve",
+            "dot": "dotaccent", "diaeresis": "dieresis", "ring": "ring",
+            "double acute": "hungarumlaut", "caron": "caron",
+            "cedilla": "cedilla", "ogonek": "ogonek"}
+PS_NAMES = {0xC6: "AE", 0xE6: "ae", 0x152: "OE", 0x153: "oe", 0xDE: "Thorn",
+            0xFE: "thorn", 0xF0: "eth", 0xDF: "germandbls", 0x131: "dotlessi",
+            0xD8: "Oslash", 0xF8: "oslash", 0xD0: "Eth", 0x110: "Dcroat",
+            0x111: "dcroat", 0x141: "Lslash",
+            0x142: "lslash", 0x130: "Idotaccent"}
+
+
+# An ASCII character of about each whole letter's width, for measuring.
+STAND_INS = {0xC6: "W", 0xE6: "m", 0x152: "W", 0x153: "m", 0xDE: "P", 0xFE: "p",
+             0xF0: "o", 0xDF: "B", 0x131: "i", 0xD8: "O", 0xF8: "o", 0xD0: "D",
+             0x110: "D", 0x111: "d", 0x141: "L", 0x142: "l"}
+
+
+def ps_name(code):
+    """The PostScript glyph name of a letter, for the PostScript text."""
+    if code in PS_NAMES:
+        return PS_NAMES[code]
+    base, mark = decomposed(code)
+    return base + PS_MARKS[mark]
+
 
 class Catalogue:
     """Hershey numbers, their records and the files they came from."""
@@ -259,6 +660,8 @@ class Catalogue:
         self.record = {}      # number -> record bytes
         self.group = {}       # group name -> list of numbers
         self.original = {}    # record bytes -> original Hershey number
+        self.numbered = {}    # Hershey number -> Glyph, for the numbered files
+        self.letter_rows = {}  # font -> its letters' rows (font_letters)
 
     def load(self, name):
         if name not in self.files:
@@ -279,6 +682,7 @@ class Catalogue:
             for number, glyph in self.load(name):
                 rec = self.add(name, number, glyph)
                 self.original.setdefault(rec, number)
+                self.numbered.setdefault(number, glyph)
         for name, base in UNNUMBERED:
             for k, (number, glyph) in enumerate(self.load(name)):
                 assert number is None and k < 200
@@ -292,6 +696,23 @@ class Catalogue:
         src, k = TIMES_SOURCE
         self.add("multiplication sign", TIMES, self.load(src)[k][1])
         self.add_text_signs(dict(self.load("rowmans")))
+        self.add_letters()
+
+    def add_letters(self):
+        for k, (name, _) in enumerate(MARKS):
+            for style in ("normal", "roman"):
+                w = MARK_WEIGHT[style]
+                self.add("letters", MARK_BASE + (w - 1) * MARK_STRIDE + k,
+                         Glyph(0, 0, mark_strokes(name, w)))
+        for font, (style, ascii_file, _, lower) in enumerate(FONTS, 1):
+            face = self.load(ascii_file)
+            glyphs, rows = font_letters(style, lambda c: face[ord(c) - 32][1],
+                                        lambda k: self.numbered[lower + k])
+            for code, glyph in glyphs.items():
+                self.add("letters", letter_number(font, code), glyph)
+            self.letter_rows[font] = rows
+        for k in sorted({r[2] for rows in self.letter_rows.values() for r in rows.values()} - {0}):
+            self.add("letters", KERN_BASE + k, Glyph(0, -k, []))
 
     def add_text_signs(self, simplex):
         base = dict(UNNUMBERED)[TEXT_SIGNS_SOURCE]
@@ -307,6 +728,12 @@ class Catalogue:
                  for st in q.strokes]
         box = [(-7, -10), (-7, 11), (7, 11), (7, -10), (-7, -10)]
         self.add("text signs", REPLACEMENT, Glyph(-9, 9, [box] + small))
+        face = self.load("rowmans")
+        symbolic = read_jhf(os.path.join(self.data, "symbolic.jhf"), TEXT_SHIFT)
+        built = signs(lambda c: face[ord(c) - 32][1], self.load(TEXT_SIGNS_SOURCE),
+                      lambda k: symbolic[k][1])
+        for name, number in SIGNS:
+            self.add("text signs", number, built[name])
 
     def number_for(self, name, k):
         """The number a font's lookup uses for glyph k of file name: its
@@ -334,14 +761,15 @@ class Catalogue:
 
 # ---- Writing a set ----
 
-def font_file(cat, numbers, tables):
-    """The bytes of a font file holding the given Hershey numbers."""
+def font_file(records, numbers, tables):
+    """The bytes of a font file holding the given Hershey numbers, whose
+    records are records[number]."""
     numbers = sorted(numbers)
     strokes = bytearray()
     where = {}
     index = [0] * numbers[-1]
     for n in numbers:
-        rec = cat.record[n]
+        rec = records[n]
         if rec not in where:
             where[rec] = len(strokes) // 2 + 1
             strokes += rec
@@ -360,8 +788,64 @@ def font_file(cat, numbers, tables):
     return bytes(out)
 
 
-def pair_count(cat, numbers):
-    return sum(len(r) // 2 for r in {cat.record[n] for n in numbers})
+def pair_count(records, numbers):
+    return sum(len(r) // 2 for r in {records[n] for n in numbers})
+
+
+# ---- Making room in the extended set ----
+
+# The glyphs that only the extended set holds are drawn with the vertices
+# that lie within this many font units of the line through their
+# neighbours left out: a twentieth of a unit per unit of character height
+# is far below what a stroke's width shows, and it makes room in the stroke
+# buffer for the letters beyond ASCII.
+THIN_TOLERANCE = 0.5
+
+
+def record_strokes(rec):
+    """The header pairs and the strokes of a glyph record."""
+    pairs = [struct.unpack("<bb", rec[i:i + 2]) for i in range(0, len(rec), 2)]
+    strokes, cur = [], []
+    for p in pairs[2:]:
+        if p in (PEN_UP, END):
+            strokes.append(cur)
+            cur = []
+        else:
+            cur.append(p)
+    return pairs[0], pairs[1], strokes
+
+
+def simplified(stroke, tolerance):
+    """The stroke without the vertices (Douglas-Peucker) that lie within
+    tolerance of the chord they are dropped for; its ends stay."""
+    if len(stroke) < 3:
+        return stroke
+    (ax, ay), (bx, by) = stroke[0], stroke[-1]
+    length = math.hypot(bx - ax, by - ay)
+    far, at = -1.0, 0
+    for i in range(1, len(stroke) - 1):
+        px, py = stroke[i]
+        if length:
+            d = abs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / length
+        else:
+            d = math.hypot(px - ax, py - ay)
+        if d > far:
+            far, at = d, i
+    if far <= tolerance:
+        return [stroke[0], stroke[-1]]
+    return simplified(stroke[:at + 1], tolerance)[:-1] + simplified(stroke[at:], tolerance)
+
+
+def thinned(rec, tolerance=THIN_TOLERANCE):
+    head, bounds, strokes = record_strokes(rec)
+    pairs = [head, bounds]
+    for i, s in enumerate(strokes):
+        s = [p for k, p in enumerate(s) if k == 0 or p != s[k - 1]]
+        if i:
+            pairs.append(PEN_UP)
+        pairs.extend(simplified(s, tolerance))
+    pairs.append(END)
+    return b"".join(struct.pack("<bb", x, y) for x, y in pairs)
 
 
 def build_sets(data, report=None):
@@ -371,25 +855,72 @@ def build_sets(data, report=None):
     standard = {n for row in tables for n in row if n}
     standard.add(TIMES)
     standard |= set(cat.group["text signs"])
+    standard |= set(cat.group["letters"])
+    kept = {cat.record[n] for n in standard}
+    records = {n: r if r in kept else thinned(r) for n, r in cat.record.items()}
     extended = set(standard)
-    groups = (["point markers", "multiplication sign", "text signs"] + NUMBERED
+    groups = (["point markers", "multiplication sign", "text signs", "letters"] + NUMBERED
               + [u[0] for u in UNNUMBERED])
     for g in groups:
         trial = extended | set(cat.group[g])
-        if pair_count(cat, trial) <= MAX_PAIRS:
+        if pair_count(records, trial) <= MAX_PAIRS:
             extended = trial
             if report:
                 report("extended: %-20s numbers %4d..%-4d pairs so far %d"
-                       % (g, min(cat.group[g]), max(cat.group[g]), pair_count(cat, extended)))
+                       % (g, min(cat.group[g]), max(cat.group[g]), pair_count(records, extended)))
         elif report:
             report("extended: %-20s left out (no room)" % g)
     if report:
-        report("standard: %d numbers, %d pairs" % (len(standard), pair_count(cat, standard)))
-        report("extended: %d numbers, %d pairs" % (len(extended), pair_count(cat, extended)))
-    return font_file(cat, standard, tables), font_file(cat, extended, tables)
+        report("standard: %d numbers, %d pairs" % (len(standard), pair_count(records, standard)))
+        report("extended: %d numbers, %d pairs" % (len(extended), pair_count(records, extended)))
+    return (font_file(records, standard, tables), font_file(records, extended, tables),
+            letters_table(cat).encode("utf-8"))
 
 
 NAMES = ("vxstnd5.fnt", "vxxtnd5.fnt")
+# The letters' table of the text engine, written beside the font files.
+LETTERS_INC = os.path.join("draw", "textchar_letters.inc")
+
+
+def c_char(code):
+    c = chr(code)
+    return "'\\''" if c == "'" else "'%s'" % c
+
+
+def letters_table(cat):
+    """The C++ text of the text engine's letter table: how each letter of
+    every font is drawn, and the numbers the fonts give its glyphs."""
+    rows = cat.letter_rows
+    out = ["// The fonts' letters beyond ASCII, written by tools/mkfonts.py with the",
+           "// font files: do not edit.  Included by draw/textchar.cpp.",
+           "",
+           "// Letter c's own glyph in font k (1 to 4) is number",
+           "// LETTER_BASE + LETTER_STRIDE (k - 1) + c - LETTER_FIRST; accent i of",
+           "// font k is MARK_NUMBER[k - 1] + i; glyph KERN_BASE + n moves n units back.",
+           "constexpr int LETTER_FIRST = 0x%X;" % LETTER_FIRST,
+           "constexpr int LETTER_LAST = 0x%X;" % LETTER_LAST,
+           "constexpr int LETTER_BASE = %d;" % LETTER_BASE,
+           "constexpr int LETTER_STRIDE = %d;" % LETTER_STRIDE,
+           "constexpr int MARK_NUMBER[4] = {%s};" % ", ".join(
+               str(MARK_BASE + (MARK_WEIGHT[f[0]] - 1) * MARK_STRIDE) for f in FONTS),
+           "constexpr int KERN_BASE = %d;" % KERN_BASE,
+           "",
+           "// Signs the converter builds for UTF-8 text."] + [
+           "constexpr int HERSHEY_%s = %d;" % sign for sign in SIGNS] + [
+           "",
+           "// code, first, accent, kern in fonts 1..4, after, PostScript glyph, stand-in",
+           "constexpr VxTextLetter LETTERS[] = {"]
+    for code in sorted(rows[1]):
+        first, mark, _, after = rows[1][code]
+        kerns = ", ".join(str(rows[f][code][2]) for f in range(1, len(FONTS) + 1))
+        stand_in = ord(STAND_INS.get(code) or decomposed(code)[0])
+        name = MARKS[mark][0] if mark >= 0 else ""
+        out.append("    {0x%04X, %s, %d, {%s}, %s, \"%s\", %s},  // %s%s"
+                   % (code, c_char(first) if first < 128 else "0x%04X" % first, mark, kerns,
+                      c_char(after) if after else "0", ps_name(code), c_char(stand_in),
+                      chr(code), " " + name if name else ""))
+    out.append("};")
+    return "\n".join(out) + "\n"
 
 
 def main():
@@ -397,6 +928,8 @@ def main():
     ap.add_argument("--data", default=DEFAULT_DATA, help="folder of the .jhf files")
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--out", default=os.path.join(here, "..", "library"))
+    ap.add_argument("--table", default=os.path.join(here, "..", LETTERS_INC),
+                    help="the text engine's letter table")
     ap.add_argument("--check", metavar="DIR", help="compare with the files in DIR")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
@@ -407,10 +940,11 @@ def main():
         return SKIP if args.check else 1
     report = (lambda s: print(s, file=sys.stderr)) if args.verbose else None
     built = build_sets(args.data, report)
+    folder = args.check or args.out
+    paths = [os.path.join(folder, name) for name in NAMES] + [args.table]
     if args.check:
         status = 0
-        for name, data in zip(NAMES, built):
-            path = os.path.join(args.check, name)
+        for path, data in zip(paths, built):
             try:
                 with open(path, "rb") as f:
                     old = f.read()
@@ -424,8 +958,8 @@ def main():
             else:
                 print("%s: identical (%d bytes)" % (path, len(data)))
         return status
-    for name, data in zip(NAMES, built):
-        with open(os.path.join(args.out, name), "wb") as f:
+    for path, data in zip(paths, built):
+        with open(path, "wb") as f:
             f.write(data)
     return 0
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/vxstream.h"
 
 namespace {
 
@@ -20,17 +23,23 @@ Settings collected() {
   return out;
 }
 
-struct Options {
+// A driver's record of option values and its table.
+struct Values {
   int text = 7;
   float gamma = 1.5f;
   char* label = nullptr;
-  VxDriverOption table[4] = {
-      {"text", DRVOPT_INT, &text, "Use Postscript text (text=0|1|2)"},
-      {"gamma", DRVOPT_FLOAT, &gamma, "Gamma"},
-      {"label", DRVOPT_STRING, &label, "A label"},
-      {nullptr, 0, nullptr, nullptr},
-  };
+};
+
+const VxDriverOption table[] = {
+    {"text", DRVOPT_INT, offsetof(Values, text), "Use Postscript text (text=0|1|2)"},
+    {"gamma", DRVOPT_FLOAT, offsetof(Values, gamma), "Gamma"},
+    {"label", DRVOPT_STRING, offsetof(Values, label), "A label"},
+    {nullptr, 0, 0, nullptr},
+};
+
+struct Options : Values {
   ~Options() { free(label); }
+  int parse() { return vxP_parse_driver_options(vxsc, table, static_cast<Values*>(this)); }
 };
 
 class DriverOptions : public ::testing::Test {
@@ -63,7 +72,7 @@ TEST_F(DriverOptions, TextIsSplitIntoSettingsInOrder) {
 
 TEST_F(DriverOptions, EmptyListKeepsEveryDefault) {
   Options o;
-  EXPECT_EQ(vxP_parse_driver_options(o.table), 1);
+  EXPECT_EQ(o.parse(), 1);
   EXPECT_EQ(o.text, 7);
   EXPECT_EQ(o.gamma, 1.5f);
   EXPECT_EQ(o.label, nullptr);
@@ -72,7 +81,7 @@ TEST_F(DriverOptions, EmptyListKeepsEveryDefault) {
 TEST_F(DriverOptions, ValuesAreConvertedByType) {
   vxP_set_driver_options("text=2,gamma=0.25,label=hello,text");
   Options o;
-  EXPECT_EQ(vxP_parse_driver_options(o.table), 0);
+  EXPECT_EQ(o.parse(), 0);
   EXPECT_EQ(o.text, 1);  // the last setting wins
   EXPECT_EQ(o.gamma, 0.25f);
   ASSERT_NE(o.label, nullptr);
@@ -82,7 +91,7 @@ TEST_F(DriverOptions, ValuesAreConvertedByType) {
 TEST_F(DriverOptions, StringValueOutlivesTheList) {
   vxP_set_driver_options("label=kept");
   Options o;
-  ASSERT_EQ(vxP_parse_driver_options(o.table), 0);
+  ASSERT_EQ(o.parse(), 0);
   vxP_clear_driver_options();
   vxP_set_driver_options("label=other,text=3");
   EXPECT_STREQ(o.label, "kept");
@@ -91,15 +100,53 @@ TEST_F(DriverOptions, StringValueOutlivesTheList) {
 TEST_F(DriverOptions, ListSurvivesParsingForTheNextDriver) {
   vxP_set_driver_options("text=2");
   Options a, b;
-  ASSERT_EQ(vxP_parse_driver_options(a.table), 0);
-  ASSERT_EQ(vxP_parse_driver_options(b.table), 0);
+  ASSERT_EQ(a.parse(), 0);
+  ASSERT_EQ(b.parse(), 0);
   EXPECT_EQ(b.text, 2);
+}
+
+// Each stream collects its own settings: one stream's -drvopt and option
+// calls leave another's list alone, and a copy of a plot takes its
+// source's settings.
+TEST_F(DriverOptions, SettingsBelongToTheirStream) {
+  vxP_set_driver_options("text=2");
+  int other = -1;
+  vxmkstrm(&other);
+  ASSERT_GT(other, 0);
+  EXPECT_EQ(collected(), Settings{});
+  vxP_set_driver_options("gamma=3");
+  vxsstrm(0);
+  EXPECT_EQ(collected(), (Settings{{"text", "2"}}));
+  vxP_clear_driver_options();
+  vxsstrm(other);
+  EXPECT_EQ(collected(), (Settings{{"gamma", "3"}}));
+
+  vxsstrm(0);
+  vxP_set_driver_options("text=1,label=x");
+  vxsstrm(other);
+  vxP_copy_driver_options(vxP_stream(0));
+  EXPECT_EQ(collected(), (Settings{{"text", "1"}, {"label", "x"}}));
+  Options o;
+  ASSERT_EQ(o.parse(), 0);
+  EXPECT_EQ(o.text, 1);
+  EXPECT_STREQ(o.label, "x");
+  vxend1();
+  EXPECT_EQ(collected(), (Settings{{"text", "1"}, {"label", "x"}})) << "stream 0 keeps its own";
+}
+
+// A later setting of a text option replaces the copy an earlier one made
+// (the sanitizer's leak check sees one that is lost).
+TEST_F(DriverOptions, RepeatedTextSettingKeepsTheLast) {
+  vxP_set_driver_options("label=first,label=second");
+  Options o;
+  ASSERT_EQ(o.parse(), 0);
+  EXPECT_STREQ(o.label, "second");
 }
 
 TEST_F(DriverOptions, UnknownOptionListsTheTableAndEndsTheProcess) {
   vxP_set_driver_options("text=1,bogus=3");
   Options o;
-  EXPECT_EXIT(vxP_parse_driver_options(o.table), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(o.parse(), ::testing::ExitedWithCode(1),
               "Option 'bogus' not recognized.\n\nRecognized options for this driver are:\n\n"
               "text:\tUse Postscript text \\(text=0\\|1\\|2\\)\n"
               "gamma:\tGamma\nlabel:\tA label\n\n\\*\\*\\* VURDEX ERROR \\*\\*\\*\n"
@@ -113,7 +160,7 @@ TEST_F(DriverOptions, ValueThatDoesNotConvertEndsTheProcess) {
     vxP_set_driver_options(text);
     Options o;
     std::string opt(text, std::string(text).find('='));
-    EXPECT_EXIT(vxP_parse_driver_options(o.table), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(o.parse(), ::testing::ExitedWithCode(1),
                 "Incorrect argument to '" + opt + "' option\nProgram aborted");
   }
 }

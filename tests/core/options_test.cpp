@@ -3,7 +3,6 @@
 #include "core/options.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
@@ -176,7 +175,6 @@ TEST_F(Options, FlagsAndNumbersReachTheStream) {
       {"verbose", nullptr, &VxStream::verbose, 1},
       {"debug", nullptr, &VxStream::debug, 1},
       {"debug", nullptr, &VxStream::verbose, 1},
-      {"hack", nullptr, &VxStream::hack, 1},
       {"freeaspect", nullptr, &VxStream::free_aspect, 1},
       {"portrait", nullptr, &VxStream::portrait, 1},
       {"nopixmap", nullptr, &VxStream::no_pixmap, 1},
@@ -188,7 +186,6 @@ TEST_F(Options, FlagsAndNumbersReachTheStream) {
       {"fbeg", "7", &VxStream::family_member, 7},
       {"finc", "5", &VxStream::family_step, 5},
       {"fflen", "4", &VxStream::family_digits, 4},
-      {"bufmax", "8192", &VxStream::bufmax, 8192},
       {"compression", "6", &VxStream::compression, 6},
       {"ncol0", "40", &VxStream::ncol0, 40},
       {"ncol1", "300", &VxStream::ncol1, 300},
@@ -202,47 +199,33 @@ TEST_F(Options, FlagsAndNumbersReachTheStream) {
   }
 }
 
-TEST_F(Options, KeptTextsAreOwnedCopies) {
+// Options that other programs give and no device here uses are accepted
+// with their argument and leave the stream as it was; a number is still
+// checked.
+TEST_F(Options, OptionsForOtherProgramsAreAcceptedAndIgnored) {
   struct Case {
     const char* opt;
-    VxText VxStream::*field;
+    const char* arg;
+    int status;
+    const char* message;
   } cases[] = {
-      {"server_name", &VxStream::server_name}, {"server_host", &VxStream::server_host},
-      {"server_port", &VxStream::server_port}, {"user", &VxStream::user},
-      {"vxserver", &VxStream::server_program}, {"vxwindow", &VxStream::window_name},
-      {"tcl_cmd", &VxStream::tcl_cmd},         {"auto_path", &VxStream::auto_path},
-      {"tk_file", &VxStream::tk_file},         {"geometry", &VxStream::geometry},
-      {"geo", &VxStream::geometry},
+      {"showall", nullptr, 0, ""},      {"hack", nullptr, 0, ""},
+      {"server_name", "srv", 0, ""},    {"server_host", "host", 0, ""},
+      {"server_port", "4000", 0, ""},   {"user", "me", 0, ""},
+      {"vxserver", "prog", 0, ""},      {"vxwindow", ".w", 0, ""},
+      {"tcl_cmd", "exit", 0, ""},       {"auto_path", "/tmp", 0, ""},
+      {"tk_file", "f.tcl", 0, ""},      {"bufmax", "8192", 0, ""},
+      {"bufmax", "-1", 1, "?invalid bufmax\nvxSetOpt: Unrecognized option bufmax\n"},
   };
   for (const Case& c : cases) {
-    char first[] = "100x100";
-    ASSERT_EQ(set(c.opt, first), 0) << c.opt;
-    first[0] = '9';
-    EXPECT_STREQ(vxsc->*c.field, "100x100") << c.opt;
-    ASSERT_EQ(set(c.opt, "200x200"), 0) << c.opt;
-    EXPECT_STREQ(vxsc->*c.field, "200x200") << c.opt;
+    vxend();
+    CaptureStderr();
+    EXPECT_EQ(set(c.opt, c.arg), c.status) << c.opt;
+    EXPECT_EQ(GetCapturedStderr(), c.message) << c.opt;
+    EXPECT_EQ(vxsc->level, 0) << c.opt;
+    EXPECT_EQ(vxsc->device_name[0], '\0') << c.opt;
+    EXPECT_EQ(vxsc->file_name, nullptr) << c.opt;
   }
-  vxend();
-  for (const Case& c : cases) EXPECT_EQ(vxsc->*c.field, nullptr) << c.opt;
-}
-
-// The heap in use stays flat while the same texts are given again and again
-// (the sanitizers keep their own heap, which mallinfo does not see).
-TEST_F(Options, ReplacedTextsAreReleased) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "mallinfo2 does not see the sanitizer's heap";
-#else
-  std::string long_text(4000, 'a');
-  auto round = [&] {
-    for (const char* opt : {"geometry", "vxwindow", "tk_file", "server_name", "user"})
-      ASSERT_EQ(set(opt, long_text.c_str()), 0);
-  };
-  round();
-  size_t before = mallinfo2().uordblks;
-  for (int i = 0; i < 200; i++) round();
-  size_t after = mallinfo2().uordblks;
-  EXPECT_LT(after, before + 4000) << "grew by " << after - before << " bytes";
-#endif
 }
 
 // A size given once a map exists resizes it: every entry up to the size is

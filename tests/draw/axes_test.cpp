@@ -281,6 +281,90 @@ TEST_F(BoxTest, LogAxes) {
   EXPECT_EQ(label_texts(), (std::vector<std::string>{"0.01", "0.1", "1", "10", "100", "1000"}));
 }
 
+// Ranges narrow for their distance from zero: the labels the fixed
+// precision gives would repeat ("1000" five times), so they get the
+// decimals that tell the ticks apart; each still stands within half a
+// spacing of its tick, and they rise along the axis.
+TEST_F(BoxTest, NarrowRangesFarFromZeroLabelEveryTickApart) {
+  struct Case {
+    double lo, hi;
+    const char* first;
+    const char* factor;
+  } cases[] = {
+      {1000.0, 1000.5, "1000.1", nullptr},
+      {12345.0, 12345.4, "1.23451", "(x10#u4#d)"},
+      {1.709e9, 1.709e9 + 600, "1.7090002", "(x10#u9#d)"},
+      {-2000.3, -2000.0, "-2.0002", "(x10#u3#d)"},
+  };
+  for (const Case& c : cases) {
+    for (bool y_axis : {false, true}) {
+      float lo = static_cast<float>(c.lo), hi = static_cast<float>(c.hi);
+      if (y_axis)
+        vxwind(0, 1, lo, hi);
+      else
+        vxwind(lo, hi, 0, 1);
+      texts.clear();
+      vxbox(y_axis ? "" : "bnst", 0, 0, y_axis ? "bnstv" : "", 0, 0);
+      std::string where = std::to_string(c.lo) + (y_axis ? " y" : " x");
+      ASSERT_GE(texts.size(), 3u) << where;
+      int scale = 0;
+      if (c.factor) {
+        EXPECT_EQ(texts.back().text, c.factor) << where;
+        scale = std::atoi(texts.back().text.c_str() + 6);
+        texts.pop_back();
+      }
+      EXPECT_EQ(texts[0].text, c.first) << where;
+      float tick = 0;
+      int nsub = 0;
+      vxdtik(lo, hi, &tick, &nsub);
+      double last = -HUGE_VAL;
+      for (const DrawnText& t : texts) {
+        double value = std::atof(t.text.c_str()) * std::pow(10.0, scale);
+        double at = y_axis ? vxsc->vpw_ymin + (t.y - 5000) / 1e4 * (vxsc->vpw_ymax - vxsc->vpw_ymin)
+                           : vxsc->vpw_xmin + (t.x - 5000) / 1e4 * (vxsc->vpw_xmax - vxsc->vpw_xmin);
+        EXPECT_GT(value, last) << where << ": " << t.text;
+        EXPECT_NEAR(value, at, tick / 2) << where << ": " << t.text;
+        last = value;
+      }
+    }
+  }
+}
+
+// A log axis over less than two decades labels minor ticks, as many as
+// fit without touching: all of them below one decade, else 2 and 5.
+TEST_F(BoxTest, NarrowLogAxesLabelMinorTicks) {
+  struct Case {
+    float lo, hi, height;  // window in decades, character height (mm)
+    const char* opt;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {2.0792f, 2.8451f, 10, "blnst",
+       {"2#(229)10#u2", "3#(229)10#u2", "4#(229)10#u2", "5#(229)10#u2", "6#(229)10#u2",
+        "7#(229)10#u2"}},
+      {2.0792f, 2.8451f, 10, "bflnst", {"200", "300", "400", "500", "600", "700"}},
+      {2.0792f, 2.8451f, 40, "blnst", {"2#(229)10#u2", "5#(229)10#u2"}},
+      {1.0f, 2.4771f, 10, "blnst",
+       {"10#u1", "2#(229)10#u1", "5#(229)10#u1", "10#u2", "2#(229)10#u2"}},
+      {-2.5f, -1.0f, 10, "bflnst", {"0.005", "0.01", "0.02", "0.05", "0.1"}},
+  };
+  for (const Case& c : cases) {
+    vxschr(c.height, 1);
+    vxwind(c.lo, c.hi, 0, 1);
+    texts.clear();
+    vxbox(c.opt, 0, 0, "", 0, 0);
+    EXPECT_EQ(label_texts(), c.labels) << c.lo << ".." << c.hi << " " << c.opt;
+    for (const DrawnText& t : texts) {
+      double v = std::atof(t.text.c_str());
+      if (t.text.find("10#u") != std::string::npos) {
+        size_t up = t.text.find("#u");
+        v = (t.text[0] == '1' && t.text[1] == '0' ? 1 : v) * std::pow(10.0, std::atoi(t.text.c_str() + up + 2));
+      }
+      float at = vxsc->vpw_xmin + (t.x - 5000) / 10000.0f * (vxsc->vpw_xmax - vxsc->vpw_xmin);
+      EXPECT_NEAR(std::log10(v), at, 0.002) << t.text;
+    }
+  }
+}
+
 TEST_F(BoxTest, InvertedTicksMoveTheLabelsOut) {
   vxbox("bnsti", 0, 0, "bnstiv", 0, 0);
   ASSERT_EQ(texts.size(), 12u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,6 @@ class Box3Test : public testing::Test {
     vxP_set_abort_buffers(&abort_code, abort_text);
   }
   void TearDown() override {
-    int *on, *colour;
-    float* spacing;
-    vxP_back_grid_settings(&on, &colour, &spacing);
-    *on = 0;
     capture_text(nullptr);
     reset_streams();
   }
@@ -150,19 +147,38 @@ TEST_F(Box3Test, LabelsTicksTitlesAndDigits) {
   EXPECT_EQ(vxsc->zdigits, 3) << "the widest z label";
 }
 
+TEST_F(Box3Test, NarrowRangesFarFromZeroLabelEveryTickApart) {
+  // x over 1000.0..1000.5 and z over 1.709e9..+600 s: the fixed precision
+  // alone labels every tick "1000" or "1.709"; so far from zero in steps of
+  // 200 the z ticks used to be lost altogether.
+  vxw3d(1.4f, 1.4f, 1.0f, 1000.0f, 1000.5f, 0, 1, 1.709e9f, 1.709e9f + 600, 35, 30);
+  auto labels = [&](const char* xopt, const char* zopt) {
+    texts.clear();
+    vxbox3(xopt, "", 0, 0, "", "", 0, 0, zopt, "", 0, 0);
+    std::vector<std::string> out;
+    for (const DrawnText& t : texts)
+      if (t.text.find("x10") == std::string::npos) out.push_back(t.text);  // not the factor
+    return out;
+  };
+  std::vector<std::string> x = labels("bnst", ""), z = labels("", "bnst");
+  ASSERT_GE(x.size(), 3u);
+  ASSERT_GE(z.size(), 2u);
+  EXPECT_EQ(x[0], "1000.1");
+  for (const auto* axis : {&x, &z})
+    EXPECT_EQ(std::set<std::string>(axis->begin(), axis->end()).size(), axis->size())
+        << testing::PrintToString(*axis);
+}
+
 TEST_F(Box3Test, BackGridRequestFollowsTheLetterD) {
-  int *on, *colour;
-  float* spacing;
-  vxP_back_grid_settings(&on, &colour, &spacing);
   view(30);
   vxcol0(3);
   vxbox3("", "", 0, 0, "", "", 0, 0, "Db", "", 0.25f, 0);
-  EXPECT_EQ(*on, 1);
-  EXPECT_EQ(*colour, 3);
-  EXPECT_EQ(*spacing, 0.25f);
+  EXPECT_EQ(vxsc->back_grid, 1);
+  EXPECT_EQ(vxsc->back_grid_colour, 3);
+  EXPECT_EQ(vxsc->back_grid_spacing, 0.25f);
   vxbox3("", "", 0, 0, "", "", 0, 0, "b", "", 0.5f, 0);
-  EXPECT_EQ(*on, 0);
-  EXPECT_EQ(*spacing, 0.25f) << "kept while off";
+  EXPECT_EQ(vxsc->back_grid, 0);
+  EXPECT_EQ(vxsc->back_grid_spacing, 0.25f) << "kept while off";
 }
 
 TEST_F(Box3Test, NeedsTheWindow) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -458,14 +457,6 @@ TEST_F(FontFileTest, MissingFileIsFatal) {
   EXPECT_NE(r.err.find(FONT_FATAL), std::string::npos) << r.err;
 }
 
-// A host that goes on after fatal errors (the Tcl package) unwinds from
-// them; this one jumps back to the test.
-jmp_buf fatal_return;
-void jump_back(const char* msg) {
-  std::printf("fatal: %s\n", msg);
-  longjmp(fatal_return, 1);
-}
-
 TEST_F(FontFileTest, ADamagedFileKeepsTheLoadedSetAndTheOtherBecomesPending) {
   write_file(dir + "/vxstnd5.fnt", read_file(std::string(VX_SOURCE_LIBRARY_DIR) + "/vxstnd5.fnt"));
   FontFile damaged;
@@ -474,8 +465,14 @@ TEST_F(FontFileTest, ADamagedFileKeepsTheLoadedSetAndTheOtherBecomesPending) {
   ChildResult r = run_in_child([&] {
     setenv("VURDEX_LIB", dir.c_str(), 1);
     vxfntld(0);
-    vxP_set_fatal_handler(jump_back);
-    if (setjmp(fatal_return) == 0) vxfntld(1);
+    // A host that goes on after fatal errors (the Tcl package) catches
+    // them at its boundary.
+    try {
+      VxFatalBoundary boundary;
+      vxfntld(1);
+    } catch (const VxFatalError& e) {
+      std::printf("fatal: %s\n", e.what());
+    }
     const signed char* g;
     // Only the extended set has duplex roman.
     std::printf("simplex A %d, duplex A %d\n", vxP_hershey_glyph(SIMPLEX_A, &g),

@@ -76,10 +76,6 @@ class Plot3dTest : public testing::Test {
 
   void SetUp() override { reset_streams(); }
   void TearDown() override {
-    int *on, *colour;
-    float* spacing;
-    vxP_back_grid_settings(&on, &colour, &spacing);
-    *on = 0;
     vxP_3d_fail_allocation(0);
     reset_streams();
   }

@@ -220,6 +220,32 @@ TEST_F(PlotBufferTest, ReplayIntoAnotherStreamThroughTheDeviceMap) {
   EXPECT_EQ(rec.strokes().size(), 1u);  // the source saw only its own drawing
 }
 
+// XOR drawing is not recorded, and ending it brings back the stream's own
+// recording, whatever another stream did with XOR meanwhile.
+TEST_F(PlotBufferTest, XorModeRestoresEachStreamsOwnRecording) {
+  rec.config.xor_mode = 1;
+  start();
+  int st = 0;
+  vxxormod(1, &st);
+  ASSERT_EQ(st, 1);
+  vxjoin(100, 100, 200, 200);
+  int other;
+  vxmkstrm(&other);
+  Recorder unrecorded;
+  unrecorded.config.xor_mode = 1;
+  use_recorder(&unrecorded);
+  vxinit();
+  ASSERT_EQ(vxsc->buffer_recording, 0);
+  vxxormod(1, &st);
+  vxsstrm(0);
+  vxxormod(0, &st);
+  vxjoin(300, 300, 400, 400);
+  EXPECT_EQ(vxsc->buffer_recording, 1);
+  rec.clear();
+  vxreplot();
+  EXPECT_EQ(rec.strokes(), (std::vector<std::string>{"300,300 400,400"}));
+}
+
 TEST_F(PlotBufferTest, ZoomSetAfterRecordingReachesTheDriverAndLeavesTheBuffer) {
   start();
   vxjoin(300, 400, 500, 600);

@@ -87,23 +87,23 @@ TEST_F(OutlineTest, MarkupMeasuresAsTheCharactersItStandsFor) {
   };
   for (const Same& s : same) {
     SCOPED_TRACE(s.markup);
-    EXPECT_NEAR(extent(s.markup).width, extent(s.plain).width, 1e-4);
+    EXPECT_NEAR(extent(s.markup).length, extent(s.plain).length, 1e-4);
   }
   // The doubled escape is the character; so is an escape that ends a text.
-  EXPECT_NEAR(extent("a##b").width, extent("a#").width + extent("b").width, 1e-4);
-  EXPECT_GT(extent("a#").width, extent("a").width);
+  EXPECT_NEAR(extent("a##b").length, extent("a#").length + extent("b").length, 1e-4);
+  EXPECT_GT(extent("a#").length, extent("a").length);
 
   // A level up or down is three quarters of the size.
-  EXPECT_NEAR(extent("#uH#d").width, 0.75f * extent("H").width, 1e-4);
-  EXPECT_NEAR(extent("#d#dH#u#u").width, 0.5625f * extent("H").width, 1e-4);
-  EXPECT_NEAR(extent("HH").width, 2 * extent("H").width, 1e-4);
+  EXPECT_NEAR(extent("#uH#d").length, 0.75f * extent("H").length, 1e-4);
+  EXPECT_NEAR(extent("#d#dH#u#u").length, 0.5625f * extent("H").length, 1e-4);
+  EXPECT_NEAR(extent("HH").length, 2 * extent("H").length, 1e-4);
   VxTextExtent empty = extent("");
-  EXPECT_EQ(empty.width, 0.0f);
-  EXPECT_EQ(empty.top, 0.0f);
-  EXPECT_EQ(empty.bottom, 0.0f);
+  EXPECT_EQ(empty.length, 0.0f);
+  EXPECT_EQ(empty.above, 0.0f);
+  EXPECT_EQ(empty.below, 0.0f);
   // A glyph number the fonts have no character for is a stroke glyph as
   // long as in the stroke fonts.
-  EXPECT_NEAR(extent("#(101)").width, vxP_hershey_length("#(101)"), 1e-4);
+  EXPECT_NEAR(extent("#(101)").length, vxP_hershey_length("#(101)"), 1e-4);
 }
 
 // Capitals stand one character height tall on the base line, which lies
@@ -115,13 +115,13 @@ TEST_F(OutlineTest, CapitalsAreOneCharacterHeightTall) {
     start("pdf", family.c_str());
     vxschr(3.0f, 1.0f);
     VxTextExtent h = extent("H");
-    EXPECT_NEAR(h.top, 1.5f, 0.03f);
-    EXPECT_NEAR(h.bottom, 1.5f, 0.03f);
-    EXPECT_GT(extent("Hg").bottom, h.bottom + 0.3f);  // a descender
-    EXPECT_GT(extent("H#u2").top, h.top + 0.5f);     // a superscript
-    EXPECT_GT(extent("H#d2").bottom, h.bottom + 0.5f);
-    EXPECT_GT(h.width, 1.5f);
-    EXPECT_LT(h.width, 4.5f);
+    EXPECT_NEAR(h.above, 1.5f, 0.03f);
+    EXPECT_NEAR(h.below, 1.5f, 0.03f);
+    EXPECT_GT(extent("Hg").below, h.below + 0.3f);  // a descender
+    EXPECT_GT(extent("H#u2").above, h.above + 0.5f);     // a superscript
+    EXPECT_GT(extent("H#d2").below, h.below + 0.5f);
+    EXPECT_GT(h.length, 1.5f);
+    EXPECT_LT(h.length, 4.5f);
   }
 }
 

@@ -699,10 +699,11 @@ TEST_F(PsTest, TextBeyondAsciiShowsTheSameCharacters) {
     std::string file = path("utf8_" + std::to_string(option) + ".ps");
     start("ps", file);
     vxsc->chr_ht = 25.4f / 72.0f * 10;
-    send_text(kHorizontal, 1000, 1000, 0.0f, "T (\u00b0C) \u03b1\u00b5 \u00c5\u2013\u2213");
+    send_text(kHorizontal, 1000, 1000, 0.0f,
+              "T (\u00b0C) \u03b1\u00b5 \u00c5\u2013\u2213\u00e9\u0142\u00bd");
     finish();
     std::string text = read_file(file);
-    EXPECT_NE(text.find("(T \\(oC\\) au A-+) SW\n"), std::string::npos) << body(text);
+    EXPECT_NE(text.find("(T \\(oC\\) au A-+el2) SW\n"), std::string::npos) << body(text);
     const char* font = option == 1 ? "/Helvetica 70.0 SF\n" : "/Helvetica [";
     const char* symbol = option == 1 ? "/Symbol 70.0 SF\n" : "/Symbol [";
     for (std::string shown : {std::string(symbol), std::string("/degree glyphshow\n")}) {
@@ -711,7 +712,8 @@ TEST_F(PsTest, TextBeyondAsciiShowsTheSameCharacters) {
     EXPECT_NE(text.find("SF\n/degree glyphshow\n"), std::string::npos);
     EXPECT_NE(text.find("SF\n(a) show\n"), std::string::npos) << "alpha in the Symbol font";
     EXPECT_NE(text.find("SF\n(m) show\n"), std::string::npos) << "micro is mu";
-    EXPECT_NE(text.find("SF\n/Aring glyphshow\n"), std::string::npos);
+    for (const char* name : {"Aring", "eacute", "lslash", "onehalf"})
+      EXPECT_NE(text.find(std::string("SF\n/") + name + " glyphshow\n"), std::string::npos) << name;
     EXPECT_NE(text.find("SF\n(-) show\n"), std::string::npos) << "en dash";
     EXPECT_NE(text.find("SF\n(+) show\n"), std::string::npos) << "no PostScript glyph";
     EXPECT_EQ(count(text, "/Symbol "), 3);

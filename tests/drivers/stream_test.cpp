@@ -387,19 +387,37 @@ TEST_F(StreamTest, ExitEndsEveryStreamAndTheProcess) {
   EXPECT_EQ(r.err, "\n*** VURDEX ERROR ***\nvxtest: fatal\nProgram aborted\n");
 }
 
-// A host's fatal handler sees the message first, with the streams as they
-// were; one that returns leaves vxexit to end the process as before.
-void record_fatal(const char* msg) { fprintf(stderr, "handler at level %d: %s|", vxsc->level, msg); }
-
-TEST_F(StreamTest, FatalHandlerRunsFirstAndAReturnStillEndsTheProcess) {
+// Inside a boundary a fatal error is an exception carrying the message,
+// and the streams stay as they were; once the last boundary has gone, the
+// process ends again.
+TEST_F(StreamTest, FatalErrorInsideABoundaryThrowsAndOutsideEndsTheProcess) {
   ChildResult r = run_in_child([] {
     vxsdev("null");
     vxinit();
-    vxP_set_fatal_handler(record_fatal);
+    {
+      VxFatalBoundary outer;
+      for (const char* msg : {"vxtest: fatal\n\n", "", "vxtest: inner"}) {
+        try {
+          VxFatalBoundary inner;
+          vxexit(msg);
+        } catch (const VxFatalError& e) {
+          fprintf(stderr, "caught at level %d: %s|", vxsc->level, e.what());
+        }
+      }
+      // The inner boundaries are gone, the outer one still catches.
+      try {
+        vxexit("vxtest: outer");
+      } catch (const VxFatalError& e) {
+        fprintf(stderr, "%s|", e.what());
+      }
+    }
     vxexit("vxtest: fatal");
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "handler at level 1: vxtest: fatal|\n*** VURDEX ERROR ***\nvxtest: fatal\nProgram aborted\n");
+  EXPECT_EQ(r.err,
+            "caught at level 1: vxtest: fatal|caught at level 1: Program aborted|"
+            "caught at level 1: vxtest: inner|vxtest: outer|"
+            "\n*** VURDEX ERROR ***\nvxtest: fatal\nProgram aborted\n");
 }
 
 TEST_F(StreamTest, DebugMessagesOnlyWithDebugOn) {

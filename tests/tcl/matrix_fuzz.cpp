@@ -3,8 +3,6 @@
 // string. The entry serves libFuzzer (a clang build with VX_FUZZ) as well as
 // the seeded run CTest does (fuzz_main.cpp). Every command goes in as a list
 // of words, so nothing but matrix commands can run.
-#include <tcl.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "tcl/matrix.h"
+#include "tcl/tcl_compat.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
 
@@ -78,11 +77,11 @@ Tcl_Interp* fuzz_interp() {
 int run(Tcl_Interp* interp, const std::vector<std::string>& words) {
   std::vector<Tcl_Obj*> objv;
   for (const std::string& w : words) {
-    Tcl_Obj* obj = Tcl_NewStringObj(w.data(), static_cast<int>(w.size()));
+    Tcl_Obj* obj = Tcl_NewStringObj(w.data(), static_cast<Tcl_Size>(w.size()));
     Tcl_IncrRefCount(obj);
     objv.push_back(obj);
   }
-  int code = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  int code = Tcl_EvalObjv(interp, static_cast<Tcl_Size>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
   for (Tcl_Obj* obj : objv) Tcl_DecrRefCount(obj);
   return code;
 }
@@ -92,14 +91,14 @@ int run(Tcl_Interp* interp, const std::vector<std::string>& words) {
 void check_consistent(Tcl_Interp* interp, const char* name) {
   Tcl_CmdInfo info;
   if (!Tcl_GetCommandInfo(interp, name, &info)) return;
-  const VxMatrix* m = static_cast<const VxMatrix*>(info.clientData);
+  const VxMatrix* m = static_cast<const VxMatrix*>(info.objClientData);
   long product = 1;
   for (int d = 0; d < VX_MATRIX_MAX_RANK; d++) product *= m->extent[d];
   if (m->rank < 1 || m->rank > VX_MATRIX_MAX_RANK || product != m->count) abort();
   std::vector<std::string> words{name};
   for (int d = 0; d < m->rank; d++) words.push_back("*");
   if (run(interp, words) != TCL_OK) abort();
-  int n = 0;
+  Tcl_Size n = 0;
   if (Tcl_ListObjLength(nullptr, Tcl_GetObjResult(interp), &n) != TCL_OK || n != m->count)
     abort();
 }
@@ -115,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.next() & 1) create.push_back("-persist");
   create.push_back(name);
   create.push_back(pick(in, type_words));
-  unsigned d = in.next() % 8;
-  int dims = d == 0 ? 0 : d == 7 ? 4 : static_cast<int>(1 + d % 3);
+  unsigned rank = in.next() % 8;
+  int dims = rank == 0 ? 0 : rank == 7 ? 4 : static_cast<int>(1 + rank % 3);
   for (int d = 0; d < dims; d++) create.push_back(pick(in, extent_words));
   if (in.next() & 1) {
     create.push_back("=");

@@ -8,16 +8,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
-#include <tcl.h>
-
 #include "core/messages.h"
+#include "draw/line.h"
 #include "draw/plot3d.h"
 #include "drivers/library.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
 #include "tcl/matrix.h"
+#include "tcl/tcl_compat.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
 
@@ -25,8 +26,8 @@ int vxtest_init_stubs(Tcl_Interp* interp);
 static const char* const widget_commands =
     "vxgcmap0 vxgcmap1 vxscmap0 vxscmap1 vxscol0 vxscol1";
 
-static int vxcmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  return VxCmdDispatch(widget_commands, interp, argc - 1, argv + 1);
+static int vxcmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return VxCmdDispatch(widget_commands, interp, objc - 1, objv + 1);
 }
 
 // capture_stderr script: {result stderr-text}; an error of the script is
@@ -57,30 +58,43 @@ static int capture_stderr(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   fclose(sink);
   if (code != TCL_OK) return code;
   Tcl_Obj* out[2] = {Tcl_GetObjResult(interp),
-                     Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))};
+                     Tcl_NewStringObj(text.data(), static_cast<Tcl_Size>(text.size()))};
   Tcl_SetObjResult(interp, Tcl_NewListObj(2, out));
   return TCL_OK;
 }
 
 // vxtest_guard script: evaluates the script inside a boundary of its own, as
 // the widget's page wait runs the event loop inside a command.
-static int guard_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) return TCL_ERROR;
-  return VxGuardCommand(interp, [&] { return Tcl_Eval(interp, argv[1]); });
+static int guard_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return TCL_ERROR;
+  return VxGuardCommand(interp, [&] { return Tcl_EvalObjEx(interp, objv[1], 0); });
 }
 
 // vxtest_background_fatal message: a fatal error where no command can fail.
-static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) return TCL_ERROR;
-  VxGuardBackground(interp, [&] { vxexit(argv[1]); });
+static int background_fatal_cmd(ClientData, Tcl_Interp* interp, int objc,
+                                Tcl_Obj* const objv[]) {
+  if (objc != 2) return TCL_ERROR;
+  VxGuardBackground(interp, [&] { vxexit(Tcl_GetString(objv[1])); });
   return TCL_OK;
+}
+
+// vxtest_bad_alloc: memory runs out inside a boundary while a block on the
+// way is held by its owner, as it does inside a plotting command.
+static int bad_alloc_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const*) {
+  if (objc != 1) return TCL_ERROR;
+  return VxGuardCommand(interp, [&]() -> int {
+    std::string held(4096, 'x');
+    vxjoin(0, 0, 1, 1);
+    throw std::bad_alloc();
+  });
 }
 
 // vxtest_fail_alloc3d n: the n-th following allocation of the work arrays
 // of the 3-D plots fails (0: none).
-static int fail_alloc3d_cmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
-  if (argc != 2) return TCL_ERROR;
-  vxP_3d_fail_allocation(atoi(argv[1]));
+static int fail_alloc3d_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int n = 0;
+  if (objc != 2 || Tcl_GetIntFromObj(interp, objv[1], &n) != TCL_OK) return TCL_ERROR;
+  vxP_3d_fail_allocation(n);
   return TCL_OK;
 }
 
@@ -117,11 +131,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
     return 2;
   }
-  Tcl_CreateCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));

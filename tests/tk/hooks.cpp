@@ -3,21 +3,21 @@
 // was loaded with `load -global`, and its core symbols resolve to the
 // package's own copy.
 #include <sys/resource.h>
-#include <tcl.h>
 
 #include <csignal>
 #include <cstdlib>
 
 #include "core/drvopt.h"
+#include "tcl/tcl_compat.h"
 
 // vxtest_drvopt ?text?: collects driver options; without text, empties the list.
-static int drvopt_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc > 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " ?text?\"", nullptr);
+static int drvopt_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc > 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "?text?");
     return TCL_ERROR;
   }
-  if (argc == 2)
-    vxP_set_driver_options(argv[1]);
+  if (objc == 2)
+    vxP_set_driver_options(Tcl_GetString(objv[1]));
   else
     vxP_clear_driver_options();
   return TCL_OK;
@@ -25,15 +25,17 @@ static int drvopt_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
 
 // vxtest_fsize bytes: no file of the process may grow beyond bytes from now
 // on; a write past it fails (EFBIG) instead of ending the process.
-static int fsize_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc != 2) {
-    Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " bytes\"", nullptr);
+static int fsize_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  Tcl_WideInt bytes = 0;
+  if (objc != 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "bytes");
     return TCL_ERROR;
   }
+  if (Tcl_GetWideIntFromObj(interp, objv[1], &bytes) != TCL_OK) return TCL_ERROR;
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit limit;
   getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(strtoull(argv[1], nullptr, 10));
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
     Tcl_AppendResult(interp, "setrlimit failed", nullptr);
     return TCL_ERROR;
@@ -42,8 +44,8 @@ static int fsize_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv
 }
 
 extern "C" int Vxtesthooks_Init(Tcl_Interp* interp) {
-  if (!Tcl_InitStubs(interp, "8.6", 0)) return TCL_ERROR;
-  Tcl_CreateCommand(interp, "vxtest_drvopt", drvopt_cmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vxtest_fsize", fsize_cmd, nullptr, nullptr);
+  if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
+  Tcl_CreateObjCommand(interp, "vxtest_drvopt", drvopt_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_fsize", fsize_cmd, nullptr, nullptr);
   return TCL_OK;
 }
