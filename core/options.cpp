@@ -126,7 +126,7 @@ static int opt_dev(const char*, const char* optarg, void*) {
   return 0;
 }
 
-// -fontfamily: text in an outline font family; "" for the stroke fonts.
+// -fontfamily: text in an outline font family; "stroke" for the stroke fonts.
 static int opt_font_family(const char* opt, const char* optarg, void*) {
   if (strlen(optarg) >= sizeof vxsc->font_family) {
     fprintf(stderr, "?invalid %s\n", opt);

@@ -268,9 +268,17 @@ void vxbuf_text(const VxTextRecord& text) {
   put_byte(CMD_ESCAPE);
   put_byte(ESC_DRAW_TEXT);
   const char* string = text.string ? text.string : "";
-  TextHead head = {text.base, text.just, {text.xform[0], text.xform[1], text.xform[2],
-                   text.xform[3]}, text.x, text.y, text.refx, text.refy, vxsc->chr_ht,
-                   {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax}, vxsc->font, vxsc->text_escape,
+  TextHead head = {text.base,
+                   text.just,
+                   {text.xform[0], text.xform[1], text.xform[2], text.xform[3]},
+                   text.x,
+                   text.y,
+                   text.refx,
+                   text.refy,
+                   vxsc->chr_ht,
+                   {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax},
+                   vxsc->font,
+                   vxsc->text_escape,
                    static_cast<int>(strnlen(vxsc->font_family, VX_MAX_FONT_FAMILY - 1)),
                    static_cast<int>(strnlen(string, TEXT_LIMIT))};
   put(head);
@@ -371,6 +379,40 @@ static void replay_state() {
   vxP_driver_state(op);
 }
 
+// The stream's text settings as a text record holds them, for the time the
+// record is replayed; the stream's own come back however the replay ends.
+class RecordedTextSettings {
+ public:
+  RecordedTextSettings(const TextHead& h, const char* family)
+      : height_(vxsc->chr_ht),
+        clip_{vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax},
+        font_(vxsc->font),
+        escape_(vxsc->text_escape) {
+    memcpy(family_, vxsc->font_family, sizeof family_);
+    vxsc->chr_ht = h.chr_ht;
+    vxP_set_clip(h.clip[0], h.clip[1], h.clip[2], h.clip[3]);
+    vxsc->font = h.font;
+    vxsc->text_escape = static_cast<char>(h.escape);
+    memcpy(vxsc->font_family, family, sizeof vxsc->font_family);
+  }
+  ~RecordedTextSettings() {
+    vxsc->chr_ht = height_;
+    vxP_set_clip(clip_[0], clip_[1], clip_[2], clip_[3]);
+    vxsc->font = font_;
+    vxsc->text_escape = escape_;
+    memcpy(vxsc->font_family, family_, sizeof family_);
+  }
+  RecordedTextSettings(const RecordedTextSettings&) = delete;
+  RecordedTextSettings& operator=(const RecordedTextSettings&) = delete;
+
+ private:
+  float height_;
+  int clip_[4];
+  int font_;
+  char escape_;
+  char family_[VX_MAX_FONT_FAMILY];
+};
+
 // A text record: a driver that draws text draws it with the settings it
 // was drawn with, and the strokes after it are passed over; otherwise the
 // strokes draw it.
@@ -387,26 +429,11 @@ static void replay_text() {
   if (!get_bytes(family, static_cast<size_t>(h.family_length)) ||
       !get_bytes(&string[0], string.size()))
     return;
-  float saved_height = vxsc->chr_ht;
-  int saved_clip[4] = {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax};
-  int saved_font = vxsc->font;
-  char saved_escape = vxsc->text_escape;
-  char saved_family[VX_MAX_FONT_FAMILY];
-  memcpy(saved_family, vxsc->font_family, sizeof saved_family);
-  vxsc->chr_ht = h.chr_ht;
-  vxP_set_clip(h.clip[0], h.clip[1], h.clip[2], h.clip[3]);
-  vxsc->font = h.font;
-  vxsc->text_escape = static_cast<char>(h.escape);
-  memcpy(vxsc->font_family, family, sizeof family);
+  RecordedTextSettings settings(h, family);
   if (vxP_text_drawn_by_driver()) {
     vxP_driver_text(h.base, h.just, h.xform, h.x, h.y, h.refx, h.refy, string.c_str());
     skipping_strokes = true;
   }
-  vxsc->chr_ht = saved_height;
-  vxP_set_clip(saved_clip[0], saved_clip[1], saved_clip[2], saved_clip[3]);
-  vxsc->font = saved_font;
-  vxsc->text_escape = saved_escape;
-  memcpy(vxsc->font_family, saved_family, sizeof saved_family);
 }
 
 static void replay_escape() {
