@@ -1,9 +1,10 @@
 // A page with one line of one million points (a slow sine, x from 0 to n),
 // written as a whole file to pdf, svg and png, and to psc for comparison:
-// stream start, graph set-up, the line, the end of the file. The counter
-// "bytes" is the size of the file written. The same page with a title and
-// axis labels, in the stroke fonts and in an outline font family, shows what
-// outline text costs.
+// stream start, graph set-up, the line, the end of the file; once on the
+// devices' own pages and once on a figure of one journal column (89 x 60 mm,
+// png at 300 dpi). The counter "bytes" is the size of the file written. The
+// figure with a title and axis labels, in the stroke fonts and in an outline
+// font family, shows what outline text costs.
 //
 // bench/cairo_vs_matplotlib.sh runs this and matplotlib side by side;
 // bench/outline_fonts.sh compares the labelled pages with the plain one.
@@ -21,6 +22,7 @@
 #include "bench_main.h"
 #include "core/colour.h"
 #include "core/files.h"
+#include "core/options.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/annotate.h"
@@ -54,10 +56,15 @@ std::string bench_file(const char* device) {
 
 // One whole file: the "Opened ..." line is kept off the report. With a
 // family, the page also has a title and axis labels in it.
-void write_file(const char* device, const std::string& name, const char* family) {
+void write_file(const char* device, const std::string& name, bool figure,
+                const char* family = nullptr) {
   const Line& l = line();
   vxsdev(device);
   vxsfnam(name.c_str());
+  if (figure) {
+    vxSetOpt("size", "89x60mm");
+    vxSetOpt("dpi", "300");
+  }
   vx_bench_quiet_init();
   if (family) vxsfontfam(family);
   vxcol0(1);
@@ -68,15 +75,23 @@ void write_file(const char* device, const std::string& name, const char* family)
   vxend();
 }
 
-void BM_MillionPointFile(benchmark::State& state, const char* device) {
+void million_points(benchmark::State& state, const char* device, bool figure) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   std::string name = bench_file(device);
   line();
-  for (auto _ : state) write_file(device, name, nullptr);
+  for (auto _ : state) write_file(device, name, figure);
   struct stat st;
   state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
   remove(name.c_str());
+}
+
+void BM_MillionPointFile(benchmark::State& state, const char* device) {
+  million_points(state, device, false);
+}
+
+void BM_MillionPointFigure(benchmark::State& state, const char* device) {
+  million_points(state, device, true);
 }
 
 BENCHMARK_CAPTURE(BM_MillionPointFile, pdf, "pdf")->Unit(benchmark::kMillisecond);
@@ -85,14 +100,18 @@ BENCHMARK_CAPTURE(BM_MillionPointFile, png, "png")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_MillionPointFile, psc, "psc")->Unit(benchmark::kMillisecond);
 // The library alone: the same calls on a device that draws nothing.
 BENCHMARK_CAPTURE(BM_MillionPointFile, null, "null")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionPointFigure, pdf, "pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionPointFigure, svg, "svg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionPointFigure, png, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionPointFigure, psc, "psc")->Unit(benchmark::kMillisecond);
 
-// The page with labels, the tick labels too in the family's fonts (the
+// The figure with labels, the tick labels too in the family's fonts (the
 // first file of the process also finds the faces).
 void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
   std::string name = bench_file(device);
   line();
-  for (auto _ : state) write_file(device, name, family);
+  for (auto _ : state) write_file(device, name, true, family);
   struct stat st;
   state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
   remove(name.c_str());

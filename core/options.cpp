@@ -12,6 +12,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/page.h"
@@ -328,6 +329,26 @@ static int opt_dpi(const char*, const char* optarg, void*) {
   return 0;
 }
 
+// "WxH" or "W" and a unit (mm, cm, in, pt): the figure the file devices
+// draw.
+static int opt_size(const char* opt, const char* optarg, void*) {
+  if (!vxP_set_figure_size(vxsc, optarg)) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  return 0;
+}
+
+static int opt_tight(const char* opt, const char* optarg, void*) {
+  int n = 0;
+  if (!read_int(optarg, &n)) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  vxsc->fig_tight = n != 0;
+  return 0;
+}
+
 static int opt_compression(const char*, const char* optarg, void*) {
   int n = 0;
   if (!read_int(optarg, &n) || n == 0) {
@@ -432,6 +453,10 @@ constexpr VxOption vxP_option_table[] = {
      "-tk_file file", "file for vxserver (tk or dp driver)"},
     {"dpi", opt_dpi, nullptr, nullptr, ARG_CALL, "-dpi dpi",
      "Resolution, in dots per inch (e.g. -dpi 360x360)"},
+    {"size", opt_size, nullptr, nullptr, ARG_CALL, "-size size",
+     "Figure size of file devices (e.g. -size 89x60mm, 3.5x2.4in, 252x170pt)"},
+    {"tight", opt_tight, nullptr, nullptr, ARG_CALL, "-tight 0|1",
+     "Crop file pages to the ink and a small margin"},
     {"compression", opt_compression, nullptr, nullptr, ARG_CALL, "-compression num",
      "Sets compression level in supporting devices"},
     {"drvopt", opt_drvopt, nullptr, nullptr, ARG_CALL,

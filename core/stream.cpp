@@ -148,6 +148,33 @@ void vxcpstrm(int source, int flags) {
   return true;
 }
 
+// The character aspect factor: 1 unless an aspect is forced on the device
+// (its device window, or a free aspect turned a quarter turn), from the
+// device's own resolution.
+static float char_aspect_factor() {
+  float lx = vxsc->phy_xlen / vxsc->xpmm;
+  float ly = vxsc->phy_ylen / vxsc->ypmm;
+  if (vxsc->dev_aspect > 0) return std::sqrt((lx / ly) / vxsc->dev_aspect);
+  if (vxsc->free_aspect && std::fabs(std::cos(vxsc->ori_rot * M_PI / 2)) <= 0.00001)
+    return std::sqrt((lx / ly) / (ly / lx));
+  return 1.0f;
+}
+
+// The device's aspect from its own resolution, the transforms, and the
+// resolution scaled by the aspect factor.
+static void apply_resolution() {
+  vxsc->device_aspect = (vxsc->phy_xlen / vxsc->xpmm) / (vxsc->phy_ylen / vxsc->ypmm);
+  vxP_calc_di();
+  vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+}
+
+void vxP_device_resolution(float xpmm, float ypmm) {
+  vxP_set_pmm(xpmm, ypmm);
+  if (vxsc->level <= 0) return;
+  vxsc->char_aspect = char_aspect_factor();
+  apply_resolution();
+}
+
 void vxinit() {
   vxP_build_device_table();
   // An initialised stream is ended first: its page and driver, not the
@@ -167,15 +194,7 @@ void vxinit() {
   if (!vxP_driver_bop()) return;
   vxsc->level = 1;
 
-  // Character aspect factor.
-  float lx = vxsc->phy_xlen / vxsc->xpmm;
-  float ly = vxsc->phy_ylen / vxsc->ypmm;
-  if (vxsc->dev_aspect > 0)
-    vxsc->char_aspect = std::sqrt((lx / ly) / vxsc->dev_aspect);
-  else if (vxsc->free_aspect && std::fabs(std::cos(vxsc->ori_rot * M_PI / 2)) <= 0.00001)
-    vxsc->char_aspect = std::sqrt((lx / ly) / (ly / lx));
-  else
-    vxsc->char_aspect = 1.0f;
+  vxsc->char_aspect = char_aspect_factor();
 
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
@@ -193,10 +212,7 @@ void vxinit() {
   vxsc->clp_ymin = vxsc->phy_ymin;
   vxsc->clp_ymax = vxsc->phy_ymax;
 
-  vxsc->device_aspect = (vxsc->phy_xlen / vxsc->xpmm) / (vxsc->phy_ylen / vxsc->ypmm);
-  vxP_calc_di();
-
-  vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+  apply_resolution();
 
   // Last: a font file that fails is a fatal error, and a host that goes on
   // after one finds the stream otherwise ready.

@@ -195,6 +195,10 @@ struct VxStream {
   int page_xlen, page_ylen;
   int page_xoff, page_yoff;
   int page_set;
+  // The figure a file device draws (core/figure.h): its size in points, 0
+  // for the device's own page (a width alone: fig_height 0), and -tight.
+  float fig_width, fig_height;
+  int fig_tight;  // the page is cropped to the ink and a margin
 
   int* abort_flag;       // vxabort stores 1 here when set
   char* abort_message;   // vxabort writes its message here when set
@@ -371,6 +375,13 @@ void vxgzax(int* digmax, int* digits);
 void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
 void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
 void vxwid(int width);
+
+// A driver's resolution in device units per millimetre. Before vxinit
+// (in the driver's init) it is only stored; on a started stream whose
+// device changed its shape (a window resized) the device aspect, the
+// transforms and the aspect factor follow, as vxinit computes them. Sizes
+// in millimetres stay.
+void vxP_device_resolution(float xpmm, float ypmm);
 
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);

@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ constexpr double UNDERLINE = 0.75;    // underline below it
 constexpr double RULE = 0.06;         // thickness of both lines, in heights
 constexpr double STROKE_UNIT = 0.05;  // millimetres per font unit of a stroke glyph, per height
 constexpr char FONT_LETTERS[] = "nris";  // the font escape's letters of fonts 1 to 4
+constexpr int MINUS = 0x2212;
 
 // Faces are measured at this size (ems of 1000 units): FreeType's fixed
 // point then keeps the metrics exact to far below what a page can show.
@@ -356,7 +358,14 @@ class Layouter {
       VxMarkupToken t = scan.next();
       if (t.kind == VxMarkupToken::END) break;
       if (t.kind == VxMarkupToken::TEXT) {
-        for (int i = 0; i < t.length; i++) character(static_cast<unsigned char>(t.text[i]));
+        for (int i = 0; i < t.length; i++) {
+          int c = static_cast<unsigned char>(t.text[i]);
+          int next = i + 1 < t.length ? static_cast<unsigned char>(t.text[i + 1]) : 0;
+          // A hyphen before a number that starts there is its minus sign
+          // (-0.5, 10#u-3), as typeset; within words it stays a hyphen.
+          if (c == '-' && number_may_start_ && (std::isdigit(next) || next == '.')) c = MINUS;
+          character(c);
+        }
         continue;
       }
       if (t.kind == VxMarkupToken::CHAR) {
@@ -411,6 +420,7 @@ class Layouter {
   }
 
   void set_level(int level) {
+    number_may_start_ = true;
     level_ = level;
     h_ = h0_ * std::pow(LEVEL_SCALE, std::abs(level));
   }
@@ -467,6 +477,8 @@ class Layouter {
     rules(advance);
     last_advance_ = advance;
     x_ += advance;
+    number_may_start_ = code < 0x80 ? !(std::isalnum(code) || std::strchr(".)]_%'\"", code))
+                                    : code == 0xD7 || code == 0xB1 || code == MINUS;
   }
 
   void stroke_glyph(int number) {
@@ -493,6 +505,7 @@ class Layouter {
   double x_ = 0, yorg_ = 0;
   double last_advance_ = 0;
   bool overline_ = false, underline_ = false;
+  bool number_may_start_ = true;  // a number could begin at the next character
 };
 
 // Lays text out; false when the system has no outline font for it.
@@ -644,9 +657,17 @@ void vxP_outline_clip(cairo_t* cr, const cairo_matrix_t& to_surface) {
   cairo_clip(cr);
 }
 
-bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, std::string* svg) {
+bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, std::string* svg,
+                      double* box) {
   Layout l;
   if (!layout(vxsc, text.string, &l)) return false;
+  if (box) {
+    double shift = text.just * l.width;
+    box[0] = -shift;
+    box[1] = l.bottom;
+    box[2] = l.width - shift;
+    box[3] = l.top;
+  }
   if (!(vxsc->chr_ht > 0)) return true;
   cairo_t* cr = target.cr;
   // Glyphs are drawn in the text's frame turned y downward, as cairo's

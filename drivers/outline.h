@@ -54,10 +54,12 @@ struct VxOutlineTarget {
 // Draws the text of a record (justified by its own length) with the
 // current stream's settings. An SVG note is appended to svg when it is
 // given: an invisible <text> element over the glyphs that keeps the string
-// searchable and selectable. Returns false when the stream has no outline
-// font: the caller strokes the text instead.
+// searchable and selectable. box, when given, receives the box the text
+// takes in its frame (x0, y0, x1, y1: its length by its ink's height).
+// Returns false when the stream has no outline font: the caller strokes the
+// text instead.
 bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target,
-                      std::string* svg);
+                      std::string* svg, double* box = nullptr);
 
 // Releases the faces and families found so far.
 void vxP_outline_release();

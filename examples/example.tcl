@@ -43,8 +43,9 @@ proc example::viewer {title {width 720} {height 540}} {
     return $p
 }
 
-# Writes the files in batch, or leaves the plot on the screen.
-proc example::finish {w name} {
+# Writes the files in batch, or leaves the plot on the screen. Words after
+# the name go to each save (-size 89x60mm).
+proc example::finish {w name args} {
     global env
     if {![batch]} {
         puts "$name: drag a box to zoom, r to reset, button 3 to save; close the window to go on"
@@ -54,7 +55,7 @@ proc example::finish {w name} {
     file mkdir $dir
     foreach device {png pdf psc} extension {png pdf ps} {
         set file [file join $dir $name.$extension]
-        $w save as $device $file
+        $w save as $device $file {*}$args
         $w save close
         puts $file
     }

@@ -30,7 +30,7 @@
 #         -x DATA, -y DATA                the points (without -x: 0, 1, ...)
 #         -xerr DATA, -yerr DATA          symmetric error bars
 #         -line solid|dashed|dotted|dashdot|none
-#         -width w                        pen width (pixels on screen)
+#         -width w                        pen width (w x 0.6 point)
 #         -color c                        a Tk colour or a colour-map-0 index
 #         -symbol name|code               none, dot, plus, asterisk, circle,
 #                                         cross, square, triangle, diamond,

@@ -39,7 +39,7 @@ void vxP_grid_from_matrix(const VxMatrix* m, int rows, int cols, int gx, int gy,
 }
 
 int vxP_need_float(Tcl_Interp* interp, const char* cmd, const VxMatrix* m) {
-  if (m->elemType == VX_MATRIX_FLOAT) return TCL_OK;
+  if (m->elemType != VX_MATRIX_INT) return TCL_OK;
   Tcl_AppendResult(interp, cmd, ": matrix \"", m->cmdName,
                    "\" holds int values, a float matrix is needed", nullptr);
   return TCL_ERROR;
@@ -127,7 +127,8 @@ VxTransformStatus vxP_select_transform(Tcl_Interp* interp, const char* cmd, Tcl_
       return VX_TRANSFORM_ERROR;
     // vxtr1 reads no further than the coordinates go; a point of the grid
     // beyond them is outside its grid.
-    out->grid1 = {xg->floatData, yg->floatData, nullptr, xg->count < nx ? xg->count : nx,
+    out->grid1 = {const_cast<float*>(VxMatrixFloats(xg, &out->xs)),
+                  const_cast<float*>(VxMatrixFloats(yg, &out->ys)), nullptr, xg->count < nx ? xg->count : nx,
                   yg->count < ny ? yg->count : ny};
     out->pltr = vxtr1;
     out->data = &out->grid1;

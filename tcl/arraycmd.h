@@ -6,9 +6,12 @@
 
 #include "tcl/tcl_compat.h"
 
+#include <vector>
+
 #include "draw/contour.h"
 #include "tcl/fatal.h"
 #include "tcl/matrix.h"
+#include "tcl/words.h"
 
 // What vxP_array_call puts back after a fatal error.
 struct VxArraySaved {
@@ -35,14 +38,16 @@ struct VxGrid {
 
 // Element (i, j) of a matrix of rank 2 or more, its rows extent[1] long.
 inline float vxP_matrix_at(const VxMatrix* m, int i, int j) {
-  return m->floatData[static_cast<size_t>(i) * m->extent[1] + j];
+  if (m->floatData) return m->floatData[static_cast<size_t>(i) * m->extent[1] + j];
+  return VxClampReal(VxMatrixValue(m, i * m->extent[1] + j));
 }
 
 // Copies elements (i, j), i < rows, j < cols, of a float matrix that holds
 // at least that many into a grid of gx x gy (gx >= rows, gy >= cols).
 void vxP_grid_from_matrix(const VxMatrix* m, int rows, int cols, int gx, int gy, VxGrid* grid);
 
-// TCL_OK when the matrix holds floats; otherwise appends
+// TCL_OK when the matrix holds floats or doubles (read as floats);
+// otherwise appends
 // "cmd: matrix "name" holds int values, a float matrix is needed".
 [[nodiscard]] int vxP_need_float(Tcl_Interp* interp, const char* cmd, const VxMatrix* m);
 
@@ -54,6 +59,7 @@ struct VxTransformChoice {
   VxCoordGrid1 grid1 = {};
   VxCoordGrid2 grid2 = {};
   VxGrid x, y;
+  std::vector<float> xs, ys;  // vxtr1's coordinates from double matrices
 };
 
 enum VxTransformStatus {

@@ -96,7 +96,8 @@ int cont_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], VxGrid& 
     ky = 1;
     ly = grid.ny;
   }
-  vxcont(grid.rows, grid.nx, grid.ny, kx, lx, ky, ly, clev->floatData, clev->extent[0],
+  std::vector<float> levels;
+  vxcont(grid.rows, grid.nx, grid.ny, kx, lx, ky, ly, VxMatrixFloats(clev, &levels), clev->extent[0],
          tr.pltr, tr.data);
   return TCL_OK;
 }
@@ -151,7 +152,9 @@ int shades_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], VxGrid
   if (!transform_words(interp, "vxshades", objc, objv, 11, "vxshades: bogus arg list", &grid,
                        &tr))
     return TCL_ERROR;
-  vxshades(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax, clevel->floatData,
+  std::vector<float> levels;
+  vxshades(grid.rows, grid.nx, grid.ny, nullptr, xmin, xmax, ymin, ymax,
+           VxMatrixFloats(clevel, &levels),
            clevel->extent[0], fill_width, cont_color, cont_width, vxfill, rect, tr.pltr, tr.data);
   return TCL_OK;
 }

@@ -19,6 +19,10 @@ struct Surface {
   VxMatrix* y = nullptr;
   VxMatrix* z = nullptr;
   int nx = 0, ny = 0;
+  // The elements as floats (double matrices are rounded into the vectors).
+  const float* xf = nullptr;
+  const float* yf = nullptr;
+  std::vector<float> xs, ys, zs;
 };
 
 // "wrong # args: should be "<usage>", or a valid contraction thereof."
@@ -38,9 +42,9 @@ int wrong_args(Tcl_Interp* interp, const char* usage) {
   if (!(s->y = VxMatrixLookup(interp, Tcl_GetString(objv[2])))) return TCL_ERROR;
   if (!(s->z = VxMatrixLookup(interp, Tcl_GetString(objv[3])))) return TCL_ERROR;
   if (clevel_name && !(*clevel = VxMatrixLookup(interp, clevel_name))) return TCL_ERROR;
-  bool all_float = s->x->elemType == VX_MATRIX_FLOAT && s->y->elemType == VX_MATRIX_FLOAT &&
-                   s->z->elemType == VX_MATRIX_FLOAT &&
-                   (!clevel_name || (*clevel)->elemType == VX_MATRIX_FLOAT);
+  bool all_float = s->x->elemType != VX_MATRIX_INT && s->y->elemType != VX_MATRIX_INT &&
+                   s->z->elemType != VX_MATRIX_INT &&
+                   (!clevel_name || (*clevel)->elemType != VX_MATRIX_INT);
   if (!all_float)
     return vxP_array_error(interp, clevel_name ? "x y z and clevel must all be float"
                                                : "x y and z must all be float");
@@ -50,9 +54,12 @@ int wrong_args(Tcl_Interp* interp, const char* usage) {
       s->y->extent[0] != s->ny || s->z->rank != 2 || s->z->extent[0] != s->nx ||
       s->z->extent[1] != s->ny)
     return vxP_array_error(interp, "Inconsistent dimensions");
+  s->xf = VxMatrixFloats(s->x, &s->xs);
+  s->yf = VxMatrixFloats(s->y, &s->ys);
+  const float* z = VxMatrixFloats(s->z, &s->zs);
   rows->resize(static_cast<size_t>(s->nx));
   for (int i = 0; i < s->nx; i++)
-    (*rows)[i] = s->z->floatData + static_cast<size_t>(i) * s->z->extent[1];
+    (*rows)[i] = const_cast<float*>(z) + static_cast<size_t>(i) * s->z->extent[1];
   return TCL_OK;
 }
 
@@ -63,7 +70,7 @@ int mesh_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[], std::vec
   Surface s;
   if (surface_words(interp, objv, words == 6, nullptr, &s, nullptr, &rows) != TCL_OK)
     return TCL_ERROR;
-  vxmesh(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, VxWordInt(objv[words]));
+  vxmesh(s.xf, s.yf, rows.data(), s.nx, s.ny, VxWordInt(objv[words]));
   return TCL_OK;
 }
 
@@ -75,7 +82,7 @@ int plot3d_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
   Surface s;
   if (surface_words(interp, objv, words == 7, nullptr, &s, nullptr, &rows) != TCL_OK)
     return TCL_ERROR;
-  plot3d(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, VxWordInt(objv[words - 1]),
+  plot3d(s.xf, s.yf, rows.data(), s.nx, s.ny, VxWordInt(objv[words - 1]),
          VxWordInt(objv[words]));
   return TCL_OK;
 }
@@ -93,19 +100,20 @@ int surf3d_body(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
   if (surface_words(interp, objv, long_form, clevel_name, &s, &clevel, &rows) != TCL_OK)
     return TCL_ERROR;
   const float* levels = nullptr;
+  std::vector<float> level_floats;
   int nlevel = 0;
   if (words == 8) {
     nlevel = VxWordInt(objv[8]);
     if (clevel->rank != 1 || clevel->extent[0] != nlevel)
       return vxP_array_error(interp, "popo Inconsistent dimensions");
-    levels = clevel->floatData;
+    levels = VxMatrixFloats(clevel, &level_floats);
   } else if (words == 7) {
     if (clevel->rank != 1) return vxP_array_error(interp, "Inconsistent dimensions");
     nlevel = clevel->extent[0];
-    levels = clevel->floatData;
+    levels = VxMatrixFloats(clevel, &level_floats);
   }
   int opt = VxWordInt(objv[long_form ? 6 : 4]);
-  vxsurf3d(s.x->floatData, s.y->floatData, rows.data(), s.nx, s.ny, opt, levels, nlevel);
+  vxsurf3d(s.xf, s.yf, rows.data(), s.nx, s.ny, opt, levels, nlevel);
   return TCL_OK;
 }
 

@@ -100,27 +100,31 @@ static bool is_help_request(const char* word) {
 // ---- Matrix arguments ----
 
 // Resolves a matrix word. On success *sized is the matrix whose element
-// count the row's count must fit, or null when nothing is read from it.
+// count the row's count must fit, or null when nothing is read from it. A
+// command that takes floats reads a double matrix's elements as floats,
+// rounded into *floats; an int matrix is refused.
 [[nodiscard]] static int matrix_argument(const VxCmdRow& row, Tcl_Interp* interp,
                                          const char* name, VxCode code, VxArg* arg,
-                                         const VxMatrix** sized) {
+                                         const VxMatrix** sized, std::vector<float>* floats) {
   *sized = nullptr;
   VxMatrix* m = VxMatrixLookup(interp, name);
   if (!m) return TCL_ERROR;
-  bool is_float = m->elemType == VX_MATRIX_FLOAT;
+  bool is_float = m->elemType != VX_MATRIX_INT;
   if (code == VX_CODE_INTS_OR_NONE && is_float) {
     arg->idata = nullptr;
     return TCL_OK;
   }
   bool want_float = code == VX_CODE_FLOATS;
   if (want_float != is_float) {
-    Tcl_AppendResult(interp, row.name, ": matrix \"", name, "\" holds ",
-                     is_float ? "float" : "int", " values, ", want_float ? "a float" : "an int",
-                     " matrix is needed", nullptr);
+    const char* holds = m->elemType == VX_MATRIX_INT ? "int"
+                        : m->elemType == VX_MATRIX_DOUBLE ? "double"
+                                                          : "float";
+    Tcl_AppendResult(interp, row.name, ": matrix \"", name, "\" holds ", holds, " values, ",
+                     want_float ? "a float" : "an int", " matrix is needed", nullptr);
     return TCL_ERROR;
   }
   if (want_float)
-    arg->fdata = m->floatData;
+    arg->fdata = VxMatrixFloats(m, floats);
   else
     arg->idata = m->intData;
   *sized = m;
@@ -154,6 +158,7 @@ struct VxSlot {
   float r;
   int i;
   char text[VX_VALUE_SIZE];
+  std::vector<float> floats;  // a double matrix's elements as floats
 };
 
 static void format_value(VxCode code, VxSlot& slot, char* value) {
@@ -223,7 +228,8 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
       case VX_CODE_INTS:
       case VX_CODE_INTS_OR_NONE:
       case VX_CODE_INTS_LESS_ONE:
-        if (matrix_argument(row, interp, word, codes.code[k], &args[k], &sized[k]) != TCL_OK)
+        if (matrix_argument(row, interp, word, codes.code[k], &args[k], &sized[k],
+                            &slot.floats) != TCL_OK)
           return TCL_ERROR;
         break;
       case VX_CODE_INOUT_REAL: {

@@ -1,6 +1,7 @@
 #include "tcl/matrix.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tcl/datafile.h"
 #include "tcl/words.h"
 
 // Every matrix of the process, by name; shared by all interpreters.
@@ -17,16 +19,58 @@ static int matrix_table_ready = 0;
 
 // ---- Elements ----
 
-static void set_float(VxMatrix* m, Tcl_Interp*, int index, const char* text) {
-  m->floatData[index] = VxWordReal(text);
+static int not_a_number(Tcl_Interp* interp, const char* text) {
+  Tcl_AppendResult(interp, "expected number but got \"", text, "\"", nullptr);
+  return TCL_ERROR;
 }
 
-static void set_int(VxMatrix* m, Tcl_Interp*, int index, const char* text) {
-  m->intData[index] = VxWordInt(text);
+// Why an int matrix refuses a number: NaN and infinities are no integer,
+// other numbers beyond an int are out of its range.
+static int int_refuses(Tcl_Interp* interp, const char* text, double v) {
+  Tcl_AppendResult(interp, "number \"", text, "\" ",
+                   std::isnan(v) || std::isinf(v) ? "can't be held by" : "is beyond the range of",
+                   " an int matrix", nullptr);
+  return TCL_ERROR;
+}
+
+// A real as an int element: truncated toward zero; false beyond an int or
+// for NaN and infinities.
+static bool real_to_int(double v, int* out) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+static int set_float(VxMatrix* m, Tcl_Interp* interp, int index, const char* text) {
+  double v;
+  if (!VxReadReal(text, &v)) return not_a_number(interp, text);
+  m->floatData[index] = VxClampReal(v);
+  return TCL_OK;
+}
+
+static int set_double(VxMatrix* m, Tcl_Interp* interp, int index, const char* text) {
+  double v;
+  if (!VxReadReal(text, &v)) return not_a_number(interp, text);
+  m->doubleData[index] = v;
+  return TCL_OK;
+}
+
+// Every int is exactly a double, so reading the word as a real loses
+// nothing an int matrix could hold.
+static int set_int(VxMatrix* m, Tcl_Interp* interp, int index, const char* text) {
+  double v;
+  if (!VxReadReal(text, &v)) return not_a_number(interp, text);
+  if (!real_to_int(v, &m->intData[index])) return int_refuses(interp, text, v);
+  return TCL_OK;
 }
 
 static void format_float(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
   snprintf(buf, VX_MATRIX_ELEM_TEXT, "%.12g", static_cast<double>(m->floatData[index]));
+}
+
+// The shortest text that reads back as the same double.
+static void format_double(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
+  VxFormatReal(m->doubleData[index], buf);
 }
 
 static void format_int(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
@@ -34,15 +78,45 @@ static void format_int(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
 }
 
 static double elem_value(const VxMatrix* m, int index) {
-  return m->elemType == VX_MATRIX_FLOAT ? m->floatData[index] : m->intData[index];
+  // Each type to double on its own: an int through float would lose digits
+  // beyond 2^24, and neighbours would compare equal.
+  switch (m->elemType) {
+    case VX_MATRIX_FLOAT:
+      return static_cast<double>(m->floatData[index]);
+    case VX_MATRIX_DOUBLE:
+      return m->doubleData[index];
+    default:
+      return static_cast<double>(m->intData[index]);
+  }
 }
 
-// Truncates toward zero; values outside the int range stick to its ends.
-static int trunc_to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+static size_t elem_size(int type) { return type == VX_MATRIX_DOUBLE ? sizeof(double) : 4; }
+
+// The type's operations; false for a type word that names none.
+static bool set_type(VxMatrix* m, int type) {
+  m->elemType = type;
+  switch (type) {
+    case VX_MATRIX_FLOAT:
+      m->setElem = set_float;
+      m->formatElem = format_float;
+      return true;
+    case VX_MATRIX_DOUBLE:
+      m->setElem = set_double;
+      m->formatElem = format_double;
+      return true;
+    case VX_MATRIX_INT:
+      m->setElem = set_int;
+      m->formatElem = format_int;
+      return true;
+  }
+  return false;
+}
+
+// Hands the matrix its element array.
+static void set_data(VxMatrix* m, void* data) {
+  m->floatData = m->elemType == VX_MATRIX_FLOAT ? static_cast<float*>(data) : nullptr;
+  m->intData = m->elemType == VX_MATRIX_INT ? static_cast<int*>(data) : nullptr;
+  m->doubleData = m->elemType == VX_MATRIX_DOUBLE ? static_cast<double*>(data) : nullptr;
 }
 
 // A keyword matches when it is not empty, starts with the same letter and is
@@ -75,8 +149,8 @@ static void matrix_release(ClientData cd) {
   }
   free(m->floatData);
   free(m->intData);
-  m->floatData = nullptr;
-  m->intData = nullptr;
+  free(m->doubleData);
+  set_data(m, nullptr);
   if (m->autoDelete && m->cmdName && carries_trace(m->interp, m->cmdName, m)) {
     m->autoDelete = 0;
     Tcl_UntraceVar(m->interp, m->cmdName, TCL_TRACE_UNSETS, matrix_unset_trace, m);
@@ -112,76 +186,61 @@ static char* matrix_unset_trace(ClientData cd, Tcl_Interp* interp, const char*, 
 
 // ---- Initializer lists ----
 
-// Tcl's number and list types, looked up once: initializer items that are
-// numbers without a string are read from their value.
-static const Tcl_ObjType* int_type = nullptr;
-static const Tcl_ObjType* double_type = nullptr;
+// Tcl's list type, looked up once: a list value hands on its items as they
+// are, without a text being made of it.
 static const Tcl_ObjType* list_type = nullptr;
 
 static void find_obj_types() {
-  if (list_type) return;
-  int_type = Tcl_GetObjType("int");
-  double_type = Tcl_GetObjType("double");
-  list_type = Tcl_GetObjType("list");
+  if (!list_type) list_type = Tcl_GetObjType("list");
 }
 
-// Stores one initializer item. An item that is a number and nothing else (a
-// result of expr, say) is read from its value; that is the value its text
-// would give, so every item ends as setElem would store it from its text.
-// Any other item is read from its text by setElem.
-static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, Tcl_Obj* item) {
-  if (!Tcl_HasStringRep(item)) {
-    double d = 0;
-    Tcl_WideInt w = 0;
-    bool is_double = item->typePtr == double_type;
-    bool is_int = item->typePtr == int_type;
-    if (m->elemType == VX_MATRIX_FLOAT) {
-      // A double's text is the shortest that reads back as the same double,
-      // and an integer's text reads as the nearest double.
-      if (is_double && Tcl_GetDoubleFromObj(nullptr, item, &d) == TCL_OK) {
-        m->floatData[index] = VxClampReal(d);
-        return;
-      }
-      if (is_int && Tcl_GetWideIntFromObj(nullptr, item, &w) == TCL_OK) {
-        m->floatData[index] = VxClampReal(static_cast<double>(w));
-        return;
-      }
-    } else if (is_int && Tcl_GetWideIntFromObj(nullptr, item, &w) == TCL_OK) {
-      // Beyond an int the text is clamped, and so is the value.
-      m->intData[index] = VxClampInt(w);
-      return;
-    }
+// Stores one initializer item given as a value: a number is read from what
+// it is (a result of expr has no text to parse), anything else from its
+// text, as setElem reads it.
+static int store_item(VxMatrix* m, Tcl_Interp* interp, int index, Tcl_Obj* item) {
+  double v;
+  if (!VxReadReal(item, &v)) return not_a_number(interp, Tcl_GetString(item));
+  switch (m->elemType) {
+    case VX_MATRIX_FLOAT:
+      m->floatData[index] = VxClampReal(v);
+      break;
+    case VX_MATRIX_DOUBLE:
+      m->doubleData[index] = v;
+      break;
+    default:
+      // Every int reads exactly as a double, so this is setElem's reading.
+      if (!real_to_int(v, &m->intData[index])) return int_refuses(interp, Tcl_GetString(item), v);
+      break;
   }
-  m->setElem(m, interp, index, Tcl_GetString(item));
+  return TCL_OK;
 }
 
 // An item given as text (a word of a list split from its text).
-static void store_item(VxMatrix* m, Tcl_Interp* interp, int index, const char* item) {
-  m->setElem(m, interp, index, item);
+static int store_item(VxMatrix* m, Tcl_Interp* interp, int index, const char* item) {
+  return m->setElem(m, interp, index, item);
 }
 
 template <typename Word>
-static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
-                       Word const* words);
+static int fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
+                      Word const* words);
 
 // Fills the next level from one word of this one, split from its text.
-// Returns false when the word is not a list.
-static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, const char* word) {
+static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, const char* word) {
   Tcl_Size n = 0;
   const char** items = nullptr;
   if (Tcl_SplitList(nullptr, word, &n, &items) != TCL_OK) {
     Tcl_AppendResult(interp, "bad matrix initializer list form: ", word, nullptr);
-    return false;
+    return TCL_ERROR;
   }
-  bool ok = fill_level(interp, m, level, offset, n, items);
+  int status = fill_level(interp, m, level, offset, n, items);
   Tcl_Free(reinterpret_cast<char*>(items));
-  return ok;
+  return status;
 }
 
 // The same from a word given as an object: a list already hands on its
 // items as they are; any other word is split from its text, as a list read
 // from a file is, without making an object of each item.
-static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
+static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
   if (word->typePtr == list_type) {
     Tcl_Size n = 0;
     Tcl_Obj** items = nullptr;
@@ -191,26 +250,34 @@ static bool fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tc
   return fill_word(interp, m, level, offset, Tcl_GetString(word));
 }
 
-// Fills the matrix from the words of one level of a nested list. Items beyond
-// the extent of their dimension are ignored. Returns false when some word was
-// not a list; the other words are still used.
+// Fills the matrix from the words of one level of a nested list. A level
+// with more items than its dimension's extent is refused (no value is
+// dropped unseen); one with fewer leaves the rest at 0. Stops at the first
+// fault, with its message in the result.
 template <typename Word>
-static bool fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
-                       Word const* words) {
+static int fill_level(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Size n,
+                      Word const* words) {
   // The words of level 0 are the initializer alone; at level L >= 1 a
   // word's position is its index in dimension L - 1.
   int limit = level == 0 ? 1 : m->extent[level - 1];
-  int used = n < limit ? static_cast<int>(n) : limit;
-  if (level == m->rank) {
-    for (int p = 0; p < used; p++) store_item(m, interp, offset * limit + p, words[p]);
-    return true;
+  if (n > limit) {
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("initializer too long for Matrix operator \"%s\": "
+                                           "%" TCL_SIZE_MODIFIER "d items for dimension %d of "
+                                           "extent %d",
+                                           m->cmdName, n, level - 1, limit));
+    return TCL_ERROR;
   }
-  bool ok = true;
+  int used = static_cast<int>(n);
+  if (level == m->rank) {
+    for (int p = 0; p < used; p++)
+      if (store_item(m, interp, offset * limit + p, words[p]) != TCL_OK) return TCL_ERROR;
+    return TCL_OK;
+  }
   for (int p = 0; p < used; p++) {
     int next = level == 0 ? 0 : offset * limit + p;
-    if (!fill_word(interp, m, level + 1, next, words[p])) ok = false;
+    if (fill_word(interp, m, level + 1, next, words[p]) != TCL_OK) return TCL_ERROR;
   }
-  return ok;
+  return TCL_OK;
 }
 
 // ---- Creation ----
@@ -252,6 +319,41 @@ static bool is_word(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
 }
 
+// Ties a complete record to its variable (unless persistent), makes its
+// operator command and enters it in the table. On a failure before the
+// command exists the record is released.
+static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
+  const char* name = m->cmdName;
+  if (!persist) {
+    if (Tcl_SetVar(interp, name, "old_bogus_syntax_please_upgrade", 0) == nullptr) {
+      Tcl_AppendResult(interp, "unable to schedule Matrix operator \"", name,
+                       "\" for automatic deletion", nullptr);
+      return creation_failed(m);
+    }
+    m->autoDelete = 1;
+    Tcl_TraceVar(interp, name, TCL_TRACE_UNSETS, matrix_unset_trace, m);
+  }
+
+  Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
+
+  int is_new = 0;
+  Tcl_HashEntry* entry = Tcl_CreateHashEntry(&matrix_table, name, &is_new);
+  if (!is_new) {
+    Tcl_AppendResult(interp, "Unable to create hash table entry for Matrix operator \"", name,
+                     "\"", nullptr);
+    return TCL_ERROR;
+  }
+  Tcl_SetHashValue(entry, m);
+  return TCL_OK;
+}
+
+static void init_table() {
+  if (!matrix_table_ready) {
+    Tcl_InitHashTable(&matrix_table, TCL_STRING_KEYS);
+    matrix_table_ready = 1;
+  }
+}
+
 // matrix ?-persist? var type dim1 ?dim2? ?dim3? ?= initializer?
 //
 // An object command, so that an initializer list reaches the fill as the
@@ -262,10 +364,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
                      " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
-  if (!matrix_table_ready) {
-    Tcl_InitHashTable(&matrix_table, TCL_STRING_KEYS);
-    matrix_table_ready = 1;
-  }
+  init_table();
   find_obj_types();
 
   std::vector<Tcl_Obj*> objs(objv, objv + objc);
@@ -292,15 +391,7 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
   for (int& e : m->extent) e = 1;
   m->interp = interp;
 
-  Tcl_CmdInfo info;
-  if (Tcl_GetCommandInfo(interp, name, &info)) {
-    Tcl_AppendResult(interp, "Matrix operator \"", name, "\" already in use", nullptr);
-    delete m;
-    return TCL_ERROR;
-  }
-  if (Tcl_GetVar(interp, name, 0) != nullptr) {
-    Tcl_AppendResult(interp, "Illegal name for Matrix operator \"", name,
-                     "\": local variable of same name is active", nullptr);
+  if (VxMatrixCheckName(interp, name) != TCL_OK) {
     delete m;
     return TCL_ERROR;
   }
@@ -308,13 +399,11 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
 
   const char* type = words.size() > 2 ? text(2) : "";
   if (abbreviates(type, "float")) {
-    m->elemType = VX_MATRIX_FLOAT;
-    m->setElem = set_float;
-    m->formatElem = format_float;
+    set_type(m, VX_MATRIX_FLOAT);
   } else if (abbreviates(type, "int")) {
-    m->elemType = VX_MATRIX_INT;
-    m->setElem = set_int;
-    m->formatElem = format_int;
+    set_type(m, VX_MATRIX_INT);
+  } else if (abbreviates(type, "double")) {
+    set_type(m, VX_MATRIX_DOUBLE);
   } else {
     Tcl_AppendResult(interp, "Matrix type \"", type,
                      "\" not supported, should be \"float\" or \"int\"", nullptr);
@@ -354,45 +443,86 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
     return creation_failed(m);
   }
 
-  size_t count = static_cast<size_t>(m->count);
-  if (m->elemType == VX_MATRIX_FLOAT)
-    m->floatData = static_cast<float*>(calloc(count, sizeof(float)));
-  else
-    m->intData = static_cast<int*>(calloc(count, sizeof(int)));
-  if (!m->floatData && !m->intData) {
+  size_t bytes = static_cast<size_t>(m->count) * elem_size(m->elemType);
+  void* data = calloc(static_cast<size_t>(m->count), elem_size(m->elemType));
+  if (data) VxAdviseHugePages(data, bytes);
+  if (!data) {
     Tcl_AppendResult(interp, "unable to allocate Matrix operator \"", name, "\"", nullptr);
     return creation_failed(m);
   }
+  set_data(m, data);
 
-  // A malformed initializer leaves the elements it did not reach at 0; the
-  // creation goes on and its message is replaced below.
-  if (initializer) (void)fill_level(interp, m, 0, 0, 1, &initializer);
+  // An initializer that is not a list of numbers fitting the extents fails
+  // the creation: no value is lost without a word.
+  if (initializer && fill_level(interp, m, 0, 0, 1, &initializer) != TCL_OK)
+    return creation_failed(m);
 
-  if (!persist) {
-    if (Tcl_SetVar(interp, name, "old_bogus_syntax_please_upgrade", 0) == nullptr) {
-      Tcl_AppendResult(interp, "unable to schedule Matrix operator \"", name,
-                       "\" for automatic deletion", nullptr);
-      return creation_failed(m);
-    }
-    m->autoDelete = 1;
-    Tcl_TraceVar(interp, name, TCL_TRACE_UNSETS, matrix_unset_trace, m);
-  }
-
-  Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
-
-  int is_new = 0;
-  Tcl_HashEntry* entry = Tcl_CreateHashEntry(&matrix_table, name, &is_new);
-  if (!is_new) {
-    Tcl_AppendResult(interp, "Unable to create hash table entry for Matrix operator \"", name,
-                     "\"", nullptr);
-    return TCL_ERROR;
-  }
-  Tcl_SetHashValue(entry, m);
+  if (register_matrix(interp, m, persist) != TCL_OK) return TCL_ERROR;
   Tcl_SetResult(interp, const_cast<char*>(name), TCL_VOLATILE);
   return TCL_OK;
 }
 
 // ---- Operator sub-commands ----
+
+// A word that must be a number; the result names it when it is not.
+static bool real_word(Tcl_Interp* interp, Tcl_Obj* word, double* out) {
+  if (VxReadReal(word, out)) return true;
+  not_a_number(interp, Tcl_GetString(word));
+  return false;
+}
+
+static bool int_word(Tcl_Interp* interp, Tcl_Obj* word, int* out) {
+  double v;
+  if (!real_word(interp, word, &v)) return false;
+  if (v != std::trunc(v) || !real_to_int(v, out)) {
+    Tcl_AppendResult(interp, "expected integer but got \"", Tcl_GetString(word), "\"", nullptr);
+    return false;
+  }
+  return true;
+}
+
+// Sets every element to f(i, old value) for i in row-major order. An int
+// matrix takes each result truncated toward zero; a result it can't hold
+// fails the whole operation with the matrix unchanged (the results are
+// checked before any is stored).
+template <typename F>
+static int transform(VxMatrix* m, Tcl_Interp* interp, F f) {
+  const size_t n = static_cast<size_t>(m->count);
+  switch (m->elemType) {
+    case VX_MATRIX_FLOAT: {
+      float* d = m->floatData;
+      for (size_t i = 0; i < n; i++) {
+        // VxClampReal without branches, so that the loop vectorizes.
+        double v = f(i, static_cast<double>(d[i]));
+        v = v > FLT_MAX ? INFINITY : v;
+        v = v < -FLT_MAX ? -INFINITY : v;
+        d[i] = static_cast<float>(v);
+      }
+      return TCL_OK;
+    }
+    case VX_MATRIX_DOUBLE: {
+      double* d = m->doubleData;
+      for (size_t i = 0; i < n; i++) d[i] = f(i, d[i]);
+      return TCL_OK;
+    }
+    default: {
+      int* d = m->intData;
+      int unused;
+      for (size_t i = 0; i < n; i++) {
+        double v = f(i, static_cast<double>(d[i]));
+        if (!real_to_int(v, &unused)) {
+          char text[40];
+          snprintf(text, sizeof text, "%.17g", v);
+          Tcl_AppendResult(interp, "element ", std::to_string(i).c_str(), " of \"", m->cmdName,
+                           "\" would be ", text, ", which an int matrix can't hold", nullptr);
+          return TCL_ERROR;
+        }
+      }
+      for (size_t i = 0; i < n; i++) real_to_int(f(i, static_cast<double>(d[i])), &d[i]);
+      return TCL_OK;
+    }
+  }
+}
 
 static int sub_dump(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   char buf[VX_MATRIX_ELEM_TEXT];
@@ -416,23 +546,31 @@ static int sub_delete(VxMatrix*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const ob
   return TCL_OK;
 }
 
-// Each pass smooths with the weights 1/4, 1/2, 1/4, repeating the end values.
-static int sub_filter(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
-  if (m->rank != 1 || m->elemType != VX_MATRIX_FLOAT) {
-    Tcl_AppendResult(interp, "can only filter a 1d float matrix", nullptr);
-    return TCL_ERROR;
-  }
-  int passes = VxWordInt(objv[2]);
-  int n = m->count;
-  std::vector<float> work(static_cast<size_t>(n) + 2);
-  float* v = m->floatData;
+// Each pass smooths with the weights 1/4, 1/2, 1/4, repeating the end
+// values; a double matrix is smoothed in doubles.
+template <typename T>
+static void smooth(T* v, int n, int passes) {
+  std::vector<T> work(static_cast<size_t>(n) + 2);
   for (int pass = 0; pass < passes; pass++) {
     work[0] = v[0];
     for (int i = 0; i < n; i++) work[i + 1] = v[i];
     work[n + 1] = v[n - 1];
     for (int i = 0; i < n; i++)
-      v[i] = static_cast<float>((2 * work[i + 1] + work[i] + work[i + 2]) * 0.25);
+      v[i] = static_cast<T>((2 * work[i + 1] + work[i] + work[i + 2]) * 0.25);
   }
+}
+
+static int sub_filter(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  if (m->rank != 1 || m->elemType == VX_MATRIX_INT) {
+    Tcl_AppendResult(interp, "can only filter a 1d float matrix", nullptr);
+    return TCL_ERROR;
+  }
+  int passes = 0;
+  if (!int_word(interp, objv[2], &passes)) return TCL_ERROR;
+  if (m->elemType == VX_MATRIX_FLOAT)
+    smooth(m->floatData, m->count, passes);
+  else
+    smooth(m->doubleData, m->count, passes);
   return TCL_OK;
 }
 
@@ -455,7 +593,8 @@ static int sub_info(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) 
 // above the element count means all of them.
 static int extreme(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
                    bool want_max) {
-  int length = objc == 3 ? VxWordInt(objv[2]) : m->count;
+  int length = m->count;
+  if (objc == 3 && !int_word(interp, objv[2], &length)) return TCL_ERROR;
   if (length > m->count) length = m->count;
   int best = 0;
   for (int i = 1; i < length; i++) {
@@ -466,7 +605,7 @@ static int extreme(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* cons
   if (m->elemType == VX_MATRIX_FLOAT)
     snprintf(buf, sizeof buf, "%g", static_cast<double>(m->floatData[best]));
   else
-    snprintf(buf, sizeof buf, "%d", m->intData[best]);
+    m->formatElem(m, interp, best, buf);
   Tcl_AppendResult(interp, buf, nullptr);
   return TCL_OK;
 }
@@ -491,21 +630,16 @@ static int sub_redim(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const o
                      "\" for Matrix operator \"", m->cmdName, "\"", nullptr);
     return TCL_ERROR;
   }
-  // Both element types are four bytes wide.
-  bool is_float = m->elemType == VX_MATRIX_FLOAT;
-  void* old = is_float ? static_cast<void*>(m->floatData) : static_cast<void*>(m->intData);
-  char* grown = static_cast<char*>(realloc(old, static_cast<size_t>(length) * 4));
+  size_t size = elem_size(m->elemType);
+  char* grown = static_cast<char*>(realloc(VxMatrixData(m), static_cast<size_t>(length) * size));
   if (!grown) {
     Tcl_AppendResult(interp, "redim failed!", nullptr);
     return TCL_ERROR;
   }
   if (length > m->count)
-    memset(grown + static_cast<size_t>(m->count) * 4, 0,
-           static_cast<size_t>(length - m->count) * 4);
-  if (is_float)
-    m->floatData = reinterpret_cast<float*>(grown);
-  else
-    m->intData = reinterpret_cast<int*>(grown);
+    memset(grown + static_cast<size_t>(m->count) * size, 0,
+           static_cast<size_t>(length - m->count) * size);
+  set_data(m, grown);
   m->count = m->extent[0] = length;
   return TCL_OK;
 }
@@ -515,36 +649,178 @@ static int sub_scale(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const o
     Tcl_AppendResult(interp, "can only scale a 1d matrix", nullptr);
     return TCL_ERROR;
   }
-  float factor = VxWordReal(objv[2]);
-  for (int i = 0; i < m->count; i++) {
-    if (m->elemType == VX_MATRIX_FLOAT)
-      m->floatData[i] *= factor;
-    else
-      m->intData[i] = trunc_to_int(m->intData[i] * factor);
+  double factor = 0;
+  if (!real_word(interp, objv[2], &factor)) return TCL_ERROR;
+  // Float and int matrices scale by the factor as a float.
+  if (m->elemType != VX_MATRIX_DOUBLE) factor = VxClampReal(factor);
+  if (m->elemType == VX_MATRIX_FLOAT) {
+    float f = static_cast<float>(factor);
+    for (int i = 0; i < m->count; i++) m->floatData[i] *= f;
+    return TCL_OK;
   }
-  return TCL_OK;
+  return transform(m, interp, [factor](size_t, double v) { return v * factor; });
 }
 
-// The sub-commands in the order their abbreviations are tried. The word
-// counts are those after the sub-command word; args is the usage tail of
-// the "wrong # args" message (null: any words are accepted and ignored).
+// x ramp first step: element i becomes first + i * step.
+static int sub_ramp(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  double first = 0, step = 0;
+  if (!real_word(interp, objv[2], &first) || !real_word(interp, objv[3], &step)) return TCL_ERROR;
+  return transform(m, interp, [=](size_t i, double) { return first + static_cast<double>(i) * step; });
+}
+
+// x linspace first last: count evenly spaced values from first to last,
+// both ends exact.
+static int sub_linspace(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  double first = 0, last = 0;
+  if (!real_word(interp, objv[2], &first) || !real_word(interp, objv[3], &last)) return TCL_ERROR;
+  const size_t end = static_cast<size_t>(m->count) - 1;
+  const double step = end ? (last - first) / static_cast<double>(end) : 0;
+  return transform(m, interp, [=](size_t i, double) {
+    return i == end && end ? last : first + static_cast<double>(i) * step;
+  });
+}
+
+// The functions of apply, as C's math library computes them.
+struct VxMatrixFunction {
+  const char* name;
+  double (*f)(double);
+};
+
+static const VxMatrixFunction matrix_functions[] = {
+    {"abs", [](double v) { return std::fabs(v); }},
+    {"acos", [](double v) { return std::acos(v); }},
+    {"asin", [](double v) { return std::asin(v); }},
+    {"atan", [](double v) { return std::atan(v); }},
+    {"ceil", [](double v) { return std::ceil(v); }},
+    {"cos", [](double v) { return std::cos(v); }},
+    {"cosh", [](double v) { return std::cosh(v); }},
+    {"exp", [](double v) { return std::exp(v); }},
+    {"floor", [](double v) { return std::floor(v); }},
+    {"log", [](double v) { return std::log(v); }},
+    {"log10", [](double v) { return std::log10(v); }},
+    {"round", [](double v) { return std::round(v); }},
+    {"sin", [](double v) { return std::sin(v); }},
+    {"sinh", [](double v) { return std::sinh(v); }},
+    {"sqrt", [](double v) { return std::sqrt(v); }},
+    {"tan", [](double v) { return std::tan(v); }},
+    {"tanh", [](double v) { return std::tanh(v); }},
+    {nullptr, nullptr},
+};
+
+// x apply function: every element becomes function(element).
+static int sub_apply(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  int index = 0;
+  if (Tcl_GetIndexFromObjStruct(interp, objv[2], matrix_functions, sizeof(VxMatrixFunction),
+                                "function", TCL_EXACT, &index) != TCL_OK)
+    return TCL_ERROR;
+  double (*f)(double) = matrix_functions[index].f;
+  return transform(m, interp, [f](size_t, double v) { return f(v); });
+}
+
+// The operand of an arithmetic operator: a number, or a matrix of the same
+// shape whose elements pair with this one's.
+struct Operand {
+  double scalar = 0;
+  const VxMatrix* matrix = nullptr;
+  double at(size_t i) const { return matrix ? elem_value(matrix, static_cast<int>(i)) : scalar; }
+};
+
+static std::string shape_text(const VxMatrix* m) {
+  std::string out;
+  for (int d = 0; d < m->rank; d++) out += (d ? " x " : "") + std::to_string(m->extent[d]);
+  return out;
+}
+
+static bool operand(VxMatrix* m, Tcl_Interp* interp, Tcl_Obj* word, Operand* out) {
+  if (VxReadReal(word, &out->scalar)) return true;
+  const char* name = Tcl_GetString(word);
+  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
+  if (!entry) {
+    Tcl_AppendResult(interp, "expected number or matrix but got \"", name, "\"", nullptr);
+    return false;
+  }
+  const VxMatrix* other = static_cast<const VxMatrix*>(Tcl_GetHashValue(entry));
+  bool same = other->rank == m->rank;
+  for (int d = 0; same && d < m->rank; d++) same = other->extent[d] == m->extent[d];
+  if (!same) {
+    Tcl_AppendResult(interp, "matrix \"", m->cmdName, "\" is ", shape_text(m).c_str(),
+                     ", matrix \"", name, "\" is ", shape_text(other).c_str(), nullptr);
+    return false;
+  }
+  out->matrix = other;
+  return true;
+}
+
+// x += value, x -= value, x *= value, x /= value: with a number or a
+// matrix of the same shape, element by element. An int matrix refuses a
+// division by zero; a float or double matrix gets what IEEE arithmetic
+// gives.
+static int arithmetic(VxMatrix* m, Tcl_Interp* interp, Tcl_Obj* const objv[], char op) {
+  Operand b;
+  if (!operand(m, interp, objv[2], &b)) return TCL_ERROR;
+  if (op == '/' && m->elemType == VX_MATRIX_INT) {
+    for (size_t i = 0; i < static_cast<size_t>(m->count); i++) {
+      if (b.at(i) == 0) {
+        Tcl_AppendResult(interp, "divide by zero", nullptr);
+        return TCL_ERROR;
+      }
+      if (!b.matrix) break;
+    }
+  }
+  switch (op) {
+    case '+':
+      return transform(m, interp, [&b](size_t i, double v) { return v + b.at(i); });
+    case '-':
+      return transform(m, interp, [&b](size_t i, double v) { return v - b.at(i); });
+    case '*':
+      return transform(m, interp, [&b](size_t i, double v) { return v * b.at(i); });
+    default:
+      return transform(m, interp, [&b](size_t i, double v) { return v / b.at(i); });
+  }
+}
+
+static int sub_add(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  return arithmetic(m, interp, objv, '+');
+}
+static int sub_subtract(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  return arithmetic(m, interp, objv, '-');
+}
+static int sub_multiply(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  return arithmetic(m, interp, objv, '*');
+}
+static int sub_divide(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const objv[]) {
+  return arithmetic(m, interp, objv, '/');
+}
+
+// The sub-commands in the order their abbreviations are tried (the
+// operators match only in full). The word counts are those after the
+// sub-command word; args is the usage tail of the "wrong # args" message
+// (null: any words are accepted and ignored).
 struct VxMatrixSub {
   const char* name;
   const char* args;
   int min_words, max_words;
   int (*proc)(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]);
+  bool exact;
 };
 
 static const VxMatrixSub matrix_subs[] = {
-    {"dump", nullptr, 0, INT_MAX, sub_dump},
-    {"delete", nullptr, 0, INT_MAX, sub_delete},
-    {"filter", "num-passes", 1, 1, sub_filter},
-    {"help", nullptr, 0, INT_MAX, sub_help},
-    {"info", nullptr, 0, INT_MAX, sub_info},
-    {"max", "?length?", 0, 1, sub_max},
-    {"min", "?length?", 0, 1, sub_min},
-    {"redim", "length", 1, 1, sub_redim},
-    {"scale", "scale-factor", 1, 1, sub_scale},
+    {"dump", nullptr, 0, INT_MAX, sub_dump, false},
+    {"delete", nullptr, 0, INT_MAX, sub_delete, false},
+    {"filter", "num-passes", 1, 1, sub_filter, false},
+    {"help", nullptr, 0, INT_MAX, sub_help, false},
+    {"info", nullptr, 0, INT_MAX, sub_info, false},
+    {"max", "?length?", 0, 1, sub_max, false},
+    {"min", "?length?", 0, 1, sub_min, false},
+    {"redim", "length", 1, 1, sub_redim, false},
+    {"scale", "scale-factor", 1, 1, sub_scale, false},
+    {"apply", "function", 1, 1, sub_apply, false},
+    {"linspace", "first last", 2, 2, sub_linspace, false},
+    {"ramp", "first step", 2, 2, sub_ramp, false},
+    {"+=", "value", 1, 1, sub_add, true},
+    {"-=", "value", 1, 1, sub_subtract, true},
+    {"*=", "value", 1, 1, sub_multiply, true},
+    {"/=", "value", 1, 1, sub_divide, true},
 };
 
 // The index form of the operator command: one index or * per dimension,
@@ -565,6 +841,29 @@ std::vector<VxUsage> VxMatrixUsages() {
 
 // ---- Indexing ----
 
+// One index word: "*" or an integer (as Tcl reads integers).
+static bool index_word(Tcl_Interp* interp, Tcl_Obj* word, int d, const VxMatrix* m, int* lo,
+                       int* hi) {
+  const char* text = Tcl_GetString(word);
+  if (strcmp(text, "*") == 0) {
+    *lo = 0;
+    *hi = m->extent[d] - 1;
+    return true;
+  }
+  Tcl_WideInt index = 0;
+  if (Tcl_GetWideIntFromObj(nullptr, word, &index) != TCL_OK) {
+    Tcl_AppendResult(interp, "expected integer or \"*\" but got \"", text, "\"", nullptr);
+    return false;
+  }
+  if (index < 0 || index > m->extent[d] - 1) {
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("Array index %d out of bounds: %s; max: %d\n", d, text,
+                                           m->extent[d] - 1));
+    return false;
+  }
+  *lo = *hi = static_cast<int>(index);
+  return true;
+}
+
 // name i ?j? ?k? ?= value?   with * for a whole dimension (index_usage)
 static int matrix_index(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (objc - 1 < m->rank) {
@@ -573,20 +872,8 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj*
   }
   int lo[VX_MATRIX_MAX_RANK] = {0, 0, 0};
   int hi[VX_MATRIX_MAX_RANK] = {0, 0, 0};
-  for (int d = 0; d < m->rank; d++) {
-    const char* word = Tcl_GetString(objv[1 + d]);
-    if (strcmp(word, "*") == 0) {
-      hi[d] = m->extent[d] - 1;
-      continue;
-    }
-    int index = VxWordInt(word);
-    if (index < 0 || index > m->extent[d] - 1) {
-      Tcl_SetObjResult(interp, Tcl_ObjPrintf("Array index %d out of bounds: %s; max: %d\n", d,
-                                             word, m->extent[d] - 1));
-      return TCL_ERROR;
-    }
-    lo[d] = hi[d] = index;
-  }
+  for (int d = 0; d < m->rank; d++)
+    if (!index_word(interp, objv[1 + d], d, m, &lo[d], &hi[d])) return TCL_ERROR;
 
   const char* value = nullptr;
   int next = 1 + m->rank;
@@ -611,18 +898,20 @@ static int matrix_index(VxMatrix* m, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj*
   std::string text;
   char buf[VX_MATRIX_ELEM_TEXT];
   int first = -1;  // the first element assigned: the value is read once
+  const size_t size = elem_size(m->elemType);
+  char* data = static_cast<char*>(VxMatrixData(m));
   for (int i = lo[0]; i <= hi[0]; i++) {
     for (int j = lo[1]; j <= hi[1]; j++) {
       for (int k = lo[2]; k <= hi[2]; k++) {
         int index = (i * m->extent[1] + j) * m->extent[2] + k;
         if (value) {
           if (first < 0) {
-            m->setElem(m, interp, index, value);
+            // A value that is refused leaves every element as it was.
+            if (m->setElem(m, interp, index, value) != TCL_OK) return TCL_ERROR;
             first = index;
-          } else if (m->elemType == VX_MATRIX_FLOAT) {
-            m->floatData[index] = m->floatData[first];
           } else {
-            m->intData[index] = m->intData[first];
+            memcpy(data + static_cast<size_t>(index) * size,
+                   data + static_cast<size_t>(first) * size, size);
           }
           continue;
         }
@@ -648,7 +937,7 @@ static int matrix_operator(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj*
   }
   const char* word = Tcl_GetString(objv[1]);
   for (const VxMatrixSub& sub : matrix_subs) {
-    if (!abbreviates(word, sub.name)) continue;
+    if (sub.exact ? strcmp(word, sub.name) != 0 : !abbreviates(word, sub.name)) continue;
     Tcl_Size words = objc - 2;
     if (words < sub.min_words || words > sub.max_words) {
       Tcl_AppendResult(interp, "wrong # args: should be \"", m->cmdName, " ", word, " ",
@@ -676,4 +965,81 @@ VxMatrix* VxMatrixLookup(Tcl_Interp* interp, const char* name) {
     return nullptr;
   }
   return static_cast<VxMatrix*>(Tcl_GetHashValue(entry));
+}
+
+// ---- The matrix as the rest of the binding sees it ----
+
+VxNumType VxMatrixNumType(const VxMatrix* m) {
+  switch (m->elemType) {
+    case VX_MATRIX_FLOAT:
+      return VxNumType::kFloat32;
+    case VX_MATRIX_DOUBLE:
+      return VxNumType::kFloat64;
+    default:
+      return VxNumType::kInt32;
+  }
+}
+
+void* VxMatrixData(const VxMatrix* m) {
+  switch (m->elemType) {
+    case VX_MATRIX_FLOAT:
+      return m->floatData;
+    case VX_MATRIX_DOUBLE:
+      return m->doubleData;
+    default:
+      return m->intData;
+  }
+}
+
+double VxMatrixValue(const VxMatrix* m, int i) { return elem_value(m, i); }
+
+const float* VxMatrixFloats(const VxMatrix* m, std::vector<float>* scratch) {
+  if (m->elemType != VX_MATRIX_DOUBLE) return m->floatData;
+  scratch->resize(static_cast<size_t>(m->count));
+  for (size_t i = 0; i < scratch->size(); i++) (*scratch)[i] = VxClampReal(m->doubleData[i]);
+  return scratch->data();
+}
+
+int VxMatrixCheckName(Tcl_Interp* interp, const char* name) {
+  Tcl_CmdInfo info;
+  if (Tcl_GetCommandInfo(interp, name, &info)) {
+    Tcl_AppendResult(interp, "Matrix operator \"", name, "\" already in use", nullptr);
+    return TCL_ERROR;
+  }
+  if (Tcl_GetVar(interp, name, 0) != nullptr) {
+    Tcl_AppendResult(interp, "Illegal name for Matrix operator \"", name,
+                     "\": local variable of same name is active", nullptr);
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, int rank,
+                        const int* extents, void* data, bool persist) {
+  init_table();
+  if (VxMatrixCheckName(interp, name) != TCL_OK) {
+    free(data);
+    return nullptr;
+  }
+  VxMatrix* m = new VxMatrix();
+  m->interp = interp;
+  m->cmdName = strdup(name);
+  set_type(m, type == VxNumType::kFloat32   ? VX_MATRIX_FLOAT
+              : type == VxNumType::kFloat64 ? VX_MATRIX_DOUBLE
+                                            : VX_MATRIX_INT);
+  m->rank = rank;
+  m->count = 1;
+  for (int d = 0; d < VX_MATRIX_MAX_RANK; d++) {
+    m->extent[d] = d < rank ? extents[d] : 1;
+    m->count *= m->extent[d];
+  }
+  set_data(m, data);
+  if (register_matrix(interp, m, persist) != TCL_OK) {
+    // The name's table entry is another matrix's: this one goes again.
+    Tcl_CmdInfo info;
+    if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
+      Tcl_DeleteCommand(interp, name);
+    return nullptr;
+  }
+  return m;
 }

@@ -10,6 +10,7 @@
 #include "drivers/library.h"
 #include "tcl/fatal.h"
 #include "tcl/pdf_channel.h"
+#include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tcl/series.h"
 #include "tk/tkwin.h"
@@ -46,6 +47,7 @@ int VxTclSetup(Tcl_Interp* interp) {
   if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   if (VxMatrixSetup(interp) != TCL_OK) return TCL_ERROR;
   if (VxSeriesSetup(interp) != TCL_OK) return TCL_ERROR;
+  if (VxDataSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
   const char* find_library =
       "tcl_findLibrary vurdex " VX_VERSION_STRING " \"\" vurdex.tcl VX_LIBRARY vxlibrary";

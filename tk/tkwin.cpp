@@ -9,6 +9,7 @@
 
 #include <cairo-xlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/plotbuf.h"
@@ -158,20 +160,45 @@ static void set_foreground(tkwDevice* dev) {
   XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
 }
 
-// ---- Pen width ----
+// ---- The page's shape and the pen width ----
 
-// One unit of the stream's pen width is one pixel, up to the PostScript
-// driver's largest width; widths 0 and 1 are one pixel (X's thin lines).
-// Wide lines have their ends and corners cut square, as the PostScript
-// file draws them.
-constexpr int TKW_MAX_WIDTH = 30;
+// The window shows a page of its own shape: the largest box of the
+// window's aspect within the 256 x 192 mm of the file devices' plot area
+// (a 4:3 window shows that page). A millimetre is then as many pixels
+// across as down, so text and symbols keep their shape in a window of any
+// aspect. The page is the files' 720 x 540 points across that box, and a
+// pen draws as many points there as on a file (core/figure.h), never less
+// than one pixel: a window of 720 pixels across shows a file at 72 dpi.
+constexpr double TKW_PAGE_MM_X = 256, TKW_PAGE_MM_Y = 192;
+constexpr double TKW_POINTS_PER_MM = 720 / TKW_PAGE_MM_X;
 
-static int pixel_width(const VxStream* pls) {
-  return pls->width <= 1 ? 1 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+// Gives the stream the resolution of a window of w x h pixels.
+static void set_page_shape(tkwDevice* dev, int w, int h) {
+  double aspect = w > 1 && h > 1 ? static_cast<double>(w) / h : TKW_PAGE_MM_X / TKW_PAGE_MM_Y;
+  double mm_x = TKW_PAGE_MM_X, mm_y = TKW_PAGE_MM_Y;
+  if (aspect >= mm_x / mm_y)
+    mm_y = mm_x / aspect;
+  else
+    mm_x = mm_y * aspect;
+  dev->pixels_per_point = (w > 1 ? w : mm_x) / (mm_x * TKW_POINTS_PER_MM);
+  vxP_device_resolution(static_cast<float>((dev->extent_x + 1) / mm_x),
+                        static_cast<float>((dev->extent_y + 1) / mm_y));
+}
+
+// The pen's width in pixels: fractional for cairo, at least one.
+static double pen_pixels(const VxStream* pls, const tkwDevice* dev) {
+  double w = vxP_pen_points(pls->width) * dev->pixels_per_point;
+  return w > 1 ? w : 1;
+}
+
+// Xlib's whole pixels; 1 is X's thin line. Wide lines have their ends and
+// corners cut square, as the PostScript file draws them.
+static int pixel_width(const VxStream* pls, const tkwDevice* dev) {
+  return static_cast<int>(std::lround(pen_pixels(pls, dev)));
 }
 
 static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
-  int w = pixel_width(pls);
+  int w = pixel_width(pls, dev);
   XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
                      LineSolid, CapButt, JoinBevel);
 }
@@ -343,8 +370,15 @@ static void vxD_init_tkw(VxStream* pls) {
   dev->xscale = dev->base_xscale;
   dev->yscale = dev->base_yscale;
 
-  vxP_set_pmm(128.0f, 128.0f);
   vxP_setphy(0, 32767, 0, 24575);
+  // A window not yet shown is 1 x 1: the size asked for gives the shape.
+  int w = dev->first_width, h = dev->first_height;
+  if (Widget vx = widget_of(pls); vx && vx.window() && (w <= 1 || h <= 1)) {
+    w = Tk_ReqWidth(vx.window());
+    h = Tk_ReqHeight(vx.window());
+  }
+  set_page_shape(dev, w, h);
+  apply_pen_width(pls, dev);
 }
 
 // ---- Anti-aliased drawing ----
@@ -386,7 +420,7 @@ static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
     if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
     if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
       cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
-      int w = pixel_width(pls);
+      double w = pen_pixels(pls, dev);
       cairo_set_line_width(cr, w);
       cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
       cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
@@ -602,7 +636,7 @@ static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
   cairo_matrix_t to_pixels;
   cairo_matrix_init(&to_pixels, dev->xscale, 0, 0, -dev->yscale, 0, dev->extent_y * dev->yscale);
   cairo_matrix_multiply(&target.frame, &target.frame, &to_pixels);
-  target.pen_width = pixel_width(pls);
+  target.pen_width = pen_pixels(pls, dev);
   target.raster = true;
   const XColor& c = dev->pen_colour;
   bool drawn = true;
@@ -861,6 +895,10 @@ static void resize(VxStream* pls, const VxArea* area) {
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
   dev->yscale = (static_cast<double>(dev->height) / dev->first_height) * dev->base_yscale;
+  // What is drawn from now on takes the new shape; the page drawn already
+  // is replayed stretched to it.
+  set_page_shape(dev, dev->width, dev->height);
+  apply_pen_width(pls, dev);
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);

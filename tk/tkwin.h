@@ -63,6 +63,7 @@ struct tkwDevice {
   int width, height;              // current window size
   double base_xscale, base_yscale;  // first size / device extent
   double xscale, yscale;            // pixels per device unit now
+  double pixels_per_point;          // the window's scale of the page's points
   short extent_x, extent_y;         // device range lengths
   int draw_window;      // draw straight into the window
   int draw_pixmap;      // draw into the pixmap

@@ -18,6 +18,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
@@ -149,18 +150,30 @@ struct Tokens {
   return TCL_OK;
 }
 
+// Appends the text to the result as a list element. (Tcl 9's
+// Tcl_AppendElement braces every element that begins with #; a list
+// value braces only a first one, as both versions read it.)
+void append_element(Tcl_Interp* interp, const char* text) {
+  Tcl_Obj* result = Tcl_GetObjResult(interp);
+  if (Tcl_IsShared(result)) {
+    result = Tcl_DuplicateObj(result);
+    Tcl_SetObjResult(interp, result);
+  }
+  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
+}
+
 void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
   char text[16];
   snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
                                             (static_cast<unsigned long>(g) << 8) +
                                             static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 void append_int(Tcl_Interp* interp, const char* format, int v) {
   char text[32];
   snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 // In these procedures objv[0] is the colour-map command's name.
@@ -410,7 +423,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) append_element(interp, list[i]);
   return TCL_OK;
 }
 
@@ -527,11 +540,27 @@ template <class F>
   return !vx->copy_error;
 }
 
+// The copy shows the widget's page in its shape: on a page of another
+// shape it is fitted and centred (a device window of the widget's aspect),
+// unless the widget fits or turns its page itself.
+void keep_widget_shape(const VxStream* widget) {
+  if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
+  const VxStream* copy = vxsc;
+  float a = widget->device_aspect;
+  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
+            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
+  if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
+    vxsdidev(0, a, 0, 0);
+  else if (copy->di_flags & DI_DEVICE_WINDOW)
+    vxsdidev(0, 0, 0, 0);
+}
+
 // Adds the widget's page to the copy stream as a new page and pushes it to
 // the file, where a full disk shows.
 void write_copy(VurDexter* vx) {
   int strm = vxP_current_stream_number();
   vxcpstrm(vx->stream_id, 0);
+  if (vx->stream) keep_widget_shape(vx->stream);
   vxadv(0);
   vxreplot();
   vxsstrm(strm);
@@ -541,10 +570,18 @@ void write_copy(VurDexter* vx) {
   if (file && fflush(file) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
 }
 
+// The figure of a save: the size and the crop its words ask for, else the
+// widget stream's own (vxsetopt size, tight).
+struct SaveFigure {
+  double width = 0, height = 0;  // points; 0: not given
+  int tight = -1;                // -1: not given
+};
+
 // A new stream, current, for a copy on the named device, writing to file
 // (which it owns from now on) under the given name; -1 (and the widget's
 // stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name) {
+int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name,
+                    const SaveFigure& figure = SaveFigure{}) {
   int strm = -1;
   vxmkstrm(&strm);
   if (strm < 0) {
@@ -557,6 +594,16 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   // drvopt), which the copy's driver reads.
   if (vx->stream && vx->stream->page_xdpi > 0)
     vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
+  // The figure's size and crop; a width alone takes the widget's shape.
+  if (const VxStream* w = vx->stream) {
+    double width = figure.width > 0 ? figure.width : w->fig_width;
+    double height = figure.width > 0 ? figure.height : w->fig_height;
+    if (width > 0 && height <= 0 && w->device_aspect > 0)
+      height = std::fmin(std::fmax(width / w->device_aspect, VX_FIGURE_MIN), VX_FIGURE_MAX);
+    vxsc->fig_width = static_cast<float>(width);
+    vxsc->fig_height = static_cast<float>(height);
+    vxsc->fig_tight = figure.tight >= 0 ? figure.tight : w->fig_tight;
+  }
   vxP_copy_driver_options(vx->stream);
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
@@ -637,7 +684,39 @@ std::string save_file_name(VurDexter* vx) {
   return s && s->file_name ? s->file_name : "the save file";
 }
 
-// pathName save ?as device file? | ?close?
+// The words after "save as device file": -size size and -tight boolean.
+[[nodiscard]] int read_save_options(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
+                                    SaveFigure* figure) {
+  for (Tcl_Size i = 0; i < objc; i += 2) {
+    const char* option = Tcl_GetString(objv[i]);
+    bool size = is_prefix(option, "-size") && strlen(option) >= 2;
+    bool tight = is_prefix(option, "-tight") && strlen(option) >= 2;
+    if (!size && !tight) {
+      Tcl_AppendResult(interp, "bad option \"", option, "\": must be -size or -tight", nullptr);
+      return TCL_ERROR;
+    }
+    if (i + 1 >= objc) {
+      Tcl_AppendResult(interp, "value for \"", option, "\" missing", nullptr);
+      return TCL_ERROR;
+    }
+    const char* value = Tcl_GetString(objv[i + 1]);
+    if (size && !vxP_parse_figure_size(value, &figure->width, &figure->height)) {
+      Tcl_AppendResult(interp, "bad size \"", value,
+                       "\": must be a width and a height, or a width, with a unit: "
+                       "89x60mm, 3.5x2.4in, 252x170pt, 8.9cm",
+                       nullptr);
+      return TCL_ERROR;
+    }
+    int on = 0;
+    if (tight) {
+      if (Tcl_GetBoolean(interp, value, &on) != TCL_OK) return TCL_ERROR;
+      figure->tight = on;
+    }
+  }
+  return TCL_OK;
+}
+
+// pathName save ?as device file ?-size size? ?-tight boolean?? | ?close?
 int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
@@ -650,8 +729,10 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
   }
   const char* word = Tcl_GetString(objv[2]);
   if (strncmp(word, "as", strlen(word)) == 0) {
-    // pathName save as device file
+    // pathName save as device file ?-size size? ?-tight boolean?
     if (objc < 5) return wrong_args(interp, objv[0], " save as device file");
+    SaveFigure figure;
+    if (read_save_options(interp, objc - 5, objv + 5, &figure) != TCL_OK) return TCL_ERROR;
     if (vxP_frame_save_stream(vx)) {
       // The file being replaced is finished first; its failure is this
       // command's.
@@ -672,7 +753,7 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
       Tcl_AppendResult(interp, "Error -- cannot open file ", file_name, " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, device, file, file_name);
+    int strm = new_copy_stream(vx, device, file, file_name, figure);
     if (strm < 0) {
       fclose(file);
       return error(interp, "Error -- cannot create stream");
@@ -808,12 +889,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
       }
       break;
     case TK_SCROLL_PAGES:
-      lo += sign * count * w * 0.9f;
-      hi += sign * count * w * 0.9f;
+      lo += sign * static_cast<float>(count) * w * 0.9f;
+      hi += sign * static_cast<float>(count) * w * 0.9f;
       break;
     case TK_SCROLL_UNITS:
-      lo += sign * count * w / 50;
-      hi += sign * count * w / 50;
+      lo += sign * static_cast<float>(count) * w / 50;
+      hi += sign * static_cast<float>(count) * w / 50;
       break;
     default:
       return TCL_ERROR;
@@ -861,7 +942,7 @@ const SubCommand sub_commands[] = {
     {"print", 1, "print", print_cmd},
     {"redraw", 1, "redraw", redraw_cmd},
     {"report", 1, "report wc x y", report_cmd},
-    {"save", 1, "save\nsave as device file\nsave close", save_cmd},
+    {"save", 1, "save\nsave as device file ?-size size? ?-tight boolean?\nsave close", save_cmd},
     {"view", 1,
      "view\nview bounds\nview reset ?wait?\nview select xmin ymin xmax ymax\n"
      "view zoom xmin ymin xmax ymax ?wait?",

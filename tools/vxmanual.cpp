@@ -1,6 +1,7 @@
 // vxmanual: the usage lines of the manual, taken from the tables the
 // program runs on (the plotting commands, the widget's colour-map commands,
-// sub-commands and options, the stream options, the matrix command).
+// sub-commands and options, the stream options, the matrix command, the
+// data commands).
 //
 //   vxmanual usage            print every usage line, grouped by table
 //   vxmanual check docs       fail when the manual misses an entry or a
@@ -25,6 +26,7 @@
 
 #include "core/options.h"
 #include "tcl/cmdtable.h"
+#include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tk/widget.h"
 
@@ -80,6 +82,13 @@ Items stream_options() {
 Items matrix_items() {
   Items items;
   items.add(VxMatrixUsages());
+  return items;
+}
+
+// vurdex::load, vurdex::save and vurdex::bytes with their options.
+Items data_items() {
+  Items items;
+  items.add(VxDataUsages());
   return items;
 }
 
@@ -425,6 +434,7 @@ const Page pages[] = {
     {"commands.md", plotting_commands, "a plotting command"},
     {"widget.md", widget_items, "a sub-command or option of the widget"},
     {"options.md", stream_options, "a stream option"},
+    {"data.md", data_items, "a data command"},
 };
 
 std::map<std::string, Items> vurdex_regions() {
@@ -470,6 +480,7 @@ int main(int argc, char** argv) {
     print_items("widget sub-commands and options", widget_items());
     print_items("stream options", stream_options());
     print_items("matrix", matrix_items());
+    print_items("data", data_items());
     return 0;
   }
   if ((mode == "check" || mode == "update") && argc == 3) return run(mode, argv[2]);

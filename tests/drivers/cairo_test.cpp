@@ -525,7 +525,7 @@ TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 1, 0, 0);  // map 0 entry 1, the default pen
-  cairo_set_line_width(cr, 5 * 0.2 * 100 / 72);
+  cairo_set_line_width(cr, 5 * 0.6 * 100 / 72);  // width 5: five times 0.6 point
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 1.0);

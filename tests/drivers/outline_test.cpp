@@ -84,11 +84,20 @@ TEST_F(OutlineTest, MarkupMeasuresAsTheCharactersItStandsFor) {
       {"a#qb", "ab"},                       // an unknown escape draws nothing
       {"H#bH", "H"},                        // backspace
       {"#+H#+#-e#-", "He"},                 // lines take no room
+      {"-2.5", "\u22122.5"},                 // a number's sign is a minus
+      {"10#u-3", "10#u\u22123"},
+      {"(-.5)", "(\u2212.5)"},
   };
   for (const Same& s : same) {
     SCOPED_TRACE(s.markup);
     EXPECT_NEAR(extent(s.markup).length, extent(s.plain).length, 1e-4);
   }
+  // Within words and after a number the hyphen stays.
+  EXPECT_NEAR(extent("a-2").length, extent("a").length + extent("-").length + extent("2").length,
+              1e-4);
+  EXPECT_NEAR(extent("3-4").length, extent("3").length + extent("-").length + extent("4").length,
+              1e-4);
+  EXPECT_GT(extent("\u2212").length, extent("-").length);
   // The doubled escape is the character; so is an escape that ends a text.
   EXPECT_NEAR(extent("a##b").length, extent("a#").length + extent("b").length, 1e-4);
   EXPECT_GT(extent("a#").length, extent("a").length);

@@ -17,6 +17,7 @@
 #include "drivers/library.h"
 #include "tcl/cmdtable.h"
 #include "tcl/fatal.h"
+#include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tcl/tcl_compat.h"
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   vxLibraryInit();
   if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
-      VxMatrixSetup(interp) != TCL_OK) {
+      VxMatrixSetup(interp) != TCL_OK || VxDataSetup(interp) != TCL_OK) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
     return 2;
   }
@@ -146,7 +147,12 @@ int main(int argc, char** argv) {
   Tcl_Eval(interp, bootstrap);
 
   int status = 0;
-  if (Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+  // The test files are UTF-8 on every Tcl and in every locale.
+  Tcl_Obj* script = Tcl_NewStringObj(argv[1], -1);
+  Tcl_IncrRefCount(script);
+  int evaluated = Tcl_FSEvalFileEx(interp, script, "utf-8");
+  Tcl_DecrRefCount(script);
+  if (evaluated != TCL_OK) {
     const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
     fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(interp));
     status = 1;

@@ -40,13 +40,25 @@ set texts {
     vxtr0 vxtr1 vxtr2 globe globe50 countries countries50 usa nosuchmap
 }
 # An initializer of the given extents: nested lists, some values at the edges.
+# An edge number a matrix of the type takes (matrices refuse words that are
+# no number and ints they can't hold).
+proc fitting {type} {
+    while 1 {
+        set v [pick $::numbers]
+        if {![catch {matrix -persist ::fuzz_probe $type 1 = [list $v]}]} {
+            ::fuzz_probe delete
+            return $v
+        }
+    }
+}
+
 proc values {type dims} {
     set out {}
     for {set k 0} {$k < [lindex $dims 0]} {incr k} {
         if {[llength $dims] > 1} {
             lappend out [values $type [lrange $dims 1 end]]
         } elseif {[chance 0.05]} {
-            lappend out [pick $::numbers]
+            lappend out [fitting $type]
         } else {
             lappend out [expr {$type eq "f" ? rand() * 2 - 0.5 : int(rand() * 20) - 3}]
         }
