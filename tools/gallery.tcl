@@ -17,8 +17,8 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 # example of examples/ is in one of them.
 set sections {
     "Graphs" {errorbars logplot subpages symbols text unicode outline widths}
-    "Fills and colours" {fills colourmaps}
-    "Contours and shades" {contour shades colorbar}
+    "Fills and colours" {fills colourmaps namedmaps}
+    "Contours and shades" {contour shades colorbar anomaly}
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom csvdata}

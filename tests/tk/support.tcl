@@ -146,4 +146,12 @@ proc gs_reading {file} {
     return [list [llength $boxes] [lrange [lindex $boxes 0] 1 end]]
 }
 
+# Width and height of a PNG file as Tk's photo image reads it.
+proc png_size {file} {
+    set img [image create photo -file $file]
+    set size [list [image width $img] [image height $img]]
+    image delete $img
+    return $size
+}
+
 source [file join [file dirname [info script]] ../support/scratch.tcl]
