@@ -244,7 +244,9 @@ proc vurdex::ForgetPlot {w} {
     unset -nocomplain plots($w)
 }
 
-bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+if {[llength [info commands ::bind]]} {
+    bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+}
 
 # ---- Data ----
 
