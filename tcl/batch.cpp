@@ -14,7 +14,7 @@ static int init_package(Tcl_Interp* interp) {
   return TCL_OK;
 }
 
-extern "C" int Vurdexterbatch_Init(Tcl_Interp* interp) {
+int VxBatchInit(Tcl_Interp* interp) {
   if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   return VxGuardCommand(interp, [&] { return init_package(interp); });
 }

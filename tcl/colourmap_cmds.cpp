@@ -270,8 +270,8 @@ int hex_digit(char c) {
   return -1;
 }
 
-// #rgb .. #rrrrggggbbbb: each component's digits are its high bits.
-bool read_hex(const char* text, unsigned short rgb[3]) {
+// #rgb .. #rrrrggggbbbb.
+bool read_hex(const char* text, VxHexDigits scale, unsigned short rgb[3]) {
   size_t n = strlen(text);
   if (n == 0 || n % 3 != 0 || n > 12) return false;
   size_t digits = n / 3;
@@ -282,13 +282,15 @@ bool read_hex(const char* text, unsigned short rgb[3]) {
       if (d < 0) return false;
       v = (v << 4) | static_cast<unsigned>(d);
     }
-    rgb[k] = static_cast<unsigned short>(v << (4 * (4 - digits)));
+    unsigned full = (1u << (4 * digits)) - 1;
+    rgb[k] = static_cast<unsigned short>(scale == VxHexDigits::SCALED ? v * 65535u / full
+                                                                     : v << (4 * (4 - digits)));
   }
   return true;
 }
 
 bool read_named(void*, const char* text, unsigned short rgb[3]) {
-  return VxReadColour(text, rgb);
+  return VxReadColour(text, VxHexDigits::HIGH_BITS, rgb);
 }
 
 // vurdex::ReadColour colour
@@ -299,22 +301,23 @@ int read_colour_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   }
   unsigned short rgb[3];
   const char* text = Tcl_GetString(objv[1]);
-  if (!VxReadColour(text, rgb)) {
+  if (!VxReadColour(text, VxHexDigits::SCALED, rgb)) {
     Tcl_AppendResult(interp, "unknown color name \"", text, "\"", nullptr);
     return TCL_ERROR;
   }
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  // As a true-colour display holds it: one byte a component, repeated.
   for (unsigned short c : {rgb[0], rgb[1], rgb[2]})
-    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(c));
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj((c >> 8) * 257));
   Tcl_SetObjResult(interp, list);
   return TCL_OK;
 }
 
 }  // namespace
 
-bool VxReadColour(const char* text, unsigned short rgb[3]) {
+bool VxReadColour(const char* text, VxHexDigits digits, unsigned short rgb[3]) {
   if (!text) return false;
-  if (text[0] == '#') return read_hex(text + 1, rgb);
+  if (text[0] == '#') return read_hex(text + 1, digits, rgb);
   std::string key(text);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const ColourName* end = colour_names + sizeof colour_names / sizeof colour_names[0];

@@ -28,16 +28,22 @@ int VxStreamCmd(const VxColourReader& colours, Tcl_Interp* interp, Tcl_Size objc
 // The usage lines of the colour-map commands, for the manual.
 std::vector<VxUsage> VxColourMapUsages();
 
-// Reads a colour without a display: a name of the X11 colour database in
-// any case, or #rgb, #rrggbb, #rrrgggbbb, #rrrrggggbbbb, scaled as X
-// scales them.
-[[nodiscard]] bool VxReadColour(const char* text, unsigned short rgb[3]);
+// How the short #rgb forms become 16 bits: their digits as the high bits,
+// as Xlib reads them (#abc is #a000b000c000), or scaled to the full range,
+// as Tk reads them (#abc is #aaaabbbbcccc).
+enum class VxHexDigits { HIGH_BITS, SCALED };
 
-// The reader of the batch streams, over VxReadColour.
+// Reads a colour without a display: a name of the X11 colour database in
+// any case, or #rgb, #rrggbb, #rrrgggbbb, #rrrrggggbbbb.
+[[nodiscard]] bool VxReadColour(const char* text, VxHexDigits digits, unsigned short rgb[3]);
+
+// The reader of the batch streams, over VxReadColour as Xlib reads colours:
+// what the widget's colour-map commands read.
 VxColourReader VxNamedColours();
 
 // Creates vurdex::ReadColour colour: the three 16-bit components, as
-// `winfo rgb` gives them.
+// `winfo rgb` gives them on a true-colour display (Tk's reading, each
+// component's byte repeated).
 int VxColourSetup(Tcl_Interp* interp);
 
 #endif  // VX_TCL_COLOURMAP_CMDS_H
