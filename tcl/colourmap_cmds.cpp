@@ -92,13 +92,13 @@ void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
   snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
                                             (static_cast<unsigned long>(g) << 8) +
                                             static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
+  VxAppendElement(interp, text);
 }
 
 void append_int(Tcl_Interp* interp, const char* format, int v) {
   char text[32];
   snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
+  VxAppendElement(interp, text);
 }
 
 // ---- The colour-map commands ----
@@ -116,12 +116,6 @@ int vxgcmap0_cmd(const VxColourReader&, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* c
   return TCL_OK;
 }
 
-// A colour component 0..1 as a byte: truncate(256 c), limited to 0..255.
-int component_byte(float c) {
-  int v = static_cast<int>(256 * c);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 // vxgcmap1
 int vxgcmap1_cmd(const VxColourReader&, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   VxStream* s = vxP_current_stream();
@@ -130,7 +124,7 @@ int vxgcmap1_cmd(const VxColourReader&, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* c
     const VxControlPoint& p = s->cmap1_points[i];
     float r, g, b;
     vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
-    append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
+    append_hex_colour(interp, vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
     // Positions are finite but may lie far outside 0..1.
     double percent = std::trunc(100.0 * p.position);
     append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));

@@ -8,6 +8,7 @@
 #include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tcl/pdf_channel.h"
+#include "tcl/process.h"
 #include "tcl/series.h"
 
 // wait_until expr: runs the event loop until the expression is true. A
@@ -58,5 +59,6 @@ int VxTclSetup(Tcl_Interp* interp) {
   // Font and map files open as Tcl channels, so that Tcl's file systems
   // reach them.
   vxP_install_pdf_channels();
+  VxProcessSetup();
   return TCL_OK;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/driver.h"
 #include "core/figure.h"
@@ -111,12 +112,14 @@ bool end_stream(BatchStream* bs) {
   bs->error = 0;
   bs->message[0] = '\0';
   vxP_set_abort_buffers(&bs->error, bs->message);
-  FILE* file = vxP_current_stream()->output_file;
+  VxFile& file = vxP_current_stream()->output_file;
   errno = 0;
   if (file && fflush(file) != 0 && !bs->error) {
     bs->error = 1;
     snprintf(bs->message, sizeof bs->message, "%s", strerror(errno ? errno : EIO));
   }
+  // An incomplete file does not take the place of the one it names.
+  if (bs->error || !bs->write_failure.empty()) file.fail();
   vxend1();
   // A write that failed before leaves an incomplete file, whatever the end
   // did: the first cause is the one told.
@@ -328,11 +331,10 @@ struct StreamWords {
 // Starts the stream on its device and file, current; false, with the
 // interpreter's result set and no stream left, when it could not start.
 [[nodiscard]] bool start_stream(Tcl_Interp* interp, BatchStream* bs, const StreamWords& words,
-                                FILE* file) {
+                                VxFile&& file) {
   int strm = -1;
   vxmkstrm(&strm);
   if (strm < 0) {
-    if (file) fclose(file);
     error(interp, "Error -- cannot create stream");
     return false;
   }
@@ -346,13 +348,14 @@ struct StreamWords {
     // The name first: naming a stream forgets its open file. The name also
     // numbers the further files of devices that hold one page a file.
     vxsfnam(bs->file.c_str());
-    vxP_set_output_file(file);
+    vxP_set_output_file(std::move(file));
   }
   vxinit();
   if (bs->error || !vxP_stream_alive(bs->stream) || vxsc->level < 1) {
     std::string why = reason(bs);
     if (vxP_stream_alive(bs->stream)) {
       vxsstrm(bs->stream.number);
+      vxsc->output_file.fail();
       vxend1();
     }
     Tcl_AppendResult(interp, "vxstream: cannot start device ", bs->device.c_str(), ": ",
@@ -398,10 +401,10 @@ int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
 
   return VxGuardCommand(interp, [&] {
-    FILE* file = nullptr;
+    // Written beside the file it names, which it replaces when complete.
+    VxFile file;
     if (needs_file) {
-      file = fopen(words.file, "wb+");
-      if (!file) {
+      if (!vxP_open_replacing(words.file, &file)) {
         Tcl_AppendResult(interp, "Error -- cannot open file ", words.file, " for writing: ",
                          strerror(errno), nullptr);
         return TCL_ERROR;
@@ -413,7 +416,7 @@ int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     bs->file = needs_file ? words.file : "";
     bs->size = words.size ? words.size : "";
     bs->tight = words.tight > 0;
-    if (!start_stream(interp, bs, words, file)) {
+    if (!start_stream(interp, bs, words, std::move(file))) {
       delete bs;
       return TCL_ERROR;
     }
