@@ -48,3 +48,20 @@ proc draw_figure {s} {
     $s cmd vxpoin 40 x y 9
     foreach m {x y fx fy} {$m delete}
 }
+
+# Cooling curves of two samples through the plotting layer: a legend, a
+# named colour, labels with a degree sign and Greek.
+proc layer_figure {s} {
+    set t {}
+    set a {}
+    set b {}
+    for {set i 0} {$i <= 40} {incr i} {
+        set x [expr {15.0 * $i}]
+        lappend t $x
+        lappend a [expr {20 + 60 * exp(-$x / 180.0)}]
+        lappend b [expr {20 + 60 * exp(-$x / 400.0)}]
+    }
+    vurdex::plot $s -title "Cooling" -xlabel "t (s)" -ylabel "T (\u00b0C)" -style paper
+    vurdex::series $s a -x $t -y $a -symbol circle -line none -label "sample A, \u03c4 = 180 s"
+    vurdex::series $s b -x $t -y $b -color firebrick -label "sample B, \u03c4 = 400 s"
+}
