@@ -257,6 +257,9 @@ struct VxStream {
   int phy_ymin, phy_ymax, phy_ylen;
   int um_x, um_y;    // micrometres per device unit
   float xpmm, ypmm;  // device units per millimetre
+  int size_scale;    // the device's scale of the default sizes (a dense screen's 2 or 3):
+                     // they are those of a page that many times its size; set by the
+                     // device's init, 1 otherwise
 
   // 3-D window.
   float basex, basey;
