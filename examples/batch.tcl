@@ -1,8 +1,8 @@
 # Plots without a display: package Vurdexter::batch loads in plain tclsh
 # (no Tk, no X server, as on a cluster or in CI), and vxstream makes a
 # stream that writes straight into a file. A journal column's figure of
-# 89 x 60 mm through the plotting layer, as PDF and PNG; wish runs the same
-# script.
+# 89 x 60 mm through the plotting layer, as PDF, PNG and PostScript; wish
+# runs the same script.
 package require Vurdexter::batch
 set dir [expr {[info exists env(VX_EXAMPLES_OUT)] ? $env(VX_EXAMPLES_OUT) : [pwd]}]
 file mkdir $dir
@@ -20,8 +20,8 @@ for {set i 0} {$i <= 240} {incr i} {
     lappend u [expr {40 * exp(-$ms / 35.0) * cos(2 * 3.14159265 * $ms / 12.0) + 0.8 * (rand() - 0.5)}]
 }
 
-foreach device {pdf png} {
-    set file [file join $dir batch.$device]
+foreach {device extension} {pdf pdf png png psc ps} {
+    set file [file join $dir batch.$extension]
     vxstream fig -device $device -file $file -size 89x60mm
     vurdex::plot fig -title "Damped oscillation" -xlabel "t (ms)" -ylabel "U (mV)" \
         -style paper -grid 1
