@@ -135,8 +135,8 @@ proc vurdex::Layout2D {w p region ranges s {minimum {0 0 0 0}}} {
         set L [FrameTexts $w $p $region $frame $ranges $s $legend]
         set legend [dict get $L legendplace]
         lassign [dict get $L reach] nl nr nb nt
-        set new [list [expr {$rx0 + max($ml, $nl)}] [expr {$rx1 - max($mr, $nr)}] \
-            [expr {$ry0 + max($mb, $nb)}] [expr {$ry1 - max($mt, $nt)}]]
+        set new [FrameWithin $region [list [expr {$rx0 + max($ml, $nl)}] \
+            [expr {$rx1 - max($mr, $nr)}] [expr {$ry0 + max($mb, $nb)}] [expr {$ry1 - max($mt, $nt)}]]]
         set same 1
         foreach a $new b $frame {
             if {abs($a - $b) > 0.01 * $h} {set same 0}
@@ -150,6 +150,25 @@ proc vurdex::Layout2D {w p region ranges s {minimum {0 0 0 0}}} {
     dict set L h $h
     dict set L scale $s
     return $L
+}
+
+# The frame {left right bottom top} kept to at least a fifth of the region
+# each way, within it: margins that would leave less are cut.
+proc vurdex::FrameWithin {region frame} {
+    lassign $region rx0 rx1 ry0 ry1
+    lassign $frame vl vr vb vt
+    foreach {a b lo hi} [list vl vr $rx0 $rx1 vb vt $ry0 $ry1] {
+        set least [expr {0.2 * ($hi - $lo)}]
+        if {[set $b] - [set $a] >= $least} continue
+        # The margins in the proportion they asked for.
+        set before [expr {max(0.0, [set $a] - $lo)}]
+        set after [expr {max(0.0, $hi - [set $b])}]
+        set room [expr {$hi - $lo - $least}]
+        set share [expr {$before + $after > 0 ? $before / ($before + $after) : 0.5}]
+        set $a [expr {$lo + $share * $room}]
+        set $b [expr {[set $a] + $least}]
+    }
+    list $vl $vr $vb $vt
 }
 
 # True when a layout leaves its frame a fair share of its region and no
@@ -408,6 +427,11 @@ proc vurdex::LegendTexts {w Lvar p frame ranges s earlier right region} {
         if {$place ne "outside" && ($bw > $vr - $vl - 2 * $inset || $bh > $vt - $vb - 2 * $inset)} {
             set place outside
         }
+    }
+    # Outside only where it takes no more than a quarter of the region's
+    # width.
+    if {$place eq "outside" && $bw + 2 * $h > 0.25 * ($rx1 - $rx0)} {
+        set place [lindex [LegendCorner $w $p $frame $ranges $bw $bh $inset] 0]
     }
     if {$place eq "outside"} {
         set bx0 [expr {$right + 1.0 * $h}]

@@ -33,9 +33,18 @@
 #                                         sans, serif or a fontconfig name;
 #                                         empty: the style's (stroke on
 #                                         screen, sans on paper)
-#         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
-#                                         the corner that hides the least data
+#         -legend auto|ne|nw|se|sw|outside|none
+#                                         where the legend goes; auto picks
+#                                         a corner that hides no data, else
+#                                         outside the frame on the right
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
+#         -range nice|tight               ranges from the data end at the
+#                                         next minor tick, or at the data
+#         -cells {rows columns}, -cell n  a figure of several plots, and the
+#                                         cell of this one (the others stay
+#                                         while the grid is the same)
+#         -sharex, -sharey bool           one range for the plots that share
+#                                         the axis, labelled at the edge
 #         -draw script                    run in the plot's world window
 #                                         before the series, at every drawing
 #         -colormap name                  colour map 1: viridis, cividis,
@@ -85,8 +94,12 @@
 #       Shows the given data ranges, or the ranges chosen from the data
 #       again; without them returns the ranges shown.
 #
+#   vurdex::cell pathName ?n?
+#       Makes cell n of the figure the current one, which the commands
+#       above act on; returns the current cell.
+#
 #   vurdex::plotinfo pathName
-#       A dict describing the plot as last drawn: xrange, yrange (data
+#       A dict describing the current cell's plot as last drawn: xrange, yrange (data
 #       units), viewport (normalised device coordinates), legend (the corner
 #       or none), series (names), style, log, origin (the world window's
 #       zero in plotted coordinates, per axis), ticks (the values and texts
@@ -991,24 +1004,27 @@ proc vurdex::LaidOut {P} {
 
 # The layouts of the plots of a figure, a dict by key: each plot in its
 # cell with its texts at the largest scale (of 1, 0.85, 0.7, 0.6, 0.5) at
-# which every plot's texts fit, then the frames of one column and of one
-# row lined up by the largest margins among them.
+# which every plot's texts fit, the frames of one column and of one row
+# lined up by the largest margins among them.
 proc vurdex::FigureLayout {w keys pw ph} {
+    foreach s {1.0 0.85 0.7 0.6 0.5} {
+        set out [AlignedLayouts $w $keys $pw $ph $s]
+        set fits 1
+        dict for {P L} $out {
+            if {![LayoutFits $L]} {set fits 0}
+        }
+        if {$fits} break
+    }
+    return $out
+}
+
+# The layouts of the plots of a figure at text scale s, lined up.
+proc vurdex::AlignedLayouts {w keys pw ph s} {
     variable plots
     variable figures
-    set scale 1.0
-    foreach P $keys {
-        set region [CellRegion $P $pw $ph]
-        foreach s {1.0 0.85 0.7 0.6 0.5} {
-            if {$s > $scale} continue
-            set L [Layout2D $w [LaidOut $P] $region [ShownRanges $P] $s]
-            if {[LayoutFits $L]} break
-        }
-        set scale [expr {min($scale, $s)}]
-    }
     set out {}
     foreach P $keys {
-        dict set out $P [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $scale]
+        dict set out $P [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s]
     }
     if {[llength $keys] < 2} {return $out}
     lassign [dict get $figures($w) grid] rows cols
@@ -1037,7 +1053,7 @@ proc vurdex::FigureLayout {w keys pw ph} {
             set minimum [list [dict get $margins c${c}l] [dict get $margins c${c}r] \
                 [dict get $margins r${r}b] [dict get $margins r${r}t]]
             set old [dict get [dict get $out $P] frame]
-            set L [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $scale $minimum]
+            set L [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s $minimum]
             foreach a $old b [dict get $L frame] {
                 if {abs($a - $b) > 1e-3} {set changed 1}
             }
@@ -1083,6 +1099,7 @@ proc vurdex::DrawPlot {P L pw ph sx0 sy0} {
         xsecond [dict get $xt second]]
     set legend [dict get $L legend]
     dict set p legend [expr {$legend eq "" ? "none" : [lindex $legend 0]}]
+    dict set p legendbox [lrange $legend 1 4]
     set plots($P) $p
 
     if {[dict get $p -grid]} {
@@ -1494,8 +1511,8 @@ proc vurdex::plot {w args} {
     dict lappend figures($w) keys $P
     dict set figures($w) current $P
     set plots($P) [dict merge [dict remove $opts -cells] [dict create key $P widget $w cell $n \
-        series {} colorbar {} zoom {} shown {} viewport {} mm {} legend none origin {} \
-        boxes {} ticks {}]]
+        series {} colorbar {} zoom {} shown {} viewport {} mm {} legend none legendbox {} \
+        origin {} boxes {} items {} ticks {}]]
     if {[IsBatch $w]} {
         Quietly $w {$w cmd vxssub 1 1}
         Redraw $w
@@ -1791,17 +1808,22 @@ proc vurdex::plotinfo {w} {
     # Boxes from millimetres on the page to whole window pixels around them.
     lassign [dict get $p mm] - - - - - pw ph
     lassign [PageSize $w] width height
-    set boxes {}
-    foreach box [dict get $p boxes] {
-        lassign $box kind bx0 by0 bx1 by1
-        lappend boxes [list $kind \
-            [expr {int(floor($bx0 / $pw * ($width - 1)))}] \
+    set pixels {{pw ph width height bx0 by0 bx1 by1} {
+        list [expr {int(floor($bx0 / $pw * ($width - 1)))}] \
             [expr {int(floor((1 - $by1 / $ph) * ($height - 1)))}] \
             [expr {int(ceil($bx1 / $pw * ($width - 1)))}] \
-            [expr {int(ceil((1 - $by0 / $ph) * ($height - 1)))}]]
+            [expr {int(ceil((1 - $by0 / $ph) * ($height - 1)))}]
+    }}
+    set boxes {}
+    foreach box [dict get $p boxes] {
+        lappend boxes [list [lindex $box 0] {*}[apply $pixels $pw $ph $width $height {*}[lrange $box 1 4]]]
+    }
+    set legendbox {}
+    if {[llength [dict get $p legendbox]] == 4} {
+        set legendbox [apply $pixels $pw $ph $width $height {*}[dict get $p legendbox]]
     }
     dict create xrange [list $x0 $x1] yrange [list $y0 $y1] \
-        viewport [dict get $p viewport] legend [dict get $p legend] \
+        viewport [dict get $p viewport] legend [dict get $p legend] legendbox $legendbox \
         series [dict get $p series] style [dict get $p -style] log [dict get $p -log] \
         origin [dict get $p origin] ticks [dict get $p ticks] boxes $boxes \
         cell [dict get $p cell]
