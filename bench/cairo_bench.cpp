@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,17 +30,22 @@ constexpr int kPoints = 1000000;
 
 struct Line {
   std::vector<float> x, y;
-  Line() : x(kPoints), y(kPoints) {
+  explicit Line(bool noisy) : x(kPoints), y(kPoints) {
+    uint32_t state = 12345;  // a fixed sequence of uniform values in -1..1
     for (int i = 0; i < kPoints; i++) {
       x[i] = static_cast<float>(i);
-      y[i] = static_cast<float>(std::sin(2 * M_PI * 4.0 * i / kPoints));
+      state = state * 1664525u + 1013904223u;
+      y[i] = noisy ? static_cast<float>(state >> 8) / (1 << 23) - 1.0f
+                   : static_cast<float>(std::sin(2 * M_PI * 4.0 * i / kPoints));
     }
   }
 };
 
-const Line& line() {
-  static const Line* l = new Line();
-  return *l;
+// The slow sine, or uniform noise over the same range.
+const Line& line(bool noisy = false) {
+  static const Line* smooth = new Line(false);
+  static const Line* noise = new Line(true);
+  return noisy ? *noise : *smooth;
 }
 
 std::string bench_file(const char* device) {
@@ -49,8 +55,8 @@ std::string bench_file(const char* device) {
 }
 
 // One whole file: the "Opened ..." line is kept off the report.
-void write_file(const char* device, const std::string& name) {
-  const Line& l = line();
+void write_file(const char* device, const std::string& name, bool noisy = false) {
+  const Line& l = line(noisy);
   vxsdev(device);
   vxsfnam(name.c_str());
   vx_bench_quiet_init();
@@ -72,12 +78,26 @@ void BM_MillionPointFile(benchmark::State& state, const char* device) {
   remove(name.c_str());
 }
 
+// The same on png with a million points of uniform noise: the densest line
+// a raster can be handed.
+void BM_MillionNoisyPoints(benchmark::State& state, const char* device) {
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
+  std::string name = bench_file(device);
+  line(true);
+  for (auto _ : state) write_file(device, name, true);
+  struct stat st;
+  state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+  remove(name.c_str());
+}
+
 BENCHMARK_CAPTURE(BM_MillionPointFile, pdf, "pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, png, "png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, psc, "psc")->Unit(benchmark::kMillisecond);
 // The library alone: the same calls on a device that draws nothing.
 BENCHMARK_CAPTURE(BM_MillionPointFile, null, "null")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionNoisyPoints, png, "png")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

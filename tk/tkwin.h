@@ -12,6 +12,7 @@
 #include <tk.h>
 
 #include "core/polyreduce.h"
+#include "core/rasterline.h"
 #include "core/vxstream.h"
 
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
@@ -77,6 +78,13 @@ struct tkwDevice {
                         // (0..extent_x), then of every device y (0..extent_y)
   double table_xscale, table_yscale;  // the scales pixel_table was made for
   VxReduceTable pixel_map;  // pixel_table as the reducer takes it
+  VxRasterLine aa_line;     // -antialias: the open line, reduced in window
+                            // pixels into the cairo paths until it is stroked
+  int aa_width;             // the open line's pen, pixels
+  int aa_path_points;       // points in the cairo paths not yet stroked
+  int* aa_table;            // malloc-ed, may be null: the window pixel of every
+                            // device x, then y, in the reducer's fixed point
+  double aa_table_xscale, aa_table_yscale;  // the scales aa_table was made for
 };
 
 // What the driver needs of the plotting widget that owns a stream. The

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -558,46 +559,29 @@ void to_pixels(int x, int y, double* u, double* v) {
   *v = (32 + s * (24575 - y)) * k;
 }
 
-TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
-  // Dense runs in each column, repeated points, a jump back, and a line
-  // handed over in pieces of 256 points that each start where the last
-  // ended, as vxline sends it.
+struct Points {
   std::vector<short> x, y;
-  for (int i = 0; i < 6000; i++) {
-    x.push_back(static_cast<short>(2000 + i / 9));
-    int wave = static_cast<int>(6000 * std::sin(i * 0.002));
-    y.push_back(static_cast<short>(12000 + wave + (i * 7919 % 13) * 150));
-    if (i % 50 == 0) {  // the same point again
-      x.push_back(x.back());
-      y.push_back(y.back());
-    }
+  void add(double px, double py) {
+    x.push_back(static_cast<short>(std::lround(px)));
+    y.push_back(static_cast<short>(std::lround(py)));
   }
-  for (int i = 0; i < 400; i++) {  // a column revisited later
-    x.push_back(static_cast<short>(2300 + (i % 3)));
-    y.push_back(static_cast<short>(3000 + 40 * i));
-  }
-  start("png", path("reduced.png"));
-  vxwid(5);
-  for (size_t at = 0; at + 1 < x.size(); at += 255) {
-    int n = static_cast<int>(std::min<size_t>(256, x.size() - at));
-    poly(std::vector<short>(x.begin() + at, x.begin() + at + n),
-         std::vector<short>(y.begin() + at, y.begin() + at + n));
-  }
-  finish();
+};
 
-  // Every point, stroked by cairo with the device's pen.
+// Every point of a line stroked by cairo with the png device's pen (map 0
+// entry 1, red; width units of 0.2 point) on a white page of 1100 x 850.
+Image every_point(const Points& p, int width, const std::string& file) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1100, 850);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_set_source_rgb(cr, 1, 0, 0);  // map 0 entry 1, the default pen
-  cairo_set_line_width(cr, 5 * 0.2 * 100 / 72);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_set_line_width(cr, width * 0.2 * 100 / 72);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 1.0);
-  for (size_t i = 0; i < x.size(); i++) {
+  for (size_t i = 0; i < p.x.size(); i++) {
     double u, v;
-    to_pixels(x[i], y[i], &u, &v);
+    to_pixels(p.x[i], p.y[i], &u, &v);
     if (i == 0)
       cairo_move_to(cr, u, v);
     else
@@ -605,23 +589,167 @@ TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
   }
   cairo_stroke(cr);
   cairo_destroy(cr);
-  ASSERT_EQ(cairo_surface_write_to_png(s, path("every.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_write_to_png(s, file.c_str());
   cairo_surface_destroy(s);
+  Image img;
+  load_png(file, &img);
+  return img;
+}
 
-  Image reduced, every;
-  ASSERT_TRUE(load_png(path("reduced.png"), &reduced));
-  ASSERT_TRUE(load_png(path("every.png"), &every));
-  ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
-  long differ = 0, inked = 0;
-  int worst = 0;
-  for (size_t i = 0; i < every.rgb.size(); i++) {
-    int d = std::abs(reduced.rgb[i] - every.rgb[i]);
-    worst = std::max(worst, d);
-    differ += d > 0;
-    inked += every.rgb[i] != 255;
+// How a reduced drawing differs from the full one. The line is red on
+// white: a pixel's ink is 255 minus its green.
+struct Comparison {
+  int worst = 0;         // largest difference of a component
+  int worst_inside = 0;  // the same among pixels deep inside solid ink
+  long inside = 0;       // such pixels
+  int extent = 0;        // largest shift of a column's topmost or lowest half-inked pixel
+  double ink = 0;        // change of the sum of ink, relative
+  double lost = 0;       // share of inked pixels with no ink of the other within a pixel
+};
+
+Comparison compare(const Image& reduced, const Image& every, double pen_pixels) {
+  Comparison c;
+  const int w = every.w, h = every.h;
+  auto ink_of = [](const Image& img, int x, int y) { return 255 - img.at(x, y)[1]; };
+  // Solid: every pixel within r of it fully inked.
+  const int r = static_cast<int>(std::ceil(pen_pixels)) + 2;
+  std::vector<int> full_run(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; y++) {
+    int run = 0;
+    for (int x = 0; x < w; x++) {
+      run = ink_of(every, x, y) >= 254 ? run + 1 : 0;
+      full_run[static_cast<size_t>(y) * w + x] = run;
+    }
   }
-  EXPECT_GT(inked, 2000);
-  EXPECT_LE(worst, 2) << differ << " components differ";
+  double sum_reduced = 0, sum_every = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      for (int k = 0; k < 3; k++)
+        c.worst = std::max(c.worst, std::abs(reduced.at(x, y)[k] - every.at(x, y)[k]));
+      sum_reduced += ink_of(reduced, x, y);
+      sum_every += ink_of(every, x, y);
+      if (x + r >= w || x - r < 0 || y - r < 0 || y + r >= h) continue;
+      bool solid = true;
+      for (int v = y - r; v <= y + r && solid; v++)
+        solid = full_run[static_cast<size_t>(v) * w + x + r] > 2 * r;
+      if (!solid) continue;
+      c.inside++;
+      for (int k = 0; k < 3; k++)
+        c.worst_inside = std::max(c.worst_inside, std::abs(reduced.at(x, y)[k] - every.at(x, y)[k]));
+    }
+  for (int x = 0; x < w; x++) {
+    int top[2] = {-1, -1}, bottom[2] = {-1, -1};
+    const Image* imgs[2] = {&reduced, &every};
+    for (int k = 0; k < 2; k++)
+      for (int y = 0; y < h; y++)
+        if (ink_of(*imgs[k], x, y) >= 128) {
+          if (top[k] < 0) top[k] = y;
+          bottom[k] = y;
+        }
+    if ((top[0] < 0) != (top[1] < 0)) c.extent = std::max(c.extent, h);
+    if (top[0] < 0 || top[1] < 0) continue;
+    c.extent = std::max({c.extent, std::abs(top[0] - top[1]), std::abs(bottom[0] - bottom[1])});
+  }
+  c.ink = sum_every > 0 ? std::fabs(sum_reduced - sum_every) / sum_every : 1.0;
+  long inked = 0;
+  c.lost = ink_difference(reduced, every, &inked);
+  return c;
+}
+
+// The png device draws a line as its every point would, reduced in the
+// image's own pixels: lines with a few points to a strip of half the pen
+// come out the same within the rounding of anti-aliasing; dense noise is
+// the same inside and within a pixel at its edges. Each line is handed
+// over in pieces of 256 points that start where the last one ended, as
+// vxline sends it.
+TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
+  uint32_t state = 2024;
+  auto uniform = [&state] {  // a fixed sequence in 0..1
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  };
+  struct Case {
+    const char* name;
+    int width;  // pen, 0.2 point units
+    bool dense;
+    Points points;
+  };
+  std::vector<Case> cases;
+  {
+    Points p;  // a sine, 8 points a pixel
+    for (int i = 0; i < 8000; i++) p.add(1000 + i * 3.7, 12000 + 8000 * std::sin(i * 0.004));
+    cases.push_back({"sine", 3, false, p});
+  }
+  {
+    Points p;  // a circle drawn backwards and round again: x turns back
+    for (int i = 0; i < 6000; i++)
+      p.add(16000 + 9000 * std::cos(-i * 0.002), 12000 + 9000 * std::sin(-i * 0.002));
+    cases.push_back({"circle", 5, false, p});
+  }
+  {
+    Points p;  // a random walk from right to left, with repeated points
+    double y = 12000;
+    for (int i = 0; i < 8000; i++) {
+      y += (uniform() - 0.5) * 300;
+      p.add(30000 - i * 3.3, y);
+      if (i % 40 == 0) p.add(30000 - i * 3.3, y);
+    }
+    cases.push_back({"walk", 3, false, p});
+  }
+  {
+    Points p;  // a sawtooth with a thick pen
+    for (int i = 0; i < 3000; i++) p.add(2000 + i * 9.0, 8000 + (i % 100) * 80);
+    cases.push_back({"thick", 30, false, p});
+  }
+  {
+    Points p;  // uniform noise, 200 points a pixel
+    for (int i = 0; i < 24000; i++) p.add(4000 + i * 0.15, 6000 + 12000 * uniform());
+    cases.push_back({"noise", 3, true, p});
+  }
+  {
+    Points p;  // noise over a slow wave with a wide pen
+    for (int i = 0; i < 24000; i++)
+      p.add(20000 + i * 0.2, 12000 + 5000 * std::sin(i * 0.0004) + 3000 * uniform());
+    cases.push_back({"wave", 12, true, p});
+  }
+  {
+    // Dense runs in each device column, a jump back, and a column revisited
+    // later.
+    Points p;
+    for (int i = 0; i < 6000; i++) {
+      p.add(2000 + i / 9, 12000 + static_cast<int>(6000 * std::sin(i * 0.002)) + (i * 7919 % 13) * 150);
+      if (i % 50 == 0) p.add(p.x.back(), p.y.back());
+    }
+    for (int i = 0; i < 400; i++) p.add(2300 + (i % 3), 3000 + 40 * i);
+    cases.push_back({"bundles", 5, true, p});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string name = std::string("reduced-") + k.name + ".png";
+    start("png", path(name));
+    vxwid(k.width);
+    const Points& p = k.points;
+    for (size_t at = 0; at + 1 < p.x.size(); at += 255) {
+      size_t n = std::min<size_t>(256, p.x.size() - at);
+      poly(std::vector<short>(p.x.begin() + at, p.x.begin() + at + n),
+           std::vector<short>(p.y.begin() + at, p.y.begin() + at + n));
+    }
+    finish();
+    Image reduced;
+    ASSERT_TRUE(load_png(path(name), &reduced));
+    Image every = every_point(p, k.width, path(std::string("every-") + k.name + ".png"));
+    ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
+    Comparison c = compare(reduced, every, k.width * 0.2 * 100 / 72);
+    EXPECT_EQ(c.lost, 0.0);
+    EXPECT_LE(c.extent, 1);
+    EXPECT_LE(c.worst_inside, 2);
+    if (k.dense) {
+      EXPECT_GT(c.inside, 1000) << "the noise is solid inside";
+      EXPECT_LE(c.ink, 0.02);
+    } else {
+      EXPECT_LE(c.worst, 3);
+    }
+  }
 }
 
 TEST_F(CairoTest, FillsThatMeetLeaveNoSeam) {

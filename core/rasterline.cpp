@@ -1,0 +1,255 @@
+// Polyline reduction for an anti-aliasing raster: runs, sweeps and the
+// segments left out inside them (see the header).
+#include "core/rasterline.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// floor(v / unit) for unit > 0.
+inline int floor_div(int v, int unit) { return v >= 0 ? v / unit : -((-(v + 1)) / unit) - 1; }
+
+// Sweeps waiting to be handed on, pairs of points.
+constexpr int kSweeps = VX_RASTER_CHUNK / 2;
+
+}  // namespace
+
+void VxRasterLine::init(VxRasterEmit emit, void* data) {
+  emit_ = emit;
+  data_ = data;
+  open_ = false;
+  given_ = 0;
+  sweep_n_ = 0;
+}
+
+void VxRasterLine::set_pen(double width, double cap, double spill) {
+  if (open_) return;
+  double w = std::isfinite(width) && width > 0 ? width : 1.0;
+  // At most half the pen, so that a run covers its strip (see the header);
+  // at most a pixel, so that a run that goes one way is the line itself.
+  double s = std::max(std::min(w / 2, 1.0), 1.0 / 16);
+  unit_ = std::max(1, static_cast<int>(s * VX_RASTER_SUBPIXEL));
+  cap_ = std::isfinite(cap) && cap > 0 ? static_cast<int>(std::lround(cap * VX_RASTER_SUBPIXEL)) : 0;
+  // A stroke reaches at most `spill` past its points, to the side and up or
+  // down (half the pen with butt ends and bevelled corners): that many
+  // strips to either side must be solid around a segment left out, and it
+  // must lie that far, and half a pen more, inside their spans.
+  double reach = std::isfinite(spill) && spill > w / 2 ? spill : w / 2;
+  margin_ = std::max(1, static_cast<int>(std::ceil((reach + w / 2) * VX_RASTER_SUBPIXEL)));
+  double strips = std::ceil(reach / (static_cast<double>(unit_) / VX_RASTER_SUBPIXEL));
+  reach_ = std::min(static_cast<int>(strips) + 1, (kRing - 8) / 2);
+}
+
+void VxRasterLine::start_run(int x, int y) {
+  int strip = floor_div(x, unit_);
+  strip_lo_ = strip * unit_;
+  strip_hi_ = strip_lo_ + unit_;
+  cur_ = VxRasterRun{strip, x, y, x, y, x, y, x, y, true, false};
+}
+
+void VxRasterLine::finish_run() {
+  VxRasterRun& r = cur_;
+  // A run whose ends are not its extremes turns back: the path inside the
+  // strip visits both extremes away from its ends.
+  r.sweep = r.first_y != r.low_y && r.first_y != r.high_y && r.last_y != r.low_y &&
+            r.last_y != r.high_y;
+  ring_[runs_ % kRing] = r;
+  runs_++;
+  while (decided_ + reach_ < runs_) decide(decided_++);
+}
+
+// The heights that the sweeps around a segment from run a to run b make
+// solid across the segment's whole reach: every run from reach_ strips
+// before to reach_ strips after is a sweep, in strips next to each other,
+// and all of them span *lo..*hi. False when they do not.
+bool VxRasterLine::solid_span(long a, long b, long* lo, long* hi) const {
+  long first = std::min(a, b) - reach_, last = std::max(a, b) + reach_;
+  if (first < 0 || last >= runs_ || first < runs_ - kRing) return false;
+  long top = LONG_MIN, bottom = LONG_MAX;
+  int step = 0;
+  for (long j = first; j <= last; j++) {
+    const VxRasterRun& r = run(j);
+    if (j > first) {
+      int d = r.strip - run(j - 1).strip;
+      if ((d != 1 && d != -1) || (step != 0 && d != step)) return false;
+      step = d;
+    }
+    top = std::max(top, static_cast<long>(r.low_y));
+    bottom = std::min(bottom, static_cast<long>(r.high_y));
+  }
+  *lo = top;
+  *hi = bottom;
+  return true;
+}
+
+void VxRasterLine::flush_path(bool final) {
+  if (out_n_ >= 2) {
+    emit_(data_, out_x_, out_y_, out_n_, out_joined_);
+    emitted_ = true;
+  }
+  if (final || out_n_ < 2) {
+    out_n_ = 0;
+    out_joined_ = false;
+    return;
+  }
+  out_x_[0] = out_x_[out_n_ - 1];
+  out_y_[0] = out_y_[out_n_ - 1];
+  out_n_ = 1;
+  out_joined_ = true;
+}
+
+void VxRasterLine::flush_sweeps() {
+  for (int k = 0; k < sweep_n_; k++)
+    emit_(data_, sweep_x_ + 2 * k, sweep_y_ + 2 * k, 2, false);
+  if (sweep_n_ > 0) emitted_ = true;
+  sweep_n_ = 0;
+}
+
+// Ends the subpath being built; the sweeps waiting are handed on after it.
+void VxRasterLine::break_path() {
+  flush_path(true);
+  flush_sweeps();
+}
+
+void VxRasterLine::keep_segment(int px, int py, int qx, int qy) {
+  if (out_n_ == 0) {
+    out_x_[0] = px;
+    out_y_[0] = py;
+    out_n_ = 1;
+  }
+  if (out_n_ == VX_RASTER_CHUNK) flush_path(false);
+  out_x_[out_n_] = qx;
+  out_y_[out_n_] = qy;
+  out_n_++;
+}
+
+void VxRasterLine::add_sweep(const VxRasterRun& r) {
+  // At the middle of the strip: neighbouring sweeps, half a pen apart,
+  // overlap, and a strip whose own run reaches less high is covered between
+  // them as the full line's sweeps cover it.
+  int x = r.strip * unit_ + unit_ / 2;
+  // A square cap reaches past the end: the sweep stops short by as much.
+  int y0 = r.low_y + cap_, y1 = r.high_y - cap_;
+  if (y0 > y1) y0 = y1 = static_cast<int>((static_cast<long>(r.low_y) + r.high_y) / 2);
+  sweep_x_[2 * sweep_n_] = sweep_x_[2 * sweep_n_ + 1] = x;
+  sweep_y_[2 * sweep_n_] = y0;
+  sweep_y_[2 * sweep_n_ + 1] = y1;
+  sweep_n_++;
+  // Sweeps are handed on between subpaths of the line, never inside one.
+  if (sweep_n_ == kSweeps) {
+    if (out_n_ == 0)
+      flush_sweeps();
+    else
+      break_path();
+  }
+}
+
+// Hands on run i: its sweep, and the line through its kept points from the
+// last point kept before it, leaving out the segments the sweeps cover.
+void VxRasterLine::decide(long i) {
+  const VxRasterRun r = run(i);
+  if (r.sweep) add_sweep(r);
+  int xs[4], ys[4], n = 0;
+  auto put = [&](int x, int y) {
+    if (n > 0 && xs[n - 1] == x && ys[n - 1] == y) return;
+    xs[n] = x;
+    ys[n] = y;
+    n++;
+  };
+  put(r.first_x, r.first_y);
+  if (!r.sweep) {
+    if (r.low_first) {
+      put(r.low_x, r.low_y);
+      put(r.high_x, r.high_y);
+    } else {
+      put(r.high_x, r.high_y);
+      put(r.low_x, r.low_y);
+    }
+  }
+  put(r.last_x, r.last_y);
+  for (int k = 0; k < n; k++) {
+    int qx = xs[k], qy = ys[k];
+    if (have_point_ && (qx != point_x_ || qy != point_y_)) {
+      // A run that is not a sweep covers its strip with its own segments:
+      // those always stay. The others may lie inside the runs around them.
+      bool own = k > 0 && !r.sweep;
+      long lo, hi;
+      if (!own && solid_span(point_run_, i, &lo, &hi))
+        clip_segment(point_x_, point_y_, qx, qy, lo + margin_, hi - margin_);
+      else
+        keep_segment(point_x_, point_y_, qx, qy);
+    }
+    have_point_ = true;
+    point_run_ = i;
+    point_x_ = qx;
+    point_y_ = qy;
+  }
+}
+
+// Keeps the parts of the segment from (px, py) to (qx, qy) that lie above
+// lo or below hi; between them the sweeps draw it already. A cut end lies
+// a pen's width inside the solid heights, so that its butt end is covered.
+void VxRasterLine::clip_segment(int px, int py, int qx, int qy, long lo, long hi) {
+  if (lo > hi) {
+    keep_segment(px, py, qx, qy);
+    return;
+  }
+  // The fraction of the way where the segment is inside: ta..tb.
+  double ta = 0, tb = 1;
+  if (py == qy) {
+    if (py < lo || py > hi) {
+      keep_segment(px, py, qx, qy);
+      return;
+    }
+  } else {
+    double t1 = (static_cast<double>(lo) - py) / (static_cast<double>(qy) - py);
+    double t2 = (static_cast<double>(hi) - py) / (static_cast<double>(qy) - py);
+    ta = std::max(0.0, std::min(t1, t2));
+    tb = std::min(1.0, std::max(t1, t2));
+    if (!(ta < tb)) {
+      keep_segment(px, py, qx, qy);
+      return;
+    }
+  }
+  auto at = [&](double t, int* x, int* y) {
+    *x = static_cast<int>(std::lround(px + t * (static_cast<double>(qx) - px)));
+    *y = static_cast<int>(std::lround(py + t * (static_cast<double>(qy) - py)));
+  };
+  int x, y;
+  if (ta > 0) {
+    at(ta, &x, &y);
+    keep_segment(px, py, x, y);
+  }
+  break_path();
+  if (tb < 1) {
+    at(tb, &x, &y);
+    keep_segment(x, y, qx, qy);
+  }
+}
+
+void VxRasterLine::end() {
+  if (!open_) return;
+  finish_run();
+  while (decided_ < runs_) decide(decided_++);
+  break_path();
+  bool drawn = emitted_;
+  // A line whose points all fell on one step is still drawn, as a segment
+  // of no length, like the points it was given.
+  if (!drawn && given_ > 1) {
+    int x[2] = {point_x_, point_x_}, y[2] = {point_y_, point_y_};
+    emit_(data_, x, y, 2, false);
+  }
+  open_ = false;
+  given_ = 0;
+  emitted_ = false;
+}
+
+void VxRasterLine::abandon() {
+  open_ = false;
+  given_ = 0;
+  out_n_ = 0;
+  sweep_n_ = 0;
+  emitted_ = false;
+}

@@ -1,0 +1,175 @@
+// Polyline reduction for a raster that anti-aliases: cairo's png pages and
+// the widget's anti-aliased mode stroke lines at their exact positions, so
+// the kept points must stay where they are, and a dense stretch of a line
+// must stay as solid as it was.
+//
+// Points come in the raster's own pixels as fixed-point numbers,
+// VX_RASTER_SUBPIXEL steps a pixel (the step of cairo's own coordinates, so
+// that handing a kept point back loses nothing). The line is cut into runs
+// of consecutive points inside one strip, a column at most half the pen
+// wide and at most a pixel. Two facts make the reduction sound:
+//
+//  - A run's stroke covers its whole strip at every height between its
+//    lowest and highest point: the path passes each such height somewhere
+//    in the strip, and there the pen reaches half its width to each side,
+//    which is more than the strip is wide. Any path through the same
+//    strip between the same extremes covers the same.
+//  - What a line covers inside such solid parts does not show.
+//
+// So a run that goes one way (its first and last points are its extremes)
+// is kept as its first point, its extremes and its last point, as the
+// plain reducer keeps a column (core/polyreduce.h), which inside a strip
+// this narrow is the line itself. A run that turns back and forth is drawn
+// as one vertical sweep from its lowest to its highest point, which covers
+// the same solid strip; its first and last points stay on the line. A
+// segment of the line whose stroke lies wholly inside the sweeps of the
+// runs around it (a dense band's inside, where a noisy line crosses back
+// and forth) is left out: it draws nothing that is not drawn. Sweeps never
+// cross each other, and cairo rasterises upright parallel strokes fast,
+// where thousands of crossing strokes would cost it seconds.
+//
+// What changes is confined to the edges of dense stretches, where a sweep's
+// end stands for the tips of its run: within a fraction of the pen's width
+// of where the full line would have ended.
+//
+// The result is handed on as subpaths of at most VX_RASTER_CHUNK points; a
+// subpath marked `joined` goes on from the last point of the one before.
+#ifndef VX_CORE_RASTERLINE_H
+#define VX_CORE_RASTERLINE_H
+
+#include <cmath>
+
+constexpr int VX_RASTER_SUBPIXEL = 256;  // fixed-point steps per pixel
+constexpr int VX_RASTER_CHUNK = 256;     // most points handed on at once
+
+// A position in pixels as the reducer takes it: the nearest step (halves to
+// even, as cairo rounds).
+inline int vxP_raster_fixed(double pixels) {
+  return static_cast<int>(std::lrint(pixels * VX_RASTER_SUBPIXEL));
+}
+
+// Receives n points of a subpath; joined: they continue the last subpath,
+// whose last point is x[0], y[0].
+using VxRasterEmit = void (*)(void* data, const int* x, const int* y, int n, bool joined);
+
+// One run: consecutive points inside one strip.
+struct VxRasterRun {
+  int strip;
+  int first_x, first_y, last_x, last_y;
+  int low_x, low_y, high_x, high_y;  // least and greatest y (the first of equals)
+  bool low_first;                    // the least y came before the greatest
+  bool sweep;                        // drawn as a sweep: it turns back and forth
+};
+
+class VxRasterLine {
+ public:
+  void init(VxRasterEmit emit, void* data);
+  // The pen of the next line, in pixels: the strips' width and the margins
+  // come from it. cap is how far its cap reaches past a line's end (0 for
+  // butt caps, half the width for square ones), spill how far any part of
+  // its stroke reaches past the points (half the width with butt caps and
+  // bevelled corners; more for mitred ones). Only between lines.
+  void set_pen(double width, double cap, double spill);
+  bool open() const { return open_; }
+  // Whether a line is open and ends at (x, y).
+  bool continues(int x, int y) const { return open_ && last_x_ == x && last_y_ == y; }
+  // Adds n points, the i-th from point_at(i, &x, &y), opening a line when
+  // none is open.
+  template <typename PointAt>
+  void add_each(int n, PointAt point_at);
+  // Hands on what is left of the open line and closes it.
+  void end();
+  // Closes the open line without handing on what is left of it.
+  void abandon();
+
+ private:
+  static constexpr int kRing = 128;  // runs kept for the decisions around them
+
+  void start_run(int x, int y);
+  void finish_run();
+  void decide(long index);
+  bool solid_span(long a, long b, long* lo, long* hi) const;
+  void clip_segment(int px, int py, int qx, int qy, long lo, long hi);
+  void keep_segment(int px, int py, int qx, int qy);
+  void break_path();
+  void flush_path(bool final);
+  void flush_sweeps();
+  void add_sweep(const VxRasterRun& run);
+  const VxRasterRun& run(long index) const { return ring_[index % kRing]; }
+
+  VxRasterEmit emit_ = nullptr;
+  void* data_ = nullptr;
+  int unit_ = VX_RASTER_SUBPIXEL;  // strip width, steps
+  int margin_ = VX_RASTER_SUBPIXEL;  // the pen's width, steps: heights kept clear of a span's ends
+  int cap_ = 0;                    // steps a cap reaches past a sweep's end
+  int reach_ = 2;                  // strips a stroke's edge reaches to either side
+
+  bool open_ = false;
+  int given_ = 0;  // points given to the open line, counted up to 2
+  int last_x_ = 0, last_y_ = 0;
+
+  // The run being filled: its strip's bounds and its state.
+  int strip_lo_ = 0, strip_hi_ = 0;
+  VxRasterRun cur_{};
+
+  // Finished runs, the oldest still needed first; runs up to `decided_`
+  // have been handed on.
+  VxRasterRun ring_[kRing];
+  long runs_ = 0;     // runs finished so far
+  long decided_ = 0;  // runs handed on so far
+  bool have_point_ = false;  // the line's last kept point, where the next segment starts
+  long point_run_ = 0;
+  int point_x_ = 0, point_y_ = 0;
+
+  // The subpath being built.
+  int out_n_ = 0;
+  bool out_joined_ = false;
+  int out_x_[VX_RASTER_CHUNK];
+  int out_y_[VX_RASTER_CHUNK];
+  // Sweeps waiting for the end of the subpath, as pairs of points.
+  int sweep_n_ = 0;
+  int sweep_x_[VX_RASTER_CHUNK];
+  int sweep_y_[VX_RASTER_CHUNK];
+  bool emitted_ = false;  // something of the open line was handed on
+};
+
+template <typename PointAt>
+void VxRasterLine::add_each(int n, PointAt point_at) {
+  if (n <= 0) return;
+  int i = 0, x, y;
+  if (!open_) {
+    point_at(0, &x, &y);
+    open_ = true;
+    given_ = 0;
+    runs_ = decided_ = 0;
+    have_point_ = false;
+    out_n_ = 0;
+    out_joined_ = false;
+    start_run(x, y);
+    i = 1;
+  }
+  for (; i < n; i++) {
+    point_at(i, &x, &y);
+    if (x >= strip_lo_ && x < strip_hi_) {
+      if (y < cur_.low_y) {
+        cur_.low_x = x;
+        cur_.low_y = y;
+        cur_.low_first = false;
+      } else if (y > cur_.high_y) {
+        cur_.high_x = x;
+        cur_.high_y = y;
+        cur_.low_first = true;
+      }
+      cur_.last_x = x;
+      cur_.last_y = y;
+      continue;
+    }
+    finish_run();
+    start_run(x, y);
+  }
+  given_ = given_ + n > 2 ? 2 : given_ + n;
+  last_x_ = cur_.last_x;
+  last_y_ = cur_.last_y;
+}
+
+#endif  // VX_CORE_RASTERLINE_H
