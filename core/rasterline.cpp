@@ -1,5 +1,5 @@
-// Polyline reduction for an anti-aliasing raster: runs, sweeps and the
-// segments left out inside them (see the header).
+// Polyline reduction for an anti-aliasing raster: runs, their device
+// columns, sweeps and the parts of segments left out (see the header).
 #include "core/rasterline.h"
 
 #include <algorithm>
@@ -19,54 +19,81 @@ constexpr int kSweeps = VX_RASTER_CHUNK / 2;
 void VxRasterLine::init(VxRasterEmit emit, void* data) {
   emit_ = emit;
   data_ = data;
-  open_ = false;
-  given_ = 0;
-  sweep_n_ = 0;
+  abandon();
 }
 
 void VxRasterLine::set_pen(double width, double cap, double spill) {
   if (open_) return;
   double w = std::isfinite(width) && width > 0 ? width : 1.0;
   // At most half the pen, so that a run covers its strip (see the header);
-  // at most a pixel, so that a run that goes one way is the line itself.
+  // at most a pixel.
   double s = std::max(std::min(w / 2, 1.0), 1.0 / 16);
   unit_ = std::max(1, static_cast<int>(s * VX_RASTER_SUBPIXEL));
   cap_ = std::isfinite(cap) && cap > 0 ? static_cast<int>(std::lround(cap * VX_RASTER_SUBPIXEL)) : 0;
   // A stroke reaches at most `spill` past its points, to the side and up or
   // down (half the pen with butt ends and bevelled corners): that many
-  // strips to either side must be solid around a segment left out, and it
-  // must lie that far, and half a pen more, inside their spans.
+  // strips to either side must be solid around a part left out, and it must
+  // lie that far, and half a pen more, inside their spans.
   double reach = std::isfinite(spill) && spill > w / 2 ? spill : w / 2;
   margin_ = std::max(1, static_cast<int>(std::ceil((reach + w / 2) * VX_RASTER_SUBPIXEL)));
   double strips = std::ceil(reach / (static_cast<double>(unit_) / VX_RASTER_SUBPIXEL));
   reach_ = std::min(static_cast<int>(strips) + 1, (kRing - 8) / 2);
 }
 
-void VxRasterLine::start_run(int x, int y) {
+void VxRasterLine::start_run(int x, int y, int column) {
   int strip = floor_div(x, unit_);
   strip_lo_ = strip * unit_;
   strip_hi_ = strip_lo_ + unit_;
-  cur_ = VxRasterRun{strip, x, y, x, y, x, y, x, y, true, false};
+  VxRasterRun* r = &ring_[runs_ % kRing];
+  cur_ = r;
+  r->strip = strip;
+  r->first_x = r->low_x = r->high_x = r->last_x = x;
+  r->first_y = r->low_y = r->high_y = r->last_y = y;
+  r->low_first = true;
+  r->n = 0;
+  col_ = column;
+  col_first_x_ = col_low_x_ = col_high_x_ = col_last_x_ = x;
+  col_first_y_ = col_low_y_ = col_high_y_ = col_last_y_ = y;
+  col_low_first_ = true;
+}
+
+// Adds the finished device column's points to the run: first, the
+// extremes in the order the line reached them, last, each once.
+void VxRasterLine::end_column() {
+  VxRasterRun* r = cur_;
+  auto put = [r](int x, int y) {
+    if (r->n > 0 && r->x[r->n - 1] == x && r->y[r->n - 1] == y) return;
+    // A run of more device columns than it holds points for (a page of a
+    // few dots an inch) keeps its last point in place of the one before.
+    if (r->n == VxRasterRun::kPoints) r->n--;
+    r->x[r->n] = x;
+    r->y[r->n] = y;
+    r->n++;
+  };
+  put(col_first_x_, col_first_y_);
+  if (col_low_first_) {
+    put(col_low_x_, col_low_y_);
+    put(col_high_x_, col_high_y_);
+  } else {
+    put(col_high_x_, col_high_y_);
+    put(col_low_x_, col_low_y_);
+  }
+  put(col_last_x_, col_last_y_);
 }
 
 void VxRasterLine::finish_run() {
-  VxRasterRun& r = cur_;
-  // A run whose ends are not its extremes turns back: the path inside the
-  // strip visits both extremes away from its ends.
-  r.sweep = r.first_y != r.low_y && r.first_y != r.high_y && r.last_y != r.low_y &&
-            r.last_y != r.high_y;
-  ring_[runs_ % kRing] = r;
+  end_column();
   runs_++;
   while (decided_ + reach_ < runs_) decide(decided_++);
 }
 
-// The heights that the sweeps around a segment from run a to run b make
-// solid across the segment's whole reach: every run from reach_ strips
-// before to reach_ strips after is a sweep, in strips next to each other,
-// and all of them span *lo..*hi. False when they do not.
+// The heights that the runs around a segment from run a to run b make
+// solid across the segment's whole reach: the runs from reach_ strips
+// before to reach_ strips after, in strips next to each other, all span
+// *lo..*hi. False when they do not.
 bool VxRasterLine::solid_span(long a, long b, long* lo, long* hi) const {
   long first = std::min(a, b) - reach_, last = std::max(a, b) + reach_;
-  if (first < 0 || last >= runs_ || first < runs_ - kRing) return false;
+  if (first < 0 || last >= runs_ || first <= runs_ - kRing) return false;
   long top = LONG_MIN, bottom = LONG_MAX;
   int step = 0;
   for (long j = first; j <= last; j++) {
@@ -101,8 +128,7 @@ void VxRasterLine::flush_path(bool final) {
 }
 
 void VxRasterLine::flush_sweeps() {
-  for (int k = 0; k < sweep_n_; k++)
-    emit_(data_, sweep_x_ + 2 * k, sweep_y_ + 2 * k, 2, false);
+  for (int k = 0; k < sweep_n_; k++) emit_(data_, sweep_x_ + 2 * k, sweep_y_ + 2 * k, 2, false);
   if (sweep_n_ > 0) emitted_ = true;
   sweep_n_ = 0;
 }
@@ -125,17 +151,16 @@ void VxRasterLine::keep_segment(int px, int py, int qx, int qy) {
   out_n_++;
 }
 
-void VxRasterLine::add_sweep(const VxRasterRun& r) {
-  // At the middle of the strip: neighbouring sweeps, half a pen apart,
-  // overlap, and a strip whose own run reaches less high is covered between
-  // them as the full line's sweeps cover it.
-  int x = r.strip * unit_ + unit_ / 2;
+void VxRasterLine::add_sweep(int strip, long lo, long hi) {
+  // In the middle of the strip: it reaches half a pen to either side, into
+  // the strips next to it, which are solid over the same heights.
+  int x = strip * unit_ + unit_ / 2;
   // A square cap reaches past the end: the sweep stops short by as much.
-  int y0 = r.low_y + cap_, y1 = r.high_y - cap_;
-  if (y0 > y1) y0 = y1 = static_cast<int>((static_cast<long>(r.low_y) + r.high_y) / 2);
+  long y0 = lo + cap_, y1 = hi - cap_;
+  if (y0 > y1) y0 = y1 = (lo + hi) / 2;
   sweep_x_[2 * sweep_n_] = sweep_x_[2 * sweep_n_ + 1] = x;
-  sweep_y_[2 * sweep_n_] = y0;
-  sweep_y_[2 * sweep_n_ + 1] = y1;
+  sweep_y_[2 * sweep_n_] = static_cast<int>(y0);
+  sweep_y_[2 * sweep_n_ + 1] = static_cast<int>(y1);
   sweep_n_++;
   // Sweeps are handed on between subpaths of the line, never inside one.
   if (sweep_n_ == kSweeps) {
@@ -146,40 +171,29 @@ void VxRasterLine::add_sweep(const VxRasterRun& r) {
   }
 }
 
-// Hands on run i: its sweep, and the line through its kept points from the
-// last point kept before it, leaving out the segments the sweeps cover.
+// Hands on run i. Every run covers its strip over its own span: when the
+// runs around it are solid over heights lo..hi, one sweep covers its strip
+// there, and its own segments, like every segment, keep only what lies
+// outside the solid heights around them. Otherwise its segments all stay.
 void VxRasterLine::decide(long i) {
-  const VxRasterRun r = run(i);
-  if (r.sweep) add_sweep(r);
-  int xs[4], ys[4], n = 0;
-  auto put = [&](int x, int y) {
-    if (n > 0 && xs[n - 1] == x && ys[n - 1] == y) return;
-    xs[n] = x;
-    ys[n] = y;
-    n++;
-  };
-  put(r.first_x, r.first_y);
-  if (!r.sweep) {
-    if (r.low_first) {
-      put(r.low_x, r.low_y);
-      put(r.high_x, r.high_y);
-    } else {
-      put(r.high_x, r.high_y);
-      put(r.low_x, r.low_y);
-    }
-  }
-  put(r.last_x, r.last_y);
-  for (int k = 0; k < n; k++) {
-    int qx = xs[k], qy = ys[k];
+  const VxRasterRun& r = run(i);
+  long lo = 0, hi = -1;
+  bool cut = solid_span(i, i, &lo, &hi) && hi - lo > 2L * margin_;
+  if (cut) add_sweep(r.strip, lo, hi);
+  for (int k = 0; k < r.n; k++) {
+    int qx = r.x[k], qy = r.y[k];
     if (have_point_ && (qx != point_x_ || qy != point_y_)) {
-      // A run that is not a sweep covers its strip with its own segments:
-      // those always stay. The others may lie inside the runs around them.
-      bool own = k > 0 && !r.sweep;
-      long lo, hi;
-      if (!own && solid_span(point_run_, i, &lo, &hi))
-        clip_segment(point_x_, point_y_, qx, qy, lo + margin_, hi - margin_);
-      else
+      long slo, shi;
+      if (k > 0) {
+        if (cut)
+          clip_segment(point_x_, point_y_, qx, qy, lo + margin_, hi - margin_);
+        else
+          keep_segment(point_x_, point_y_, qx, qy);
+      } else if (solid_span(point_run_, i, &slo, &shi)) {
+        clip_segment(point_x_, point_y_, qx, qy, slo + margin_, shi - margin_);
+      } else {
         keep_segment(point_x_, point_y_, qx, qy);
+      }
     }
     have_point_ = true;
     point_run_ = i;
@@ -189,8 +203,8 @@ void VxRasterLine::decide(long i) {
 }
 
 // Keeps the parts of the segment from (px, py) to (qx, qy) that lie above
-// lo or below hi; between them the sweeps draw it already. A cut end lies
-// a pen's width inside the solid heights, so that its butt end is covered.
+// lo or below hi; between them the runs around draw it already. A cut end
+// lies a margin inside the solid heights, so that its butt end is covered.
 void VxRasterLine::clip_segment(int px, int py, int qx, int qy, long lo, long hi) {
   if (lo > hi) {
     keep_segment(px, py, qx, qy);
@@ -234,16 +248,13 @@ void VxRasterLine::end() {
   finish_run();
   while (decided_ < runs_) decide(decided_++);
   break_path();
-  bool drawn = emitted_;
   // A line whose points all fell on one step is still drawn, as a segment
   // of no length, like the points it was given.
-  if (!drawn && given_ > 1) {
+  if (!emitted_ && given_ > 1) {
     int x[2] = {point_x_, point_x_}, y[2] = {point_y_, point_y_};
     emit_(data_, x, y, 2, false);
   }
-  open_ = false;
-  given_ = 0;
-  emitted_ = false;
+  abandon();
 }
 
 void VxRasterLine::abandon() {

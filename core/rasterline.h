@@ -1,36 +1,33 @@
 // Polyline reduction for a raster that anti-aliases: cairo's png pages and
 // the widget's anti-aliased mode stroke lines at their exact positions, so
-// the kept points must stay where they are, and a dense stretch of a line
-// must stay as solid as it was.
+// a kept point must stay where it is and a dense stretch of a line must
+// stay as solid as it was.
 //
 // Points come in the raster's own pixels as fixed-point numbers,
 // VX_RASTER_SUBPIXEL steps a pixel (the step of cairo's own coordinates, so
-// that handing a kept point back loses nothing). The line is cut into runs
-// of consecutive points inside one strip, a column at most half the pen
-// wide and at most a pixel. Two facts make the reduction sound:
+// that handing a kept point back loses nothing), each with the device x it
+// came from. The line is cut into runs of consecutive points inside one
+// strip, a column half the pen wide and at most a pixel. Two facts make the
+// reduction sound:
 //
 //  - A run's stroke covers its whole strip at every height between its
 //    lowest and highest point: the path passes each such height somewhere
 //    in the strip, and there the pen reaches half its width to each side,
-//    which is more than the strip is wide. Any path through the same
-//    strip between the same extremes covers the same.
+//    which is at least the strip's width. Any path through the strip
+//    between the same extremes covers the same.
 //  - What a line covers inside such solid parts does not show.
 //
-// So a run that goes one way (its first and last points are its extremes)
-// is kept as its first point, its extremes and its last point, as the
-// plain reducer keeps a column (core/polyreduce.h), which inside a strip
-// this narrow is the line itself. A run that turns back and forth is drawn
-// as one vertical sweep from its lowest to its highest point, which covers
-// the same solid strip; its first and last points stay on the line. A
-// segment of the line whose stroke lies wholly inside the sweeps of the
-// runs around it (a dense band's inside, where a noisy line crosses back
-// and forth) is left out: it draws nothing that is not drawn. Sweeps never
-// cross each other, and cairo rasterises upright parallel strokes fast,
-// where thousands of crossing strokes would cost it seconds.
-//
-// What changes is confined to the edges of dense stretches, where a sweep's
-// end stands for the tips of its run: within a fraction of the pen's width
-// of where the full line would have ended.
+// A run keeps, of each device column it passes, the first, lowest, highest
+// and last point: the points of one device column lie on one upright line,
+// so this is the line itself, as the plain reducer keeps it
+// (core/polyreduce.h). Where the runs around a run all span the same
+// heights (a dense stretch of a noisy line), the strips there are solid
+// over those heights: one upright sweep in the middle of the run's strip
+// covers them, and of every segment there only the parts outside the solid
+// heights (by a margin of the stroke's reach) are kept, exactly as they
+// were. So the kept parts and the sweeps cover what the full line covers,
+// no more and no less; and cairo rasterises upright strokes that do not
+// cross fast, where thousands of crossing ones cost it seconds.
 //
 // The result is handed on as subpaths of at most VX_RASTER_CHUNK points; a
 // subpath marked `joined` goes on from the last point of the one before.
@@ -54,11 +51,14 @@ using VxRasterEmit = void (*)(void* data, const int* x, const int* y, int n, boo
 
 // One run: consecutive points inside one strip.
 struct VxRasterRun {
+  static constexpr int kPoints = 256;  // kept points a run holds at most
+
   int strip;
   int first_x, first_y, last_x, last_y;
   int low_x, low_y, high_x, high_y;  // least and greatest y (the first of equals)
   bool low_first;                    // the least y came before the greatest
-  bool sweep;                        // drawn as a sweep: it turns back and forth
+  int n;                             // kept points: those of its device columns
+  int x[kPoints], y[kPoints];
 };
 
 class VxRasterLine {
@@ -73,8 +73,8 @@ class VxRasterLine {
   bool open() const { return open_; }
   // Whether a line is open and ends at (x, y).
   bool continues(int x, int y) const { return open_ && last_x_ == x && last_y_ == y; }
-  // Adds n points, the i-th from point_at(i, &x, &y), opening a line when
-  // none is open.
+  // Adds n points, the i-th from point_at(i, &x, &y, &column), where column
+  // is its device x; opens a line when none is open.
   template <typename PointAt>
   void add_each(int n, PointAt point_at);
   // Hands on what is left of the open line and closes it.
@@ -83,9 +83,10 @@ class VxRasterLine {
   void abandon();
 
  private:
-  static constexpr int kRing = 128;  // runs kept for the decisions around them
+  static constexpr int kRing = 64;  // runs kept for the decisions around them
 
-  void start_run(int x, int y);
+  void start_run(int x, int y, int column);
+  void end_column();
   void finish_run();
   void decide(long index);
   bool solid_span(long a, long b, long* lo, long* hi) const;
@@ -94,26 +95,30 @@ class VxRasterLine {
   void break_path();
   void flush_path(bool final);
   void flush_sweeps();
-  void add_sweep(const VxRasterRun& run);
+  void add_sweep(int strip, long lo, long hi);
   const VxRasterRun& run(long index) const { return ring_[index % kRing]; }
 
   VxRasterEmit emit_ = nullptr;
   void* data_ = nullptr;
-  int unit_ = VX_RASTER_SUBPIXEL;  // strip width, steps
-  int margin_ = VX_RASTER_SUBPIXEL;  // the pen's width, steps: heights kept clear of a span's ends
-  int cap_ = 0;                    // steps a cap reaches past a sweep's end
-  int reach_ = 2;                  // strips a stroke's edge reaches to either side
+  int unit_ = VX_RASTER_SUBPIXEL;    // strip width, steps
+  int margin_ = VX_RASTER_SUBPIXEL;  // heights kept clear of a span's ends, steps
+  int cap_ = 0;                      // steps a cap reaches past a sweep's end
+  int reach_ = 2;                    // strips a stroke reaches to either side
 
   bool open_ = false;
   int given_ = 0;  // points given to the open line, counted up to 2
   int last_x_ = 0, last_y_ = 0;
 
-  // The run being filled: its strip's bounds and its state.
+  // The run being filled, its strip's bounds, and its current device
+  // column: the column's first, lowest, highest and last point.
   int strip_lo_ = 0, strip_hi_ = 0;
-  VxRasterRun cur_{};
+  VxRasterRun* cur_ = nullptr;  // the ring's next slot
+  int col_ = 0;
+  int col_first_x_ = 0, col_first_y_ = 0, col_last_x_ = 0, col_last_y_ = 0;
+  int col_low_x_ = 0, col_low_y_ = 0, col_high_x_ = 0, col_high_y_ = 0;
+  bool col_low_first_ = true;
 
-  // Finished runs, the oldest still needed first; runs up to `decided_`
-  // have been handed on.
+  // Finished runs, the oldest still needed first.
   VxRasterRun ring_[kRing];
   long runs_ = 0;     // runs finished so far
   long decided_ = 0;  // runs handed on so far
@@ -136,40 +141,59 @@ class VxRasterLine {
 template <typename PointAt>
 void VxRasterLine::add_each(int n, PointAt point_at) {
   if (n <= 0) return;
-  int i = 0, x, y;
+  int i = 0, x, y, column;
   if (!open_) {
-    point_at(0, &x, &y);
+    point_at(0, &x, &y, &column);
     open_ = true;
     given_ = 0;
     runs_ = decided_ = 0;
     have_point_ = false;
     out_n_ = 0;
     out_joined_ = false;
-    start_run(x, y);
+    start_run(x, y, column);
     i = 1;
   }
+  VxRasterRun* r = cur_;
   for (; i < n; i++) {
-    point_at(i, &x, &y);
-    if (x >= strip_lo_ && x < strip_hi_) {
-      if (y < cur_.low_y) {
-        cur_.low_x = x;
-        cur_.low_y = y;
-        cur_.low_first = false;
-      } else if (y > cur_.high_y) {
-        cur_.high_x = x;
-        cur_.high_y = y;
-        cur_.low_first = true;
-      }
-      cur_.last_x = x;
-      cur_.last_y = y;
+    point_at(i, &x, &y, &column);
+    if (__builtin_expect(x < strip_lo_ || x >= strip_hi_, 0)) {
+      finish_run();
+      start_run(x, y, column);
+      r = cur_;
       continue;
     }
-    finish_run();
-    start_run(x, y);
+    if (column != col_) {
+      end_column();
+      col_ = column;
+      col_first_x_ = col_low_x_ = col_high_x_ = x;
+      col_first_y_ = col_low_y_ = col_high_y_ = y;
+      col_low_first_ = true;
+    } else if (y < col_low_y_) {
+      col_low_x_ = x;
+      col_low_y_ = y;
+      col_low_first_ = false;
+    } else if (y > col_high_y_) {
+      col_high_x_ = x;
+      col_high_y_ = y;
+      col_low_first_ = true;
+    }
+    col_last_x_ = x;
+    col_last_y_ = y;
+    if (y < r->low_y) {
+      r->low_x = x;
+      r->low_y = y;
+      r->low_first = false;
+    } else if (y > r->high_y) {
+      r->high_x = x;
+      r->high_y = y;
+      r->low_first = true;
+    }
+    r->last_x = x;
+    r->last_y = y;
   }
   given_ = given_ + n > 2 ? 2 : given_ + n;
-  last_x_ = cur_.last_x;
-  last_y_ = cur_.last_y;
+  last_x_ = r->last_x;
+  last_y_ = r->last_y;
 }
 
 #endif  // VX_CORE_RASTERLINE_H

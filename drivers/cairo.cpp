@@ -542,7 +542,10 @@ static void add_points(CairoDevice* dev, const short* x, const short* y, int n) 
   // A new line takes its strips from the pen it is drawn with: butt caps,
   // bevelled corners (a miter limit of 1).
   if (!line.open()) line.set_pen(dev->pen_width, 0, dev->pen_width / 2);
-  line.add_each(n, [dev, x, y](int i, int* px, int* py) { device_to_fixed(dev, x[i], y[i], px, py); });
+  line.add_each(n, [dev, x, y](int i, int* px, int* py, int* column) {
+    device_to_fixed(dev, x[i], y[i], px, py);
+    *column = x[i];
+  });
 }
 
 static void vxD_line_cairo(VxStream* pls, short x1, short y1, short x2, short y2) {

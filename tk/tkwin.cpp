@@ -646,7 +646,7 @@ static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const sho
     const int* ys = table + dev->extent_x + 1;
     const unsigned max_x = static_cast<unsigned>(dev->extent_x);
     const unsigned max_y = static_cast<unsigned>(dev->extent_y);
-    line.add_each(n, [=](int i, int* px, int* py) {
+    line.add_each(n, [=](int i, int* px, int* py, int* column) {
       unsigned u = static_cast<unsigned short>(x[i]), v = static_cast<unsigned short>(y[i]);
       if (__builtin_expect(u <= max_x && v <= max_y, 1)) {
         *px = table[u];
@@ -654,10 +654,14 @@ static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const sho
       } else {
         aa_fixed(dev, x[i], y[i], px, py);
       }
+      *column = x[i];
     });
     return;
   }
-  line.add_each(n, [dev, x, y](int i, int* px, int* py) { aa_fixed(dev, x[i], y[i], px, py); });
+  line.add_each(n, [dev, x, y](int i, int* px, int* py, int* column) {
+    aa_fixed(dev, x[i], y[i], px, py);
+    *column = x[i];
+  });
 }
 
 static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {

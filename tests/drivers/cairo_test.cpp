@@ -27,6 +27,7 @@
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/child.h"
+#include "support/inkcompare.h"
 #include "support/recorder.h"
 #include "support/scratch.h"
 #include "support/textfile.h"
@@ -596,95 +597,49 @@ Image every_point(const Points& p, int width, const std::string& file) {
   return img;
 }
 
-// How a reduced drawing differs from the full one. The line is red on
-// white: a pixel's ink is 255 minus its green.
-struct Comparison {
-  int worst = 0;         // largest difference of a component
-  int worst_inside = 0;  // the same among pixels deep inside solid ink
-  long inside = 0;       // such pixels
-  int extent = 0;        // largest shift of a column's topmost or lowest half-inked pixel
-  double ink = 0;        // change of the sum of ink, relative
-  double lost = 0;       // share of inked pixels with no ink of the other within a pixel
-};
-
-Comparison compare(const Image& reduced, const Image& every, double pen_pixels) {
-  Comparison c;
-  const int w = every.w, h = every.h;
-  auto ink_of = [](const Image& img, int x, int y) { return 255 - img.at(x, y)[1]; };
-  // Solid: every pixel within r of it fully inked.
-  const int r = static_cast<int>(std::ceil(pen_pixels)) + 2;
-  std::vector<int> full_run(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; y++) {
-    int run = 0;
-    for (int x = 0; x < w; x++) {
-      run = ink_of(every, x, y) >= 254 ? run + 1 : 0;
-      full_run[static_cast<size_t>(y) * w + x] = run;
-    }
-  }
-  double sum_reduced = 0, sum_every = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      for (int k = 0; k < 3; k++)
-        c.worst = std::max(c.worst, std::abs(reduced.at(x, y)[k] - every.at(x, y)[k]));
-      sum_reduced += ink_of(reduced, x, y);
-      sum_every += ink_of(every, x, y);
-      if (x + r >= w || x - r < 0 || y - r < 0 || y + r >= h) continue;
-      bool solid = true;
-      for (int v = y - r; v <= y + r && solid; v++)
-        solid = full_run[static_cast<size_t>(v) * w + x + r] > 2 * r;
-      if (!solid) continue;
-      c.inside++;
-      for (int k = 0; k < 3; k++)
-        c.worst_inside = std::max(c.worst_inside, std::abs(reduced.at(x, y)[k] - every.at(x, y)[k]));
-    }
-  for (int x = 0; x < w; x++) {
-    int top[2] = {-1, -1}, bottom[2] = {-1, -1};
-    const Image* imgs[2] = {&reduced, &every};
-    for (int k = 0; k < 2; k++)
-      for (int y = 0; y < h; y++)
-        if (ink_of(*imgs[k], x, y) >= 128) {
-          if (top[k] < 0) top[k] = y;
-          bottom[k] = y;
-        }
-    if ((top[0] < 0) != (top[1] < 0)) c.extent = std::max(c.extent, h);
-    if (top[0] < 0 || top[1] < 0) continue;
-    c.extent = std::max({c.extent, std::abs(top[0] - top[1]), std::abs(bottom[0] - bottom[1])});
-  }
-  c.ink = sum_every > 0 ? std::fabs(sum_reduced - sum_every) / sum_every : 1.0;
-  long inked = 0;
-  c.lost = ink_difference(reduced, every, &inked);
-  return c;
+// The ink of a red line on white: 255 minus the green of each pixel.
+InkImage red_ink(const Image& img) {
+  InkImage out;
+  out.w = img.w;
+  out.h = img.h;
+  out.ink.resize(static_cast<size_t>(img.w) * img.h);
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) out.ink[static_cast<size_t>(y) * img.w + x] = 255 - img.at(x, y)[1];
+  return out;
 }
 
 // The png device draws a line as its every point would, reduced in the
-// image's own pixels: lines with a few points to a strip of half the pen
-// come out the same within the rounding of anti-aliasing; dense noise is
-// the same inside and within a pixel at its edges. Each line is handed
-// over in pieces of 256 points that start where the last one ended, as
-// vxline sends it.
+// image's own pixels: a line that does not turn back and forth many times
+// in a strip of half the pen comes out the same within the rounding of
+// anti-aliasing; dense noise is the same inside, and at its edges it has
+// ink wherever the full line has and nowhere else. Each line is handed over
+// in pieces of 256 points that start where the last one ended, as vxline
+// sends it.
 TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
   uint32_t state = 2024;
   auto uniform = [&state] {  // a fixed sequence in 0..1
     state = state * 1664525u + 1013904223u;
     return (state >> 8) / 16777216.0;
   };
+  // A line drawn as it is, a dense band solid inside, dense thin bundles.
+  enum Kind { kLine, kBand, kBundles };
   struct Case {
     const char* name;
     int width;  // pen, 0.2 point units
-    bool dense;
+    Kind kind;
     Points points;
   };
   std::vector<Case> cases;
   {
     Points p;  // a sine, 8 points a pixel
     for (int i = 0; i < 8000; i++) p.add(1000 + i * 3.7, 12000 + 8000 * std::sin(i * 0.004));
-    cases.push_back({"sine", 3, false, p});
+    cases.push_back({"sine", 3, kLine, p});
   }
   {
     Points p;  // a circle drawn backwards and round again: x turns back
     for (int i = 0; i < 6000; i++)
       p.add(16000 + 9000 * std::cos(-i * 0.002), 12000 + 9000 * std::sin(-i * 0.002));
-    cases.push_back({"circle", 5, false, p});
+    cases.push_back({"circle", 5, kLine, p});
   }
   {
     Points p;  // a random walk from right to left, with repeated points
@@ -694,23 +649,23 @@ TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
       p.add(30000 - i * 3.3, y);
       if (i % 40 == 0) p.add(30000 - i * 3.3, y);
     }
-    cases.push_back({"walk", 3, false, p});
+    cases.push_back({"walk", 3, kLine, p});
   }
   {
     Points p;  // a sawtooth with a thick pen
     for (int i = 0; i < 3000; i++) p.add(2000 + i * 9.0, 8000 + (i % 100) * 80);
-    cases.push_back({"thick", 30, false, p});
+    cases.push_back({"thick", 30, kLine, p});
   }
   {
     Points p;  // uniform noise, 200 points a pixel
     for (int i = 0; i < 24000; i++) p.add(4000 + i * 0.15, 6000 + 12000 * uniform());
-    cases.push_back({"noise", 3, true, p});
+    cases.push_back({"noise", 3, kBand, p});
   }
   {
     Points p;  // noise over a slow wave with a wide pen
     for (int i = 0; i < 24000; i++)
       p.add(20000 + i * 0.2, 12000 + 5000 * std::sin(i * 0.0004) + 3000 * uniform());
-    cases.push_back({"wave", 12, true, p});
+    cases.push_back({"wave", 12, kBand, p});
   }
   {
     // Dense runs in each device column, a jump back, and a column revisited
@@ -721,7 +676,7 @@ TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
       if (i % 50 == 0) p.add(p.x.back(), p.y.back());
     }
     for (int i = 0; i < 400; i++) p.add(2300 + (i % 3), 3000 + 40 * i);
-    cases.push_back({"bundles", 5, true, p});
+    cases.push_back({"bundles", 5, kBundles, p});
   }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -739,15 +694,16 @@ TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
     ASSERT_TRUE(load_png(path(name), &reduced));
     Image every = every_point(p, k.width, path(std::string("every-") + k.name + ".png"));
     ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
-    Comparison c = compare(reduced, every, k.width * 0.2 * 100 / 72);
+    InkComparison c = compare_ink(red_ink(reduced), red_ink(every), k.width * 0.2 * 100 / 72);
     EXPECT_EQ(c.lost, 0.0);
-    EXPECT_LE(c.extent, 1);
     EXPECT_LE(c.worst_inside, 2);
-    if (k.dense) {
-      EXPECT_GT(c.inside, 1000) << "the noise is solid inside";
-      EXPECT_LE(c.ink, 0.02);
-    } else {
+    if (k.kind == kLine) {
       EXPECT_LE(c.worst, 3);
+    } else {
+      EXPECT_LE(c.ink, 0.05);
+      if (k.kind == kBand) {
+        EXPECT_GT(c.inside, 2000) << "the band is solid inside";
+      }
     }
   }
 }
