@@ -1,5 +1,6 @@
 // Polyline reduction for an anti-aliasing raster: runs, their device
-// columns, sweeps and the parts of segments left out (see the header).
+// columns, sweeps and the parts of segments left out inside them (see the
+// header).
 #include "core/rasterline.h"
 
 #include <algorithm>
@@ -47,9 +48,7 @@ void VxRasterLine::start_run(int x, int y, int column) {
   VxRasterRun* r = &ring_[runs_ % kRing];
   cur_ = r;
   r->strip = strip;
-  r->first_x = r->low_x = r->high_x = r->last_x = x;
-  r->first_y = r->low_y = r->high_y = r->last_y = y;
-  r->low_first = true;
+  r->low_y = r->high_y = y;
   r->n = 0;
   col_ = column;
   col_first_x_ = col_low_x_ = col_high_x_ = col_last_x_ = x;
@@ -140,6 +139,7 @@ void VxRasterLine::break_path() {
 }
 
 void VxRasterLine::keep_segment(int px, int py, int qx, int qy) {
+  if (px == qx && py == qy) return;  // a cut that left nothing of the segment
   if (out_n_ == 0) {
     out_x_[0] = px;
     out_y_[0] = py;

@@ -54,10 +54,8 @@ struct VxRasterRun {
   static constexpr int kPoints = 256;  // kept points a run holds at most
 
   int strip;
-  int first_x, first_y, last_x, last_y;
-  int low_x, low_y, high_x, high_y;  // least and greatest y (the first of equals)
-  bool low_first;                    // the least y came before the greatest
-  int n;                             // kept points: those of its device columns
+  int low_y, high_y;  // its span: least and greatest y
+  int n;              // kept points: those of its device columns
   int x[kPoints], y[kPoints];
 };
 
@@ -151,6 +149,8 @@ void VxRasterLine::add_each(int n, PointAt point_at) {
     out_n_ = 0;
     out_joined_ = false;
     start_run(x, y, column);
+    last_x_ = x;
+    last_y_ = y;
     i = 1;
   }
   VxRasterRun* r = cur_;
@@ -179,21 +179,11 @@ void VxRasterLine::add_each(int n, PointAt point_at) {
     }
     col_last_x_ = x;
     col_last_y_ = y;
-    if (y < r->low_y) {
-      r->low_x = x;
-      r->low_y = y;
-      r->low_first = false;
-    } else if (y > r->high_y) {
-      r->high_x = x;
-      r->high_y = y;
-      r->low_first = true;
-    }
-    r->last_x = x;
-    r->last_y = y;
+    if (y < r->low_y) r->low_y = y;
+    if (y > r->high_y) r->high_y = y;
   }
+  point_at(n - 1, &last_x_, &last_y_, &column);
   given_ = given_ + n > 2 ? 2 : given_ + n;
-  last_x_ = r->last_x;
-  last_y_ = r->last_y;
 }
 
 #endif  // VX_CORE_RASTERLINE_H

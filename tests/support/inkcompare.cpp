@@ -49,6 +49,14 @@ InkComparison compare_ink(const InkImage& reduced, const InkImage& every, double
       c.worst_inside = std::max(c.worst_inside, d);
     }
   c.ink = sum_every > 0 ? std::fabs(sum_reduced - sum_every) / sum_every : 1.0;
+  double sum_diff = 0;
+  long either = 0;
+  for (size_t i = 0; i < every.ink.size(); i++) {
+    if (reduced.ink[i] == 0 && every.ink[i] == 0) continue;
+    either++;
+    sum_diff += std::abs(reduced.ink[i] - every.ink[i]);
+  }
+  c.mean = either ? sum_diff / either : 0;
 
   std::vector<bool> ma = inked(reduced), mb = inked(every);
   auto near = [&](const std::vector<bool>& m, int x, int y) {

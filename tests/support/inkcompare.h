@@ -20,6 +20,7 @@ struct InkComparison {
   long inside = 0;       // such pixels: the full drawing's ink is full
                          // within the pen's width and two pixels around them
   double ink = 0;        // change of the sum of ink, relative
+  double mean = 0;       // mean difference over the pixels either inks
   double lost = 0;       // share of the inked pixels (a third or more) of either
                          // with no such pixel of the other within one pixel
 };

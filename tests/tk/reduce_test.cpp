@@ -342,9 +342,13 @@ InkImage green_ink(const std::vector<unsigned long>& pixels) {
   return img;
 }
 
-// Smooth lines and random walks come out as every point gives them, within
-// the rounding of anti-aliasing; a dense noisy band is the same inside and
-// has ink at its edges where the full line has. The same after a replay.
+// Smooth lines, random walks and dense noisy bands come out as every point
+// gives them. cairo on Xlib hands the server a stroke's trapezoids in
+// batches, and how a path is cut into them moves a few pixels' shades by
+// up to a third even for the same points: so the pictures must agree on
+// where there is ink, in the solid inside, in the sum of ink and on average,
+// not in every shade. (The png test holds the same reduction to the
+// rounding of anti-aliasing.) The same after a replay.
 TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
   eval("vxframe .p -width 300 -height 200 -antialias 1; pack .p; update; " + std::string(cmap0));
   std::mt19937 rng(42);
@@ -387,28 +391,14 @@ TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
     for (const char* step : {"update", ".p redraw; update"}) {
       SCOPED_TRACE(step);
       eval(step);
-      if (getenv("VXDUMP") && std::string(step) == "update") {
-        InkImage got = green_ink(read_image(widget_window()));
-        for (int pass = 0; pass < 2; pass++) {
-          const InkImage& im = pass ? every : got;
-          cairo_surface_t* o = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
-          unsigned char* d = cairo_image_surface_get_data(o);
-          int st = cairo_image_surface_get_stride(o);
-          for (int yy = 0; yy < H; yy++) for (int xx = 0; xx < W; xx++) { uint32_t v = im.at(xx, yy) * 0x010101; memcpy(d + yy * st + 4 * xx, &v, 4); }
-          cairo_surface_mark_dirty(o);
-          cairo_surface_write_to_png(o, (std::string("/tmp/vx28-aa-") + k.name + std::to_string(k.line.width) + (pass ? "-every" : "-got") + ".png").c_str());
-          cairo_surface_destroy(o);
-        }
-      }
       InkComparison c = compare_ink(green_ink(read_image(widget_window())), every,
                                     k.line.width > 1 ? k.line.width : 1);
       EXPECT_EQ(c.lost, 0.0);
       EXPECT_LE(c.worst_inside, 2);
+      EXPECT_LE(c.ink, 0.01);
+      EXPECT_LE(c.mean, 1.5);
       if (k.dense) {
         EXPECT_GT(c.inside, 1000) << "the band is solid inside";
-        EXPECT_LE(c.ink, 0.05);
-      } else {
-        EXPECT_LE(c.worst, 3);
       }
     }
   }
