@@ -32,13 +32,13 @@ void VxRasterLine::set_pen(double width, double cap, double spill) {
   unit_ = std::max(1, static_cast<int>(s * VX_RASTER_SUBPIXEL));
   cap_ = std::isfinite(cap) && cap > 0 ? static_cast<int>(std::lround(cap * VX_RASTER_SUBPIXEL)) : 0;
   // A stroke reaches at most `spill` past its points, to the side and up or
-  // down (half the pen with butt ends and bevelled corners): that many
-  // strips to either side must be solid around a part left out, and it must
-  // lie that far, and half a pen more, inside their spans.
+  // down (half the pen with butt ends and bevelled corners; the butt end of
+  // a cut part too): that many strips to either side must be solid around
+  // a part left out, and it must lie that far inside their spans.
   double reach = std::isfinite(spill) && spill > w / 2 ? spill : w / 2;
-  margin_ = std::max(1, static_cast<int>(std::ceil((reach + w / 2) * VX_RASTER_SUBPIXEL)));
+  margin_ = std::max(1, static_cast<int>(std::ceil(reach * VX_RASTER_SUBPIXEL)));
   double strips = std::ceil(reach / (static_cast<double>(unit_) / VX_RASTER_SUBPIXEL));
-  reach_ = std::min(static_cast<int>(strips) + 1, (kRing - 8) / 2);
+  reach_ = std::min(static_cast<int>(strips), (kRing - 8) / 2);
 }
 
 void VxRasterLine::start_run(int x, int y, int column) {

@@ -506,19 +506,42 @@ static inline void aa_fixed(const tkwDevice* dev, int x, int y, int* fx, int* fy
   *fy = vxP_raster_fixed((dev->extent_y - y) * dev->yscale + 0.5);
 }
 
-// Where the open line's path goes: into the pixmap when the device draws
-// there (the window then takes a copy of what the stroke covered, which
-// costs the server far less than compositing the stroke twice), else into
-// the window.
+// Where the open line goes: into the pixmap when the device draws there
+// (the window then takes a copy of what the stroke covered), else into the
+// window.
 static cairo_t* aa_line_target(const tkwDevice* dev) {
   if (dev->draw_pixmap && dev->aa_pixmap) return dev->aa_pixmap;
   return dev->draw_window ? dev->aa_window : nullptr;
 }
 
-// The reducer's output: one subpath of the open line into the path.
+// The alpha image lines are rasterised on, of the window's size, made on
+// first use. A line is stroked there by cairo's own rasteriser and the
+// server only composites its colour through that mask: the same shades
+// whatever the path (cairo on Xlib would hand the server trapezoids, whose
+// shades depend on how the path is cut), and a fraction of the server's
+// work for a long line.
+static cairo_t* aa_mask(tkwDevice* dev) {
+  if (dev->aa_mask) return dev->aa_mask;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(dev->width, 1),
+                                                  std::max(dev->height, 1));
+  dev->aa_mask = cairo_create(s);
+  cairo_surface_destroy(s);  // the context holds it
+  if (cairo_status(dev->aa_mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(dev->aa_mask);
+    dev->aa_mask = nullptr;
+  }
+  return dev->aa_mask;
+}
+
+static void aa_release_mask(tkwDevice* dev) {
+  if (dev->aa_mask) cairo_destroy(dev->aa_mask);
+  dev->aa_mask = nullptr;
+}
+
+// The reducer's output: one subpath of the open line into the mask's path.
 static void aa_chunk(void* data, const int* x, const int* y, int n, bool joined) {
   tkwDevice* dev = static_cast<tkwDevice*>(data);
-  cairo_t* cr = aa_line_target(dev);
+  cairo_t* cr = dev->aa_mask;
   if (!cr) return;
   constexpr double step = 1.0 / VX_RASTER_SUBPIXEL;
   if (!joined) cairo_move_to(cr, x[0] * step, y[0] * step);
@@ -526,35 +549,63 @@ static void aa_chunk(void* data, const int* x, const int* y, int n, bool joined)
   dev->aa_path_points += n;
 }
 
-// Strokes what is left of the open anti-aliased line.
+// Strokes what is left of the open anti-aliased line: onto the mask, over
+// the rectangle the stroke covers, then the pen's colour through it onto
+// the target.
 static void aa_end_line(tkwDevice* dev) {
   if (!dev->aa_line.open()) return;
   dev->aa_line.end();
+  cairo_t* m = dev->aa_mask;
   cairo_t* cr = aa_line_target(dev);
-  if (cr && dev->aa_path_points > 0) {
-    aa_pen(dev, cr, dev->aa_width);
-    double x0, y0, x1, y1;
-    cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_stroke(cr);
-    if (cr == dev->aa_pixmap && dev->draw_window) {
-      cairo_surface_flush(cairo_get_target(cr));
-      int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-      int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-      int right = std::min(dev->width, static_cast<int>(std::ceil(x1)) + 1);
-      int bottom = std::min(dev->height, static_cast<int>(std::ceil(y1)) + 1);
-      if (right > left && bottom > top) {
-        XCopyArea(dev->shared->xdisplay, dev->pixmap, dev->window, dev->gc, left, top,
-                  static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), left,
-                  top);
-        if (dev->aa_window)
-          cairo_surface_mark_dirty_rectangle(cairo_get_target(dev->aa_window), left, top,
-                                             right - left, bottom - top);
-      }
-    }
-  } else if (cr) {
-    cairo_new_path(cr);
+  if (!m) return;
+  if (!cr || dev->aa_path_points == 0) {
+    cairo_new_path(m);
+    dev->aa_path_points = 0;
+    return;
   }
   dev->aa_path_points = 0;
+  int w = dev->aa_width;
+  cairo_set_line_width(m, w);
+  cairo_set_line_cap(m, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(m, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+  double x0, y0, x1, y1;
+  cairo_stroke_extents(m, &x0, &y0, &x1, &y1);
+  cairo_surface_t* mask = cairo_get_target(m);
+  int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+  int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+  int right = std::min(mw, static_cast<int>(std::ceil(x1)) + 1);
+  int bottom = std::min(mh, static_cast<int>(std::ceil(y1)) + 1);
+  if (right <= left || bottom <= top) {
+    cairo_new_path(m);
+    return;
+  }
+  // The rectangle is cleared, the line stroked into it.
+  cairo_surface_flush(mask);
+  unsigned char* data = cairo_image_surface_get_data(mask);
+  int stride = cairo_image_surface_get_stride(mask);
+  for (int y = top; y < bottom; y++)
+    memset(data + static_cast<size_t>(y) * stride + left, 0, static_cast<size_t>(right - left));
+  cairo_surface_mark_dirty_rectangle(mask, left, top, right - left, bottom - top);
+  cairo_set_source_rgba(m, 0, 0, 0, 1);
+  cairo_stroke(m);
+  cairo_surface_flush(mask);
+
+  const XColor& c = dev->pen_colour;
+  cairo_save(cr);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_restore(cr);
+  if (cr == dev->aa_pixmap && dev->draw_window) {
+    cairo_surface_flush(cairo_get_target(cr));
+    XCopyArea(dev->shared->xdisplay, dev->pixmap, dev->window, dev->gc, left, top,
+              static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), left, top);
+    if (dev->aa_window)
+      cairo_surface_mark_dirty_rectangle(cairo_get_target(dev->aa_window), left, top,
+                                         right - left, bottom - top);
+  }
 }
 
 // Continues the open anti-aliased line with n device points, or starts one.
@@ -633,7 +684,7 @@ static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const sho
   aa_fixed(dev, x[0], y[0], &fx, &fy);
   if (!line.continues(fx, fy) || dev->aa_path_points >= AA_PATH_LIMIT) end_line(dev);
   cairo_t* targets[2];
-  if (aa_targets(pls, dev, targets) == 0) return;
+  if (aa_targets(pls, dev, targets) == 0 || !aa_mask(dev)) return;
   if (!line.open()) {
     // One-pixel lines have square ends (half a pixel past the end) and
     // corners mitred up to cairo's limit of 10 (five pixels out).
@@ -817,6 +868,7 @@ static void disconnect(tkwDevice* dev) {
   if (!d) return;
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
+  aa_release_mask(dev);
   if (dev->pixmap != None) Tk_FreePixmap(d->xdisplay, dev->pixmap);
   dev->pixmap = None;
   if (dev->gc) XFreeGC(d->xdisplay, dev->gc);
@@ -972,6 +1024,7 @@ static void resize(VxStream* pls, const VxArea* area) {
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
+  aa_release_mask(dev);
   if (dev->draw_pixmap) {
     if (dev->pixmap != None) Tk_FreePixmap(dev->shared->xdisplay, dev->pixmap);
     dev->pixmap = None;

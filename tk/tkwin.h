@@ -70,6 +70,8 @@ struct tkwDevice {
   int antialias;        // the widget's -antialias: lines and fills drawn by cairo
   cairo_t* aa_window;   // cairo on the window, made on first use; may be null
   cairo_t* aa_pixmap;   // cairo on the pixmap, made on first use; may be null
+  cairo_t* aa_mask;     // cairo on an alpha image of the window's size, where
+                        // lines are rasterised; made on first use; may be null
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
   int holds;            // driver calls under way that run scripts (see hold_device)
   int released;         // the stream let go of the record while it was held

@@ -9,7 +9,7 @@
 // the window must show what cairo makes of every point of the line.
 // GoogleTest before Xlib, whose macros (None, Bool) would spoil it.
 #include <gtest/gtest.h>
-#include <cairo-xlib.h>
+#include <cairo.h>
 
 #include "support/inkcompare.h"
 // clang-format off
@@ -300,19 +300,13 @@ TEST(TkReduceRequests, ALongLineIsReducedAcrossTheDriverCalls) {
 
 // ---- The anti-aliased mode ----
 
-// Every point of a line stroked whole by cairo, onto a pixmap of the
-// widget's display as the widget's anti-aliased mode strokes (cairo on
-// Xlib): pixel centres, the pen's width, square ends and mitred corners for
-// one pixel, cut ones for wider pens; white on black.
-std::vector<unsigned long> every_point_aa(const Line& l) {
-  Display* d = display();
-  int screen = DefaultScreen(d);
-  Pixmap pm = XCreatePixmap(d, widget_window(), W, H, DefaultDepth(d, screen));
-  cairo_surface_t* s = cairo_xlib_surface_create(d, pm, DefaultVisual(d, screen), W, H);
+// Every point of a line stroked whole by cairo as the widget's anti-aliased
+// mode strokes (cairo's rasteriser on an alpha image): pixel centres, the
+// pen's width, square ends and mitred corners for one pixel, cut ones for
+// wider pens. The coverage is the ink.
+InkImage every_point_aa(const Line& l) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
   cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
   int w = l.width > 1 ? l.width : 1;
   cairo_set_line_width(cr, w);
   cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
@@ -327,10 +321,15 @@ std::vector<unsigned long> every_point_aa(const Line& l) {
   cairo_stroke(cr);
   cairo_destroy(cr);
   cairo_surface_flush(s);
+  InkImage img;
+  img.w = W;
+  img.h = H;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) img.ink.push_back(data[static_cast<size_t>(y) * stride + x]);
   cairo_surface_destroy(s);
-  std::vector<unsigned long> out = read_image(pm);
-  XFreePixmap(d, pm);
-  return out;
+  return img;
 }
 
 // The green of the window's pixels: the ink of a white line on black.
@@ -343,12 +342,8 @@ InkImage green_ink(const std::vector<unsigned long>& pixels) {
 }
 
 // Smooth lines, random walks and dense noisy bands come out as every point
-// gives them. cairo on Xlib hands the server a stroke's trapezoids in
-// batches, and how a path is cut into them moves a few pixels' shades by
-// up to a third even for the same points: so the pictures must agree on
-// where there is ink, in the solid inside, in the sum of ink and on average,
-// not in every shade. (The png test holds the same reduction to the
-// rounding of anti-aliasing.) The same after a replay.
+// gives them, within the rounding of anti-aliasing; the same after a
+// replay.
 TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
   eval("vxframe .p -width 300 -height 200 -antialias 1; pack .p; update; " + std::string(cmap0));
   std::mt19937 rng(42);
@@ -383,11 +378,15 @@ TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
   }
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + " width " + std::to_string(k.line.width));
-    new_page();
+    // A world that the window's margin of 1e-5 of its range on either side
+    // widens to the device range itself: a world point lands on the device
+    // point of the same number, as the comparison's points assume.
+    eval(".p cmd vxadv 0; .p cmd vxvpor 0 1 0 1; .p cmd vxcol0 1; "
+         ".p cmd vxwind 0.32766 32766.6723 0.245745 24574.7543");
     set_matrices(k.line);
     eval(".p cmd vxwid " + std::to_string(k.line.width) + "; .p cmd vxline " +
          std::to_string(k.line.x.size()) + " lx ly");
-    InkImage every = green_ink(every_point_aa(k.line));
+    InkImage every = every_point_aa(k.line);
     for (const char* step : {"update", ".p redraw; update"}) {
       SCOPED_TRACE(step);
       eval(step);
@@ -395,8 +394,7 @@ TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
                                     k.line.width > 1 ? k.line.width : 1);
       EXPECT_EQ(c.lost, 0.0);
       EXPECT_LE(c.worst_inside, 2);
-      EXPECT_LE(c.ink, 0.01);
-      EXPECT_LE(c.mean, 1.5);
+      EXPECT_LE(c.worst, 3);
       if (k.dense) {
         EXPECT_GT(c.inside, 1000) << "the band is solid inside";
       }
