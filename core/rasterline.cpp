@@ -49,6 +49,9 @@ void VxRasterLine::start_run(int x, int y, int column) {
   cur_ = r;
   r->strip = strip;
   r->low_y = r->high_y = y;
+  r->given = 1;
+  r->turns = 0;
+  r->dir = 0;
   r->n = 0;
   col_ = column;
   col_first_x_ = col_low_x_ = col_high_x_ = col_last_x_ = x;
@@ -60,8 +63,18 @@ void VxRasterLine::start_run(int x, int y, int column) {
 // extremes in the order the line reached them, last, each once.
 void VxRasterLine::end_column() {
   VxRasterRun* r = cur_;
+  if (col_low_y_ < r->low_y) r->low_y = col_low_y_;
+  if (col_high_y_ > r->high_y) r->high_y = col_high_y_;
   auto put = [r](int x, int y) {
     if (r->n > 0 && r->x[r->n - 1] == x && r->y[r->n - 1] == y) return;
+    if (r->n > 0) {
+      int prev = r->y[r->n - 1];
+      int d = (y > prev) - (y < prev);
+      if (d != 0) {
+        r->turns += r->dir != 0 && d != r->dir;
+        r->dir = d;
+      }
+    }
     // A run of more device columns than it holds points for (a page of a
     // few dots an inch) keeps its last point in place of the one before.
     if (r->n == VxRasterRun::kPoints) r->n--;
@@ -80,8 +93,37 @@ void VxRasterLine::end_column() {
   put(col_last_x_, col_last_y_);
 }
 
+// A dense run's kept points again, by the coarser columns: first,
+// extremes in order, last of each.
+void VxRasterLine::thin_run(VxRasterRun* r) {
+  if (dense_columns_ <= 0 || r->given < kDensePoints || r->turns < kDenseTurns ||
+      r->n <= 4 * dense_columns_)
+    return;
+  int width = std::max(1, unit_ / dense_columns_);
+  int n = 0;
+  int k = 0;
+  while (k < r->n) {
+    int column = floor_div(r->x[k], width);
+    int first = k, low = k, high = k, last = k;
+    for (k++; k < r->n && floor_div(r->x[k], width) == column; k++) {
+      if (r->y[k] < r->y[low]) low = k;
+      if (r->y[k] > r->y[high]) high = k;
+      last = k;
+    }
+    int keep[4] = {first, std::min(low, high), std::max(low, high), last};
+    for (int j : keep) {
+      if (n > 0 && r->x[n - 1] == r->x[j] && r->y[n - 1] == r->y[j]) continue;
+      r->x[n] = r->x[j];
+      r->y[n] = r->y[j];
+      n++;
+    }
+  }
+  r->n = n;
+}
+
 void VxRasterLine::finish_run() {
   end_column();
+  thin_run(cur_);
   runs_++;
   while (decided_ + reach_ < runs_) decide(decided_++);
 }

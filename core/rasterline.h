@@ -55,6 +55,9 @@ struct VxRasterRun {
 
   int strip;
   int low_y, high_y;  // its span: least and greatest y
+  int given;          // points it was given
+  int turns;          // times its kept points turned between going up and down
+  int dir;            // the way they went last: -1, 0, 1
   int n;              // kept points: those of its device columns
   int x[kPoints], y[kPoints];
 };
@@ -68,6 +71,12 @@ class VxRasterLine {
   // its stroke reaches past the points (half the width with butt caps and
   // bevelled corners; more for mitred ones). Only between lines.
   void set_pen(double width, double cap, double spill);
+  // Dense runs (many points that turn up and down many times: a stretch of
+  // a noisy line) keep the first, lowest, highest and last point of each of
+  // this many columns of their strip instead of their device columns: fewer
+  // segments at the edges of noisy bands, where a tip then lies within the
+  // column of where it was. 0 (at first): the device columns.
+  void set_dense_columns(int per_strip) { dense_columns_ = per_strip; }
   bool open() const { return open_; }
   // Whether a line is open and ends at (x, y).
   bool continues(int x, int y) const { return open_ && last_x_ == x && last_y_ == y; }
@@ -81,10 +90,13 @@ class VxRasterLine {
   void abandon();
 
  private:
-  static constexpr int kRing = 64;  // runs kept for the decisions around them
+  static constexpr int kRing = 64;         // runs kept for the decisions around them
+  static constexpr int kDensePoints = 64;  // points and turns of kept points from
+  static constexpr int kDenseTurns = 8;    // which a run is dense
 
   void start_run(int x, int y, int column);
   void end_column();
+  void thin_run(VxRasterRun* r);
   void finish_run();
   void decide(long index);
   bool solid_span(long a, long b, long* lo, long* hi) const;
@@ -102,6 +114,7 @@ class VxRasterLine {
   int margin_ = VX_RASTER_SUBPIXEL;  // heights kept clear of a span's ends, steps
   int cap_ = 0;                      // steps a cap reaches past a sweep's end
   int reach_ = 2;                    // strips a stroke reaches to either side
+  int dense_columns_ = 0;            // see set_dense_columns
 
   bool open_ = false;
   int given_ = 0;  // points given to the open line, counted up to 2
@@ -149,19 +162,16 @@ void VxRasterLine::add_each(int n, PointAt point_at) {
     out_n_ = 0;
     out_joined_ = false;
     start_run(x, y, column);
-    last_x_ = x;
-    last_y_ = y;
     i = 1;
   }
-  VxRasterRun* r = cur_;
   for (; i < n; i++) {
     point_at(i, &x, &y, &column);
     if (__builtin_expect(x < strip_lo_ || x >= strip_hi_, 0)) {
       finish_run();
       start_run(x, y, column);
-      r = cur_;
       continue;
     }
+    cur_->given++;
     if (column != col_) {
       end_column();
       col_ = column;
@@ -179,8 +189,6 @@ void VxRasterLine::add_each(int n, PointAt point_at) {
     }
     col_last_x_ = x;
     col_last_y_ = y;
-    if (y < r->low_y) r->low_y = y;
-    if (y > r->high_y) r->high_y = y;
   }
   point_at(n - 1, &last_x_, &last_y_, &column);
   given_ = given_ + n > 2 ? 2 : given_ + n;

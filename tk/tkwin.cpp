@@ -247,6 +247,7 @@ void vxD_open_tkw(VxStream* pls) {
   vxP_reduce_init(&dev->lines, 1, draw_reduced, dev);
   new (&dev->aa_line) VxRasterLine();
   dev->aa_line.init(aa_chunk, dev);
+  dev->aa_line.set_dense_columns(1);
   connect_display(pls, dev);
 }
 

@@ -341,9 +341,11 @@ InkImage green_ink(const std::vector<unsigned long>& pixels) {
   return img;
 }
 
-// Smooth lines, random walks and dense noisy bands come out as every point
-// gives them, within the rounding of anti-aliasing; the same after a
-// replay.
+// Smooth lines and random walks come out as every point gives them, within
+// the rounding of anti-aliasing. A dense noisy band is the same inside; at
+// its edges the window keeps only a few points of each strip, so a tip may
+// move within the strip: it has ink where every point has, and its shades
+// differ a little on average. The same after a replay.
 TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
   eval("vxframe .p -width 300 -height 200 -antialias 1; pack .p; update; " + std::string(cmap0));
   std::mt19937 rng(42);
@@ -394,9 +396,12 @@ TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
                                     k.line.width > 1 ? k.line.width : 1);
       EXPECT_EQ(c.lost, 0.0);
       EXPECT_LE(c.worst_inside, 2);
-      EXPECT_LE(c.worst, 3);
       if (k.dense) {
         EXPECT_GT(c.inside, 1000) << "the band is solid inside";
+        EXPECT_LE(c.ink, 0.02);
+        EXPECT_LE(c.mean, 4.0);
+      } else {
+        EXPECT_LE(c.worst, 3);
       }
     }
   }
