@@ -12,6 +12,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/page.h"
@@ -123,6 +124,16 @@ static int opt_debug(const char*, const char*, void*) {
 
 static int opt_dev(const char*, const char* optarg, void*) {
   vxsdev(optarg);
+  return 0;
+}
+
+// -fontfamily: text in an outline font family; "stroke" for the stroke fonts.
+static int opt_font_family(const char* opt, const char* optarg, void*) {
+  if (strlen(optarg) >= sizeof vxsc->font_family) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  vxsfontfam(optarg);
   return 0;
 }
 
@@ -318,6 +329,26 @@ static int opt_dpi(const char*, const char* optarg, void*) {
   return 0;
 }
 
+// "WxH" or "W" and a unit (mm, cm, in, pt): the figure the file devices
+// draw.
+static int opt_size(const char* opt, const char* optarg, void*) {
+  if (!vxP_set_figure_size(vxsc, optarg)) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  return 0;
+}
+
+static int opt_tight(const char* opt, const char* optarg, void*) {
+  int n = 0;
+  if (!read_int(optarg, &n)) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  vxsc->fig_tight = n != 0;
+  return 0;
+}
+
 static int opt_compression(const char*, const char* optarg, void*) {
   int n = 0;
   if (!read_int(optarg, &n) || n == 0) {
@@ -378,6 +409,8 @@ constexpr VxOption vxP_option_table[] = {
      "Sets portrait mode (both orientation and aspect ratio)"},
     {"width", opt_width, nullptr, nullptr, ARG_CALL, "-width width",
      "Sets pen width (0 <= width)"},
+    {"fontfamily", opt_font_family, nullptr, nullptr, ARG_CALL, "-fontfamily name",
+     "Outline font family of text (sans, serif, a fontconfig name)"},
     {"bg", opt_bg, nullptr, nullptr, ARG_CALL, "-bg color",
      "Background color (0=black, FFFFFF=white)"},
     {"ncol0", colour_map_size<0>, nullptr, nullptr, ARG_CALL, "-ncol0 n",
@@ -420,6 +453,10 @@ constexpr VxOption vxP_option_table[] = {
      "-tk_file file", "file for vxserver (tk or dp driver)"},
     {"dpi", opt_dpi, nullptr, nullptr, ARG_CALL, "-dpi dpi",
      "Resolution, in dots per inch (e.g. -dpi 360x360)"},
+    {"size", opt_size, nullptr, nullptr, ARG_CALL, "-size size",
+     "Figure size of file devices (e.g. -size 89x60mm, 3.5x2.4in, 252x170pt)"},
+    {"tight", opt_tight, nullptr, nullptr, ARG_CALL, "-tight 0|1",
+     "Crop file pages to the ink and a small margin"},
     {"compression", opt_compression, nullptr, nullptr, ARG_CALL, "-compression num",
      "Sets compression level in supporting devices"},
     {"drvopt", opt_drvopt, nullptr, nullptr, ARG_CALL,
@@ -571,8 +608,10 @@ int vxSetOpt(const char* opt, const char* optarg) {
   vxP_build_device_table();
   vxP_clear_driver_options();
   int status = vxP_process_options(vxP_option_table, opt, optarg);
-  // -h and -v: the informational options end the program.
-  if (status == 2) exit(0);
-  if (status != 0) fprintf(stderr, "vxSetOpt: Unrecognized option %s\n", opt ? opt : "");
+  // -h and -v are informational: they print what they print (nothing) and
+  // return 2; ending there is the business of a program reading its own
+  // command line, never of a library inside someone else's program.
+  if (status != 0 && status != 2)
+    fprintf(stderr, "vxSetOpt: Unrecognized option %s\n", opt ? opt : "");
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -121,6 +122,8 @@ void vxcpstrm(int source, int flags) {
              src->ypmm);
   }
 
+  memcpy(vxsc->font_family, src->font_family, sizeof vxsc->font_family);
+
   vxsc->current_colour.r = src->current_colour.r;
   vxsc->current_colour.g = src->current_colour.g;
   vxsc->current_colour.b = src->current_colour.b;
@@ -146,6 +149,33 @@ void vxcpstrm(int source, int flags) {
   return true;
 }
 
+// The character aspect factor: 1 unless an aspect is forced on the device
+// (its device window, or a free aspect turned a quarter turn), from the
+// device's own resolution.
+static float char_aspect_factor() {
+  float lx = vxsc->phy_xlen / vxsc->xpmm;
+  float ly = vxsc->phy_ylen / vxsc->ypmm;
+  if (vxsc->dev_aspect > 0) return std::sqrt((lx / ly) / vxsc->dev_aspect);
+  if (vxsc->free_aspect && std::fabs(std::cos(vxsc->ori_rot * M_PI / 2)) <= 0.00001)
+    return std::sqrt((lx / ly) / (ly / lx));
+  return 1.0f;
+}
+
+// The device's aspect from its own resolution, the transforms, and the
+// resolution scaled by the aspect factor.
+static void apply_resolution() {
+  vxsc->device_aspect = (vxsc->phy_xlen / vxsc->xpmm) / (vxsc->phy_ylen / vxsc->ypmm);
+  vxP_calc_di();
+  vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+}
+
+void vxP_device_resolution(float xpmm, float ypmm) {
+  vxP_set_pmm(xpmm, ypmm);
+  if (vxsc->level <= 0) return;
+  vxsc->char_aspect = char_aspect_factor();
+  apply_resolution();
+}
+
 void vxinit() {
   vxP_build_device_table();
   // An initialised stream is ended first: its page and driver, not the
@@ -160,20 +190,13 @@ void vxinit() {
   }
 
   vxP_colour_maps_ready();
+  vxsc->thread = std::this_thread::get_id();
   vxP_driver_init();
   // The first page's script may end the stream.
   if (!vxP_driver_bop()) return;
   vxsc->level = 1;
 
-  // Character aspect factor.
-  float lx = vxsc->phy_xlen / vxsc->xpmm;
-  float ly = vxsc->phy_ylen / vxsc->ypmm;
-  if (vxsc->dev_aspect > 0)
-    vxsc->char_aspect = std::sqrt((lx / ly) / vxsc->dev_aspect);
-  else if (vxsc->free_aspect && std::fabs(std::cos(vxsc->ori_rot * M_PI / 2)) <= 0.00001)
-    vxsc->char_aspect = std::sqrt((lx / ly) / (ly / lx));
-  else
-    vxsc->char_aspect = 1.0f;
+  vxsc->char_aspect = char_aspect_factor();
 
   vxP_set_default_sizes();
   if (vxsc->xdigmax == 0) vxsc->xdigmax = 4;
@@ -191,10 +214,7 @@ void vxinit() {
   vxsc->clp_ymin = vxsc->phy_ymin;
   vxsc->clp_ymax = vxsc->phy_ymax;
 
-  vxsc->device_aspect = (vxsc->phy_xlen / vxsc->xpmm) / (vxsc->phy_ylen / vxsc->ypmm);
-  vxP_calc_di();
-
-  vxP_set_pmm(vxsc->xpmm * vxsc->char_aspect, vxsc->ypmm / vxsc->char_aspect);
+  apply_resolution();
 
   // Last: a font file that fails is a fatal error, and a host that goes on
   // after one finds the stream otherwise ready.
@@ -238,6 +258,20 @@ void vxend() {
   vxsstrm(0);
 }
 
+void vxP_finish_file_streams(bool this_thread_only) {
+  int current = current_stream_number;
+  for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
+    VxStream* s = streams[i];
+    if (!s || s->level <= 0 || !s->dispatch || s->dispatch->kind != DEVICE_FILE) continue;
+    if (this_thread_only && s->thread != std::this_thread::get_id()) continue;
+    vxsstrm(i);
+    // Nothing waits at the page's end on the way out.
+    vxsc->no_pause = 1;
+    vxend1();
+  }
+  vxsstrm(streams[current] ? current : 0);
+}
+
 // ---- Small setters and getters ----
 
 void vxglevel(int* level) { *level = vxsc->level; }
@@ -263,6 +297,20 @@ void vxsesc(char esc) {
     return;
   }
   vxsc->text_escape = esc;
+}
+
+void vxsfontfam(const char* family) {
+  if (!family || strcmp(family, VX_STROKE_FONTS) == 0) family = "";
+  if (strlen(family) >= sizeof vxsc->font_family) {
+    vxabortf("vxsfontfam: Font family name longer than %d bytes",
+             static_cast<int>(sizeof vxsc->font_family) - 1);
+    return;
+  }
+  strcpy(vxsc->font_family, family);
+}
+
+void vxgfontfam(char* family) {
+  strcpy(family, vxsc->font_family[0] ? vxsc->font_family : VX_STROKE_FONTS);
 }
 
 void vxgesc(char* esc) {
@@ -334,6 +382,7 @@ void vxwid(int width) {
 
 void vxP_set_window_id(int id) { vxsc->window_id = id; }
 void vxP_set_output_file(FILE* file) { vxsc->output_file.adopt(file); }
+void vxP_set_output_file(VxFile&& file) { vxsc->output_file = std::move(file); }
 
 void vxP_set_compression(int compression) {
   if (vxsc->level <= 0) vxsc->compression = compression;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "core/drvopt.h"
 #include "core/handles.h"
@@ -26,6 +27,7 @@ constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
 constexpr const char* VX_VERSION = VX_VERSION_STRING;  // from the build
+constexpr int VX_MAX_FONT_FAMILY = 128;  // bytes of a font family name, with its end
 
 // An argument value that leaves a setting unchanged.
 constexpr int KEEP_VALUE = -42;
@@ -87,6 +89,17 @@ struct VxTextRecord {
   int x, y;            // reference point the caller gave, device
   int refx, refy;      // where the string starts after justification, device
   const char* string;  // with the text escape sequences still in it
+};
+
+// The size of a string as the stream draws it, in millimetres in the
+// string's own frame: its length along the text direction (what
+// justification moves it by), and how far its ink reaches above and below
+// the line through its reference point (above is the highest ink, below the
+// depth of the lowest; 0 and 0 for text that draws nothing).
+struct VxTextExtent {
+  float length;
+  float above;
+  float below;
 };
 
 // One device: its menu entry and its eight operations.
@@ -158,6 +171,8 @@ struct VxStream {
   int drv_window_info;
   int drv_text;
   int drv_xor;
+  int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
+                         // the stream has a font family
 
   char device_name[80];  // requested or chosen device keyword
   VxFile output_file;    // open output file: owned when the library opened it
@@ -181,6 +196,10 @@ struct VxStream {
   int page_xlen, page_ylen;
   int page_xoff, page_yoff;
   int page_set;
+  // The figure a file device draws (core/figure.h): its size in points, 0
+  // for the device's own page (a width alone: fig_height 0), and -tight.
+  float fig_width, fig_height;
+  int fig_tight;  // the page is cropped to the ink and a margin
 
   int* abort_flag;       // vxabort stores 1 here when set
   char* abort_message;   // vxabort writes its message here when set
@@ -232,6 +251,12 @@ struct VxStream {
   int dash_last_x = VX_UNDEFINED_POINT, dash_last_y = VX_UNDEFINED_POINT;
 
   char text_escape;  // 0 reads as '#'
+  // The outline font family of text ("sans", "serif", a fontconfig name);
+  // empty: the stroke fonts (vxsfontfam's "stroke"). Drivers without outline text stroke it anyway.
+  char font_family[VX_MAX_FONT_FAMILY];
+  // The strokes of an outline text go to the plot buffer only (the driver
+  // drew the text): set while they are made.
+  int buffer_only;
 
   // Sizes, millimetres.
   float chr_def, chr_ht;
@@ -252,6 +277,9 @@ struct VxStream {
   int phy_ymin, phy_ymax, phy_ylen;
   int um_x, um_y;    // micrometres per device unit
   float xpmm, ypmm;  // device units per millimetre
+  int size_scale;    // the device's scale of the default sizes (a dense screen's 2 or 3):
+                     // they are those of a page that many times its size; set by the
+                     // device's init, 1 otherwise
 
   // 3-D window.
   float basex, basey;
@@ -294,6 +322,7 @@ struct VxStream {
   int font;
   void* widget;  // the plotting widget owning the stream; not owned
   unsigned serial;  // this life of the record, told from any later one in its slot
+  std::thread::id thread;  // the thread that last started the stream (vxinit)
 };
 
 // ---- The stream table ----
@@ -327,6 +356,11 @@ void vxcpstrm(int source, int flags);
 void vxinit();
 void vxend1();
 void vxend();
+// Ends every started stream of a file device, so that its files are
+// complete (page ended, trailer or close record written, the file in its
+// name's place); when this_thread_only, only those the calling thread
+// started. Other streams are left as they are. For a program's exit.
+void vxP_finish_file_streams(bool this_thread_only);
 
 void vxglevel(int* level);
 void vxsdev(const char* devnam);
@@ -334,6 +368,11 @@ void vxgdev(char* devnam);
 void vxspause(int paus);
 void vxsesc(char esc);
 void vxgesc(char* esc);
+// The outline font family of the stream's text; VX_STROKE_FONTS (or "")
+// for the stroke fonts.
+constexpr const char* VX_STROKE_FONTS = "stroke";
+void vxsfontfam(const char* family);
+void vxgfontfam(char* family);
 void vxgver(char* ver);
 void vxprec(int setp, int prec);
 void vxgprec(int* setp, int* prec);
@@ -347,10 +386,18 @@ void vxspage(float xp, float yp, int xleng, int yleng, int xoff, int yoff);
 void vxgpage(float* xp, float* yp, int* xleng, int* yleng, int* xoff, int* yoff);
 void vxwid(int width);
 
+// A driver's resolution in device units per millimetre. Before vxinit
+// (in the driver's init) it is only stored; on a started stream whose
+// device changed its shape (a window resized) the device aspect, the
+// transforms and the aspect factor follow, as vxinit computes them. Sizes
+// in millimetres stay.
+void vxP_device_resolution(float xpmm, float ypmm);
+
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
 // The stream takes the file over: its driver closes it.
 void vxP_set_output_file(FILE* file);
+void vxP_set_output_file(VxFile&& file);
 void vxP_set_compression(int compression);
 void vxP_set_abort_buffers(int* flag, char* message);
 // Releases the driver's private record of a stream (with driver_data_free

@@ -4,14 +4,96 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 // How often the owner of the bytes hears how far the parse is.
-constexpr size_t kReportEvery = size_t{16} << 20;
+constexpr size_t kReportEvery = size_t{4} << 20;
 
 bool is_blank(char c, char sep) { return (c == ' ' || c == '\t' || c == '\r') && c != sep; }
+
+// The number of line ends in [p, q), eight bytes at a time: each byte of
+// x ^ 0x0A.. is zero where a line end was, and the sum below sets the top
+// bit of exactly those bytes.
+size_t count_newlines(const char* p, const char* q) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+  size_t n = 0;
+  while (q - p >= 8 * 255) {
+    uint64_t flags = 0;
+    for (int k = 0; k < 255; k++, p += 8) {
+      uint64_t w;
+      memcpy(&w, p, 8);
+      uint64_t x = w ^ kNewlines;
+      flags += (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+    }
+    // Each byte of flags holds a count of at most 255: add them in pairs
+    // into 16-bit lanes, then the lanes.
+    constexpr uint64_t kBytes = 0x00FF00FF00FF00FFULL;
+    uint64_t lanes = (flags & kBytes) + ((flags >> 8) & kBytes);
+    n += static_cast<size_t>((lanes * 0x0001000100010001ULL) >> 48);
+  }
+  n += static_cast<size_t>(std::count(p, q, '\n'));
+  return n;
+}
+
+// Reads the decimal number at [p, end) as from_chars does. The common forms
+// (at most 19 digits making an integer up to 2^53, a power of ten up to 22)
+// are the exact product or quotient of two doubles, which rounds once and
+// so gives the nearest double; anything else goes through from_chars. Null
+// when no number starts at p.
+const char* read_decimal(const char* p, const char* end, double* v) {
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* s = p;
+  bool negative = s < end && *s == '-';
+  if (negative) s++;
+  // The digits wrap past 19 of them; the count sends such numbers to
+  // from_chars.
+  uint64_t m = 0;
+  const char* first = s;
+  while (s < end && static_cast<unsigned>(*s - '0') < 10) m = m * 10 + static_cast<uint64_t>(*s++ - '0');
+  ptrdiff_t digits = s - first;
+  ptrdiff_t fraction = 0;
+  if (s < end && *s == '.') {
+    const char* f = ++s;
+    while (s < end && static_cast<unsigned>(*s - '0') < 10) m = m * 10 + static_cast<uint64_t>(*s++ - '0');
+    fraction = s - f;
+    digits += fraction;
+  }
+  if (digits > 0 && digits <= 19 && m <= (uint64_t{1} << 53)) {
+    long exp10 = -static_cast<long>(fraction);
+    if (s < end && (*s == 'e' || *s == 'E')) {
+      const char* q = s + 1;
+      bool eneg = q < end && *q == '-';
+      if (q < end && (*q == '-' || *q == '+')) q++;
+      if (q < end && static_cast<unsigned>(*q - '0') < 10) {
+        long e = 0;
+        for (; q < end && static_cast<unsigned>(*q - '0') < 10; q++)
+          if (e < 100000) e = e * 10 + (*q - '0');
+        exp10 += eneg ? -e : e;
+        s = q;
+      }
+    }
+    if (exp10 >= -22 && exp10 <= 22) {
+      double x = static_cast<double>(m);
+      x = exp10 >= 0 ? x * kPow10[exp10] : x / kPow10[-exp10];
+      *v = negative ? -x : x;
+      return s;
+    }
+  }
+  std::from_chars_result r = std::from_chars(p, end, *v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond a double: strtod gives the infinity or the zero Tcl gives.
+    std::string text(p, r.ptr);
+    *v = strtod(text.c_str(), nullptr);
+    return r.ptr;
+  }
+  return r.ec == std::errc() ? r.ptr : nullptr;
+}
 
 }  // namespace
 
@@ -21,6 +103,11 @@ VxTextTable::VxTextTable(const char* bytes, size_t n, const VxTextOptions& optio
   if (options_.sep == ' ') options_.sep = 0;
   // A byte-order mark, as some spreadsheets write, is not part of a field.
   if (n >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+  // The fast path reads numbers up to the first character that is not one;
+  // a separator or comment character a number may hold needs the general
+  // path.
+  auto in_numbers = [](char c) { return c && strchr("0123456789+-.eEnNaAiIfFtTyY()_x", c); };
+  fast_ = !in_numbers(options_.sep) && !in_numbers(options_.comment);
 }
 
 std::string VxTextTable::text(const Field& f) {
@@ -51,14 +138,7 @@ bool VxTextTable::number(const Field& f, double* v) const {
     digits++;
     if (digits < e && *digits == '-') return false;
   }
-  std::from_chars_result r = std::from_chars(digits, e, *v);
-  if (r.ptr == e && r.ec == std::errc()) return true;
-  if (r.ptr == e && r.ec == std::errc::result_out_of_range) {
-    // Beyond a double: strtod gives the infinity or the zero Tcl gives.
-    std::string s(digits, e);
-    *v = strtod(s.c_str(), nullptr);
-    return true;
-  }
+  if (read_decimal(digits, e, v) == e) return true;
   return options_.number && options_.number(options_.number_ctx, b, static_cast<size_t>(e - b), v);
 }
 
@@ -191,7 +271,63 @@ bool VxTextTable::start(VxTextError* err) {
 }
 
 size_t VxTextTable::row_bound() const {
-  return static_cast<size_t>(std::count(data_, end_, '\n')) + 1;
+  // Counted a window at a time, so that the owner can let go of the bytes
+  // counted before the parse comes back for them.
+  size_t lines = 1;
+  for (const char* p = data_; p < end_;) {
+    const char* q = static_cast<size_t>(end_ - p) > kReportEvery ? p + kReportEvery : end_;
+    lines += count_newlines(p, q);
+    p = q;
+    if (options_.passed) options_.passed(options_.passed_ctx, static_cast<size_t>(p - begin_));
+  }
+  return lines;
+}
+
+// Reads one line of plain numbers and separators straight into the sinks,
+// as the general path would read it: each field a number from_chars reads
+// whole, no quotes, comments or empty fields, exactly columns() fields.
+// Returns false, having consumed nothing, for any other line.
+bool VxTextTable::fast_line(const VxTextColumn* sinks, size_t row) {
+  const char sep = options_.sep;
+  const char* p = p_;
+  const char* const end = end_;
+  const size_t columns = static_cast<size_t>(columns_);
+  for (size_t c = 0; c < columns; c++) {
+    while (p < end && (*p == ' ' || (*p == '\t' && sep != '\t'))) p++;
+    if (p < end && *p == '+') {
+      p++;
+      if (p < end && *p == '-') return false;
+    }
+    double v;
+    const char* number_end = read_decimal(p, end, &v);
+    if (!number_end || number_end == p) return false;
+    p = number_end;
+    while (p < end && (*p == ' ' || *p == '\r' || (*p == '\t' && sep != '\t'))) p++;
+    bool last = c + 1 == columns;
+    if (last) {
+      if (p < end && *p != '\n') return false;
+    } else if (sep) {
+      if (p >= end || *p != sep) return false;
+      p++;
+    } else if (p >= end || *p == '\n' || number_end == p) {
+      // Blank-separated fields need a blank between them.
+      return false;
+    }
+    if (sinks[c].data) {
+      if (sinks[c].type == VxNumType::kFloat64)
+        static_cast<double*>(sinks[c].data)[row * sinks[c].stride] = v;
+      else if (vxP_num_store(sinks[c].data, sinks[c].type, row * sinks[c].stride, v) !=
+               VxNumFault::kNone)
+        return false;
+    }
+  }
+  line_ = next_number_;
+  if (p < end) {
+    p++;
+    next_number_++;
+  }
+  p_ = p;
+  return true;
 }
 
 bool VxTextTable::read(const VxTextColumn* sinks, size_t* rows, VxTextError* err) {
@@ -210,7 +346,13 @@ bool VxTextTable::read(const VxTextColumn* sinks, size_t* rows, VxTextError* err
     *rows = row;
     return false;
   };
-  while (row < bound && next_line(&bad)) {
+  while (row < bound) {
+    if (fast_ && fast_line(sinks, row)) {
+      row++;
+      report(static_cast<size_t>(p_ - begin_));
+      continue;
+    }
+    if (!next_line(&bad)) break;
     if (fields_.size() > columns)
       return fail(-1, "", "has " + std::to_string(fields_.size()) + " fields, the table " +
                               std::to_string(columns));

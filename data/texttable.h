@@ -80,6 +80,7 @@ class VxTextTable {
   // Splits the next line that holds a field; false at the end of the bytes
   // or at an unclosed quote (*bad set).
   bool next_line(bool* bad);
+  bool fast_line(const VxTextColumn* sinks, size_t row);
   bool number(const Field& f, double* v) const;
   static std::string text(const Field& f);
   void report(size_t offset);
@@ -96,6 +97,7 @@ class VxTextTable {
   const char* data_ = nullptr;  // first data line
   size_t data_line_ = 1;
   size_t reported_ = 0;
+  bool fast_ = true;  // lines of plain numbers may take the fast path
 };
 
 #endif  // VX_DATA_TEXTTABLE_H

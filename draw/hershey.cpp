@@ -10,7 +10,9 @@
 #include <memory>
 #include <new>
 
+#include "core/clip.h"
 #include "core/coords.h"
+#include "core/driver.h"
 #include "core/libsearch.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
@@ -270,6 +272,60 @@ class SolidLines {
 
 }  // namespace
 
+namespace {
+
+// A filled marker of the fonts (the filled circle, square, triangles,
+// diamond, star): a closed outline first, then at least three strokes of
+// two points each, all level or all upright, that hatch it. The outline's
+// pairs are counted into *outline (the end marker not included).
+bool is_filled_glyph(const signed char* glyph, int* outline) {
+  const signed char* pair = glyph + 4;
+  const signed char* first = pair;
+  int n = 0;
+  for (; !is_end(pair) && !is_pen_up(pair); pair += 2) n++;
+  if (n < 4 || n > STROKE_POINTS || first[0] != pair[-2] || first[1] != pair[-1]) return false;
+  int hatches = 0, level = 0;
+  while (!is_end(pair)) {
+    pair += 2;  // the pen up
+    const signed char* a = pair;
+    int points = 0;
+    for (; !is_end(pair) && !is_pen_up(pair); pair += 2) points++;
+    if (points != 2) return false;
+    level += a[1] == a[3];
+    if (a[1] != a[3] && a[0] != a[2]) return false;
+    hatches++;
+  }
+  *outline = n;
+  return hatches >= 3 && (level == 0 || level == hatches);
+}
+
+void fill_clipped(short* x, short* y, int n) { vxP_driver_fill(x, y, n); }
+
+// Fills the outline solid in the pen's colour, whatever the fill pattern,
+// and strokes it, so that its edge lies where the hatched glyph's does. The
+// pattern change is announced, so that the plot buffer and metafiles fill
+// the same way.
+void fill_outline(const int* x, const int* y, int n) {
+  int saved = vxsc->patt;
+  if (saved != 0) {
+    vxsc->patt = 0;
+    vxP_driver_state(STATE_FILL_PATTERN);
+  }
+  vxP_clip_polygon(x, y, n, vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax,
+                   fill_clipped);
+  if (saved != 0) {
+    vxsc->patt = saved;
+    vxP_driver_state(STATE_FILL_PATTERN);
+  }
+  vxP_moveto_phys(x[0], y[0]);
+  vxP_polyline_phys(x, y, n);
+}
+
+}  // namespace
+
+// Every symbol of the library is drawn here. A filled marker is a filled
+// polygon on a device that fills polygons: its hatch of lines a pen's
+// width apart shows as stripes at any resolution finer than the window's.
 void vxP_hershey_symbol(int h, int x, int y) {
   float scale = vxsc->sym_ht * 0.05f;
   float xs = scale * vxsc->xpmm;
@@ -280,10 +336,18 @@ void vxP_hershey_symbol(int h, int x, int y) {
     return;
   }
   SolidLines solid;
-  stroke_glyph(glyph, [&](int cx, int cy, int* px, int* py) {
+  auto map = [&](int cx, int cy, int* px, int* py) {
     *px = x + vxP_round(cx * xs);
     *py = y + vxP_round(cy * ys);
-  });
+  };
+  int outline = 0;
+  if (vxsc->drv_solid_fill && is_filled_glyph(glyph, &outline)) {
+    const signed char* pair = glyph + 4;
+    for (int i = 0; i < outline; i++, pair += 2) map(pair[0], pair[1], &stroke_x[i], &stroke_y[i]);
+    fill_outline(stroke_x, stroke_y, outline);
+  } else {
+    stroke_glyph(glyph, map);
+  }
   vxP_moveto_phys(x, y);
 }
 

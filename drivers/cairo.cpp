@@ -5,11 +5,19 @@
 // 128 units per millimetre, drawn onto a US letter page as psc draws it:
 // 720 x 540 points, 32 points in from the left and top edges of a landscape
 // page, or, with the portrait option, turned a quarter turn onto a portrait
-// page exactly where psc puts it. Pen widths, caps, joins and the background
-// fill follow psc too, so that one script gives the same picture on all of
-// them. Polylines reach cairo reduced: on pdf and svg to the points that can
-// make a difference at the device resolution (core/polyreduce.h, unit 1),
-// on png in the image's own pixels (core/rasterline.h).
+// page exactly where psc puts it. A stream with a figure size (-size,
+// core/figure.h) gets a page of exactly that size instead, the same extent
+// spread over it and its resolution set so that a millimetre is one on the
+// page. With -tight each page keeps the box of its ink and becomes that box
+// and a margin: pdf draws the page into a recording first and then onto a
+// page of that size, svg rewrites the size of the page it drew, png writes
+// those pixels. Pen widths, caps, joins and the
+// background fill follow psc, so that one script gives the same picture on
+// all of them. Polylines reach cairo reduced: on pdf and svg to the points
+// that can make a difference at the device resolution (core/polyreduce.h,
+// unit 1), on png in the image's own pixels (core/rasterline.h). Text is
+// drawn in outline fonts when the stream has a font family
+// (drivers/outline.h), else with the stroke fonts.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -23,17 +31,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/polyreduce.h"
 #include "core/rasterline.h"
 #include "core/rounding.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "drivers/devices.h"
+#include "drivers/outline.h"
 
 // ---- Geometry and constants ----
 
@@ -48,10 +61,6 @@ static constexpr double CR_POINTS_PER_UNIT = 720.0 / (CR_XMAX + 1);
 static constexpr double CR_MARGIN = 32.0;  // points from the left and top
 static constexpr double CR_PAGE_LONG = 792.0;
 static constexpr double CR_PAGE_SHORT = 612.0;
-// psc's pen: widths in its units of 0.2 point, 0 meaning 3, at most 30.
-static constexpr double CR_POINTS_PER_WIDTH = 0.2;
-static constexpr int CR_DEFAULT_WIDTH = 3;
-static constexpr int CR_MAX_WIDTH = 30;
 static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of a fill
 // A segment of length 0 is a dot: psc's arc of half a unit, stroked.
 static constexpr double CR_DOT_RADIUS = 0.1;
@@ -68,7 +77,16 @@ struct CairoDevice {
   const char* label;     // "pdf", "svg", "png": the first word of messages
   VxStream* pls;         // the stream the device writes for
   cairo_surface_t* surface;  // pdf: the document; svg, png: the current page
-  cairo_t* cr;               // drawing context on surface
+  cairo_surface_t* record;   // pdf with -tight: the page as drawn, before it is cropped
+  // pdf with -tight: the recordings of the pages done, which the document
+  // reads only when it is finished.
+  std::vector<cairo_surface_t*> done_records;
+  cairo_t* cr;               // drawing context on record, else on surface
+  int tight;                 // pages are cropped to their ink
+  int inked;                 // -tight: the page has ink, in ink_box
+  double ink_box[4];         // x0, y0, x1, y1 of the ink, surface units
+  std::string svg_page;      // svg: the page's document until it is finished
+  std::string svg_notes;     // svg: the notes that keep the strings of its outline text
   double page_w, page_h;     // page size in surface units
   double scale;              // surface units per point: 1, or png's mean dpi / 72
   // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
@@ -87,15 +105,23 @@ struct CairoDevice {
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
 
-// The driver options of a png stream. Resolution of its pages: the "dpi"
-// driver option, else the stream's resolution (vxsetopt dpi), else
-// CR_DEFAULT_DPI.
+// The driver options of a stream: the figure's, which every file device
+// takes, and the resolution of png's pages: the "dpi" driver option, else
+// the stream's resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
 struct PngOptions {
-  float dpi;  // 0: not given
+  float dpi = 0;  // 0: not given
+};
+struct CairoOptions {
+  VxFigureOptions figure;
+  PngOptions png;
 };
 
-static const VxDriverOption png_options[] = {
-    {"dpi", DRVOPT_FLOAT, offsetof(PngOptions, dpi), "Resolution in dots per inch (dpi=100)"},
+// The three devices take the same options; the resolution sizes the
+// pixels of -geometry on pdf and svg too.
+static const VxDriverOption cairo_options[] = {
+    {"dpi", DRVOPT_FLOAT, offsetof(CairoOptions, png) + offsetof(PngOptions, dpi),
+     "Resolution in dots per inch (dpi=100)"},
+    VX_FIGURE_DRIVER_OPTIONS(CairoOptions, figure),
     {nullptr, 0, 0, nullptr},
 };
 
@@ -145,15 +171,10 @@ static void png_write_data(png_structp png, png_bytep data, png_size_t length) {
 static void png_flush_data(png_structp) {}
 static void png_quiet(png_structp, png_const_charp) {}
 
-// Returns false when libpng gave up; a failed write is reported already.
-// No object with a destructor lives in this frame: libpng leaves it by
-// longjmp on errors.
-static bool write_png(CairoDevice* dev) {
-  cairo_surface_t* s = dev->surface;
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
+// Encodes h rows of w pixels, stride bytes apart from data. Returns false
+// when libpng gave up; a failed write is reported already. No object with a
+// destructor lives in this frame: libpng leaves it by longjmp on errors.
+static bool write_png_rows(CairoDevice* dev, const unsigned char* data, int stride, int w, int h) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -180,10 +201,26 @@ static bool write_png(CairoDevice* dev) {
   } else {
     png_set_filler(png, 0, PNG_FILLER_BEFORE);
   }
-  for (int y = 0; y < h; y++) png_write_row(png, data + static_cast<size_t>(y) * stride);
+  for (int y = 0; y < h; y++) png_write_row(png, const_cast<png_bytep>(data + static_cast<size_t>(y) * stride));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// Writes the pixels x0 .. x0 + w - 1 by y0 .. y0 + h - 1 of the page, or
+// the whole page when w is 0.
+static bool write_png(CairoDevice* dev, int x0 = 0, int y0 = 0, int w = 0, int h = 0) {
+  cairo_surface_t* s = dev->surface;
+  cairo_surface_flush(s);
+  if (w <= 0 || h <= 0) {
+    x0 = y0 = 0;
+    w = cairo_image_surface_get_width(s);
+    h = cairo_image_surface_get_height(s);
+  }
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data =
+      cairo_image_surface_get_data(s) + static_cast<size_t>(y0) * stride + 4 * x0;
+  return write_png_rows(dev, data, stride, w, h);
 }
 
 static void check_status(CairoDevice* dev) {
@@ -205,11 +242,20 @@ static void flush_file(CairoDevice* dev) {
   if (fflush(file) != 0) write_failed(dev, errno);
 }
 
-static void destroy_surface(CairoDevice* dev) {
+// The page's drawing context and recording.
+static void destroy_page_context(CairoDevice* dev) {
   if (dev->cr) cairo_destroy(dev->cr);
-  if (dev->surface) cairo_surface_destroy(dev->surface);
+  if (dev->record) cairo_surface_destroy(dev->record);
   dev->cr = nullptr;
+  dev->record = nullptr;
+}
+
+static void destroy_surface(CairoDevice* dev) {
+  destroy_page_context(dev);
+  if (dev->surface) cairo_surface_destroy(dev->surface);
   dev->surface = nullptr;
+  for (cairo_surface_t* r : dev->done_records) cairo_surface_destroy(r);
+  dev->done_records.clear();
 }
 
 // ---- Paths ----
@@ -274,10 +320,33 @@ static void end_line(CairoDevice* dev) {
   dev->line_started = 0;
 }
 
+// With -tight, the ink the path in cr would leave when stroked or filled
+// widens the page's ink box.
+static void add_ink(CairoDevice* dev, bool fill) {
+  if (!dev->tight) return;
+  double x0, y0, x1, y1;
+  if (fill)
+    cairo_fill_extents(dev->cr, &x0, &y0, &x1, &y1);
+  else
+    cairo_stroke_extents(dev->cr, &x0, &y0, &x1, &y1);
+  if (!(x1 > x0 || y1 > y0)) return;
+  double* b = dev->ink_box;
+  if (!dev->inked) {
+    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
+    dev->inked = 1;
+    return;
+  }
+  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
+  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+}
+
 // Strokes what the path holds.
 static void stroke(CairoDevice* dev) {
   end_line(dev);
-  if (dev->path_points > 0 && dev->cr) cairo_stroke(dev->cr);
+  if (dev->path_points > 0 && dev->cr) {
+    add_ink(dev, false);
+    cairo_stroke(dev->cr);
+  }
   dev->path_points = 0;
 }
 
@@ -294,8 +363,7 @@ static void take_colour(CairoDevice* dev, const VxColour& c) {
 }
 
 static void take_width(CairoDevice* dev, int width) {
-  int w = width < 1 ? CR_DEFAULT_WIDTH : width > CR_MAX_WIDTH ? CR_MAX_WIDTH : width;
-  dev->pen_width = w * CR_POINTS_PER_WIDTH * dev->scale;
+  dev->pen_width = vxP_pen_points(width) * dev->scale;
 }
 
 // ---- Pages ----
@@ -321,18 +389,55 @@ static void next_file(VxStream* pls, CairoDevice* dev) {
   pls->family_advance = 1;
 }
 
+// The surface of a png page of w x h pixels.
+static void create_page_target(CairoDevice* dev, double w, double h) {
+  if (dev->kind == KIND_PNG) {
+    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(w),
+                                              vxP_round_half_away(h));
+  }
+}
+
+static cairo_status_t write_svg_page(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<CairoDevice*>(closure)->svg_page.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// What the page is drawn on: its own surface; with -tight for pdf a
+// recording, which close_page draws onto a page of its ink's size. An svg
+// page is a document kept in memory until it is finished, when its size is
+// rewritten for -tight and the notes of its outline text go in. (Drawn onto
+// an svg page, a recording stays in memory: cairo 1.16 keeps it; a
+// recording with bounds drawn onto a pdf page is let go.)
 static bool create_page_surface(CairoDevice* dev) {
-  if (dev->kind == KIND_SVG) {
-    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, dev->page_w, dev->page_h);
+  dev->inked = 0;
+  if (dev->tight && dev->kind == KIND_PDF) {
+    cairo_rectangle_t page = {0, 0, dev->page_w, dev->page_h};
+    dev->record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
+    dev->cr = cairo_create(dev->record);
+  } else if (dev->kind == KIND_SVG) {
+    dev->svg_page.clear();
+    dev->svg_notes.clear();
+    dev->surface = cairo_svg_surface_create_for_stream(write_svg_page, dev, dev->page_w, dev->page_h);
     cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
     cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
-  } else if (dev->kind == KIND_PNG) {
-    dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(dev->page_w),
-                                              vxP_round_half_away(dev->page_h));
+    dev->cr = cairo_create(dev->surface);
+  } else {
+    if (dev->kind != KIND_PDF) create_page_target(dev, dev->page_w, dev->page_h);
+    dev->cr = cairo_create(dev->surface);
   }
-  dev->cr = cairo_create(dev->surface);
   check_status(dev);
   return !dev->write_failed;
+}
+
+// The page's background: map 0 entry 0 over the whole page; white on png
+// where the stream has no map yet (svg and pdf pages are white to begin with).
+static void paint_background(CairoDevice* dev, cairo_t* cr) {
+  VxStream* pls = dev->pls;
+  VxColour bg = pls->cmap0 && pls->ncol0 > 0 ? pls->cmap0[0] : VxColour{255, 255, 255, nullptr};
+  if (dev->kind == KIND_PNG || bg.r != 255 || bg.g != 255 || bg.b != 255) {
+    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_paint(cr);
+  }
 }
 
 // The page begins at its first drawing, so that a page begun and never
@@ -354,13 +459,8 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 1.0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  // The background: map 0 entry 0 over the whole page; white on png where
-  // the stream has no map yet (svg and pdf pages are white to begin with).
-  VxColour bg = pls->cmap0 && pls->ncol0 > 0 ? pls->cmap0[0] : VxColour{255, 255, 255, nullptr};
-  if (dev->kind == KIND_PNG || bg.r != 255 || bg.g != 255 || bg.b != 255) {
-    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-    cairo_paint(cr);
-  }
+  // A recorded page gets its background once it is cropped.
+  if (!dev->record) paint_background(dev, cr);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
   set_pen(dev);
@@ -369,26 +469,119 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
 
 static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
 
+// The box of the page's ink and the margin, in surface units, within the
+// page; the whole page when nothing was drawn. png's box is whole pixels.
+static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double* h) {
+  if (!dev->inked) {
+    *x = *y = 0;
+    *w = dev->page_w;
+    *h = dev->page_h;
+    return;
+  }
+  double m = VX_TIGHT_MARGIN * dev->scale;
+  double x0 = std::fmax(dev->ink_box[0] - m, 0.0), y0 = std::fmax(dev->ink_box[1] - m, 0.0);
+  double x1 = std::fmin(dev->ink_box[2] + m, dev->page_w);
+  double y1 = std::fmin(dev->ink_box[3] + m, dev->page_h);
+  if (dev->kind == KIND_PNG) {
+    x0 = std::floor(x0), y0 = std::floor(y0);
+    x1 = std::ceil(x1), y1 = std::ceil(y1);
+  }
+  *x = x0;
+  *y = y0;
+  *w = std::fmax(x1 - x0, 1.0);
+  *h = std::fmax(y1 - y0, 1.0);
+}
+
+// Sets one attribute of the first tag of an svg document.
+static void set_svg_attribute(std::string* doc, const char* name, const std::string& value) {
+  size_t tag = doc->find("<svg"), end = doc->find('>', tag);
+  if (tag == std::string::npos || end == std::string::npos) return;
+  std::string key = std::string(" ") + name + "=\"";
+  size_t at = doc->find(key, tag);
+  if (at == std::string::npos || at > end) return;
+  at += key.size();
+  size_t close = doc->find('"', at);
+  if (close != std::string::npos) doc->replace(at, close - at, value);
+}
+
+// Writes the svg page kept in memory: with -tight as the document of its
+// ink's box, with the notes of its outline text before its end tag.
+static void write_svg(CairoDevice* dev) {
+  std::string& doc = dev->svg_page;
+  if (dev->tight) {
+    double x, y, w, h;
+    tight_box(dev, &x, &y, &w, &h);
+    char text[160];
+    snprintf(text, sizeof text, "%gpt", w);
+    set_svg_attribute(&doc, "width", text);
+    snprintf(text, sizeof text, "%gpt", h);
+    set_svg_attribute(&doc, "height", text);
+    snprintf(text, sizeof text, "%g %g %g %g", x, y, w, h);
+    set_svg_attribute(&doc, "viewBox", text);
+  }
+  if (!dev->svg_notes.empty()) {
+    size_t end = doc.rfind("</svg>");
+    if (end != std::string::npos) doc.insert(end, "<g>\n" + dev->svg_notes + "</g>\n");
+  }
+  write_out(dev, reinterpret_cast<const unsigned char*>(doc.data()),
+            static_cast<unsigned int>(doc.size()));
+  doc.clear();
+  dev->svg_notes.clear();
+}
+
+// Draws the recorded pdf page onto a page the size of its ink; the context
+// that drew it goes, and cr is one on the page. The recording stays until
+// the document is finished, when cairo reads it.
+static void crop_page(CairoDevice* dev) {
+  double x, y, w, h;
+  tight_box(dev, &x, &y, &w, &h);
+  cairo_pdf_surface_set_size(dev->surface, w, h);
+  cairo_t* cr = cairo_create(dev->surface);
+  paint_background(dev, cr);
+  cairo_set_source_surface(cr, dev->record, -x, -y);
+  cairo_paint(cr);
+  cairo_destroy(dev->cr);
+  dev->cr = cr;
+}
+
 // Ends the page in its file: pdf adds it to the document, svg finishes its
 // document, png encodes its image.
 static void close_page(CairoDevice* dev) {
   if (!dev->page_open) return;
   stroke(dev);
   dev->page_open = 0;
+  if (dev->tight && dev->record && !dev->write_failed) {
+    check_status(dev);
+    if (!dev->write_failed) crop_page(dev);
+  }
   if (!dev->write_failed) {
     switch (dev->kind) {
       case KIND_PDF:
         cairo_show_page(dev->cr);
         check_status(dev);
+        // A recorded page's context belongs to that page alone; its
+        // recording is kept for the document.
+        if (dev->tight) {
+          dev->done_records.push_back(dev->record);
+          dev->record = nullptr;
+          destroy_page_context(dev);
+        }
         break;
       case KIND_SVG:
         cairo_surface_finish(dev->surface);
         check_status(dev);
+        if (!dev->write_failed) write_svg(dev);
         break;
-      case KIND_PNG:
+      case KIND_PNG: {
         check_status(dev);
-        if (!dev->write_failed && !write_png(dev)) cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
+        double x = 0, y = 0, w = 0, h = 0;
+        if (dev->tight) tight_box(dev, &x, &y, &w, &h);
+        if (!dev->write_failed &&
+            !write_png(dev, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                       static_cast<int>(h)))
+          cairo_failed(dev, CAIRO_STATUS_NO_MEMORY);
         break;
+      }
     }
   }
   if (dev->kind != KIND_PDF) destroy_surface(dev);
@@ -408,7 +601,7 @@ static void vxD_eop_cairo(VxStream* pls) {
 
 // ---- Initialisation ----
 
-// Where device points land: see the top of the file.
+// Where device points land on the letter page: see the top of the file.
 static void set_geometry(CairoDevice* dev, int portrait, double xscale, double yscale) {
   const double s = CR_POINTS_PER_UNIT;
   dev->scale = (xscale + yscale) / 2;
@@ -425,10 +618,24 @@ static void set_geometry(CairoDevice* dev, int portrait, double xscale, double y
   }
 }
 
-// The png resolution in x and y; a resolution that gives an image larger
-// than the device can hold is refused and the default used.
-static void png_resolution(VxStream* pls, CairoDevice* dev, const PngOptions& options,
-                           double* xdpi, double* ydpi) {
+// A page that is the figure, w x h points: the device's extent spread over
+// it, y up, and a resolution in true millimetres.
+static void set_figure_geometry(CairoDevice* dev, double w, double h, double xscale,
+                                double yscale) {
+  const double sx = w / (CR_XMAX + 1), sy = h / (CR_YMAX + 1);
+  dev->scale = (xscale + yscale) / 2;
+  dev->page_w = w * xscale;
+  dev->page_h = h * yscale;
+  dev->ux = sx * xscale, dev->uy = 0, dev->u0 = 0;
+  dev->vx = 0, dev->vy = -sy * yscale, dev->v0 = sy * CR_YMAX * yscale;
+  vxP_set_pmm(static_cast<float>((CR_XMAX + 1) / (w / VX_POINTS_PER_MM)),
+              static_cast<float>((CR_YMAX + 1) / (h / VX_POINTS_PER_MM)));
+}
+
+// The png resolution asked for in x and y: the "dpi" driver option, else
+// the stream's resolution, else CR_DEFAULT_DPI.
+static void requested_dpi(const VxStream* pls, const PngOptions& options, double* xdpi,
+                          double* ydpi) {
   double x = CR_DEFAULT_DPI, y = CR_DEFAULT_DPI;
   if (options.dpi != 0) {
     x = y = options.dpi;
@@ -436,17 +643,49 @@ static void png_resolution(VxStream* pls, CairoDevice* dev, const PngOptions& op
     x = pls->page_xdpi;
     y = pls->page_ydpi > 0 ? pls->page_ydpi : x;
   }
-  const double inches_long = CR_PAGE_LONG / 72, inches_short = CR_PAGE_SHORT / 72;
-  double w = x * (pls->portrait ? inches_short : inches_long);
-  double h = y * (pls->portrait ? inches_long : inches_short);
-  bool usable = std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 &&
-                w <= CR_MAX_PIXELS_SIDE && h <= CR_MAX_PIXELS_SIDE && w * h <= CR_MAX_PIXELS;
-  if (!usable) {
-    vxabortf("%s: A resolution of %g x %g dpi is out of range", dev->label, x, y);
-    x = y = CR_DEFAULT_DPI;
-  }
   *xdpi = x;
   *ydpi = y;
+}
+
+// A png resolution that gives a page of w x h points more pixels than the
+// device can hold is refused and the default used.
+static void check_png_resolution(CairoDevice* dev, double w, double h, double* xdpi,
+                                 double* ydpi) {
+  double pw = *xdpi * w / 72, ph = *ydpi * h / 72;
+  bool usable = std::isfinite(pw) && std::isfinite(ph) && pw >= 1 && ph >= 1 &&
+                pw <= CR_MAX_PIXELS_SIDE && ph <= CR_MAX_PIXELS_SIDE && pw * ph <= CR_MAX_PIXELS;
+  if (usable) return;
+  vxabortf("%s: A resolution of %g x %g dpi is out of range", dev->label, *xdpi, *ydpi);
+  *xdpi = *ydpi = CR_DEFAULT_DPI;
+}
+
+// The page: the figure of the stream when it has one (its height taken
+// from the aspect asked for, or the letter page's plot area), else the
+// letter page, landscape or portrait.
+static void set_page(VxStream* pls, CairoDevice* dev, const PngOptions& options) {
+  // The resolution sizes png's pixels, and on every device the pixels of
+  // -geometry.
+  double dpi = CR_DEFAULT_DPI, ydpi_asked = CR_DEFAULT_DPI;
+  requested_dpi(pls, options, &dpi, &ydpi_asked);
+  double xdpi = 72, ydpi = 72;
+  if (dev->kind == KIND_PNG) xdpi = dpi, ydpi = ydpi_asked;
+  double aspect = pls->dev_aspect > 0 ? pls->dev_aspect : 4.0 / 3.0;
+  double w, h;
+  bool figure = vxP_figure_size(pls, aspect, dpi, &w, &h);
+  if (!figure) {
+    w = pls->portrait ? CR_PAGE_SHORT : CR_PAGE_LONG;
+    h = pls->portrait ? CR_PAGE_LONG : CR_PAGE_SHORT;
+  }
+  if (dev->kind == KIND_PNG) check_png_resolution(dev, w, h, &xdpi, &ydpi);
+  if (figure) {
+    set_figure_geometry(dev, w, h, xdpi / 72, ydpi / 72);
+    return;
+  }
+  if (pls->portrait) {
+    vxsdiori(1.0f);
+    pls->free_aspect = 1;
+  }
+  set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
 }
 
 static void release_device(void* data) {
@@ -460,10 +699,12 @@ static const char* kind_label(int kind) {
 }
 
 static void vxD_init_cairo(VxStream* pls, int kind) {
-  PngOptions png = {0.0f};
-  if (kind == KIND_PNG) vxP_parse_driver_options(pls, png_options, &png);
+  CairoOptions options;
+  vxP_parse_driver_options(pls, cairo_options, &options);
+  vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_outline_text = 1;
 
   vxP_family_init(pls);
   errno = 0;
@@ -488,14 +729,8 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
 
   vxP_set_pmm(CR_UNITS_PER_MM, CR_UNITS_PER_MM);
   vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
-  if (pls->portrait) {
-    vxsdiori(1.0f);
-    pls->free_aspect = 1;
-  }
-
-  double xdpi = 72, ydpi = 72;
-  if (kind == KIND_PNG) png_resolution(pls, dev, png, &xdpi, &ydpi);
-  set_geometry(dev, pls->portrait, xdpi / 72, ydpi / 72);
+  dev->tight = pls->fig_tight;
+  set_page(pls, dev, options.png);
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
 
@@ -505,7 +740,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
     char creator[64];
     snprintf(creator, sizeof creator, "Vurdex Version %s", VX_VERSION);
     cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_CREATOR, creator);
-    dev->cr = cairo_create(dev->surface);
+    if (!dev->tight) dev->cr = cairo_create(dev->surface);
     check_status(dev);
   }
 }
@@ -587,8 +822,10 @@ static void vxD_tidy_cairo(VxStream* pls) {
       // Standard output belongs to the process: flushed, not closed.
       if (fflush(file) != 0) write_failed(dev, errno);
       static_cast<void>(pls->output_file.release());
-    } else if (pls->output_file.close() != 0) {
-      write_failed(dev, errno);
+    } else {
+      // A picture that failed does not replace the file it was to.
+      if (dev->write_failed) pls->output_file.fail();
+      if (pls->output_file.close() != 0) write_failed(dev, errno);
     }
   }
   static_cast<void>(pls->output_file.release());
@@ -634,15 +871,60 @@ static void fill_polygon(VxStream* pls) {
   // Anti-aliased edges of two fills that meet would let the ground show
   // through as a faint seam (a shade plot is made of such fills): the
   // outline is drawn in the fill's colour as well.
+  add_ink(dev, true);
   cairo_fill_preserve(cr);
   cairo_save(cr);
   cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  add_ink(dev, false);
   cairo_stroke(cr);
   cairo_restore(cr);
 }
 
+// ---- Text ----
+
+static void draw_text(VxStream* pls, const VxTextRecord* text) {
+  if (!text || !vxP_outline_text()) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  stroke(dev);
+  VxOutlineTarget target;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
+  cairo_matrix_t to_surface;
+  cairo_matrix_init(&to_surface, dev->ux, dev->vx, dev->uy, dev->vy, dev->u0, dev->v0);
+  cairo_matrix_multiply(&target.frame, &target.frame, &to_surface);
+  target.cr = dev->cr;
+  target.pen_width = dev->pen_width;
+  target.raster = dev->kind == KIND_PNG;
+  cairo_t* cr = dev->cr;
+  cairo_save(cr);
+  vxP_outline_clip(cr, to_surface);
+  cairo_set_source_rgb(cr, dev->red, dev->green, dev->blue);
+  double box[4];
+  bool drawn = vxP_outline_draw(*text, target, dev->kind == KIND_SVG ? &dev->svg_notes : nullptr,
+                                box);
+  cairo_restore(cr);
+  if (drawn && dev->tight) {
+    // The text's box, in its frame, widens the page's ink.
+    cairo_save(cr);
+    cairo_set_matrix(cr, &target.frame);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_restore(cr);
+    add_ink(dev, true);
+    cairo_new_path(cr);
+  }
+  if (!drawn) {
+    // No outline font on the system: the stroke fonts, not recorded again.
+    int saved = pls->buffer_recording;
+    pls->buffer_recording = 0;
+    vxP_hershey_string(text->base, text->xform, text->refx, text->refy, text->string);
+    pls->buffer_recording = saved;
+  }
+}
+
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
+  if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
 }
 
 // ---- Device table rows ----

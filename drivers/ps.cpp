@@ -5,7 +5,10 @@
 // after which the placeholder bounding box at the top is overwritten with the
 // box actually drawn. The device is landscape, 3600 x 2700 units at 14.0625
 // units per millimetre, turned a quarter turn onto a portrait page at 0.2
-// point per unit.
+// point per unit. A stream with a figure size (-size, core/figure.h) gets
+// an upright device of the figure's size instead, at the same 0.2 point per
+// unit from the page's corner, and its bounding box is the figure; with
+// -tight the box is the ink and a margin.
 #include "core/driver.h"
 
 #include <algorithm>
@@ -22,8 +25,10 @@
 
 #include "core/coords.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/transform.h"
 #include "draw/markup.h"
 #include "draw/textchar.h"
@@ -39,8 +44,7 @@ static constexpr int PS_MAX_SEGMENTS = 40;     // segments in one path
 static constexpr int PS_LINE_LENGTH = 78;      // output column limit
 static constexpr int PS_POINTS_PER_UNIT_DIV = 5;  // 0.2 point per unit
 static constexpr int PS_PAGE_OFFSET = 32;         // points from the page corner
-static constexpr int PS_DEFAULT_WIDTH = 3;
-static constexpr int PS_MAX_WIDTH = 30;
+static constexpr double PS_UNITS_PER_POINT = 5.0;
 // Output is collected here and handed to the file once per operation.
 static constexpr int PS_OUT_SIZE = 8192;
 // Room kept free for the longest piece one step appends.
@@ -48,13 +52,15 @@ static constexpr int PS_OUT_SLACK = 128;
 
 // The driver options of one stream.
 struct PsOptions {
-  int text;   // 0: stroke fonts; 1, 2: PostScript fonts
-  int color;  // colour output; starts as the device's own default
+  int text = 0;   // 0: stroke fonts; 1, 2: PostScript fonts
+  int color = 0;  // colour output; starts as the device's own default
+  VxFigureOptions figure;
 };
 
 static const VxDriverOption ps_options[] = {
     {"text", DRVOPT_INT, offsetof(PsOptions, text), "Use Postscript text (text=0|1|2)"},
     {"color", DRVOPT_INT, offsetof(PsOptions, color), "Use color (color=0|1)"},
+    VX_FIGURE_DRIVER_OPTIONS(PsOptions, figure),
     {nullptr, 0, 0, nullptr},
 };
 
@@ -63,8 +69,13 @@ struct PsDriverState {
   int last_x, last_y;  // end of the last segment, page units; PS_UNDEFINED
   int dev_xmin, dev_xmax, dev_xlen;
   int dev_ymin, dev_ymax, dev_ylen;
+  int turned;        // 1: the landscape device turned onto the page; 0: upright
+  int offset;        // points from the page's corner to the drawing
+  double fig_w, fig_h;  // the figure in points; 0: the letter page
+  int tight;         // the bounding box is the ink and a margin
   int bbox_xmin, bbox_ymin, bbox_xmax, bbox_ymax;  // page units
   int ink_width;     // widest pen of the stroked lines, page units
+  int pen_width;     // the pen's width as last written, page units
   int path_segments;
   long doc_start;    // file offset where this document begins; -1 = can't seek
   int write_failed;  // a write to the file failed; reported once
@@ -149,10 +160,16 @@ static void add_bytes(VxStream* pls, int n) {
 
 // ---- Page geometry ----
 
-// Device (x, y) onto the page: the quarter turn (2699 - y, x).
-static inline void rotate_onto_page(int x, int y, int* px, int* py) {
-  *px = PS_YMAX - y;
-  *py = x;
+// Device (x, y) onto the page: the quarter turn (2699 - y, x), or as it
+// is on an upright figure.
+static inline void rotate_onto_page(const PsDriverState* st, int x, int y, int* px, int* py) {
+  if (st->turned) {
+    *px = PS_YMAX - y;
+    *py = x;
+  } else {
+    *px = x;
+    *py = y;
+  }
 }
 
 static inline void widen_bbox(PsDriverState* st, int x, int y) {
@@ -162,9 +179,10 @@ static inline void widen_bbox(PsDriverState* st, int x, int y) {
   if (y > st->bbox_ymax) st->bbox_ymax = y;
 }
 
+// The pen width in page units (core/figure.h): width 0 and 1 are 3 units,
+// 0.6 point.
 static int clamped_width(const VxStream* pls) {
-  if (pls->width < 1) return PS_DEFAULT_WIDTH;
-  return pls->width > PS_MAX_WIDTH ? PS_MAX_WIDTH : pls->width;
+  return static_cast<int>(std::lround(vxP_pen_points(pls->width) * PS_UNITS_PER_POINT));
 }
 
 // ---- Header and prolog ----
@@ -277,24 +295,41 @@ static const char ps_prolog_end[] =
     "@SetPlot\n"
     "\n";
 
+// The bounding box of a figure is known from the start; the rest get a
+// placeholder that the trailer writes over.
+static bool box_at_start(const PsDriverState* st) { return st->fig_w > 0 && !st->tight; }
+
 static void write_header(VxStream* pls, PsDriverState* st) {
   char date[64];
   creation_date(date, sizeof date);
   put_str(pls, st, "%!PS-Adobe-2.0 EPSF-2.0\n");
-  put_str(pls, st, "%%BoundingBox:         \n");
-  put_str(pls, st, "%%%%%%%%%%%%%%%%%%%%%%%%%%%\n");
+  if (box_at_start(st)) {
+    put_fmt(pls, st, "%%%%BoundingBox: 0 0 %d %d\n", static_cast<int>(std::ceil(st->fig_w)),
+            static_cast<int>(std::ceil(st->fig_h)));
+    put_fmt(pls, st, "%%%%HiResBoundingBox: 0 0 %.3f %.3f\n", st->fig_w, st->fig_h);
+  } else {
+    put_str(pls, st, "%%BoundingBox:         \n");
+    put_str(pls, st, "%%%%%%%%%%%%%%%%%%%%%%%%%%%\n");
+  }
   put_str(pls, st, "%%Title: Vurdex Graph\n");
   put_fmt(pls, st, "%%%%Creator: Vurdex Version %s\n", VX_VERSION);
   put_fmt(pls, st, "%%%%CreationDate: %s\n", date);
   put_str(pls, st, "%%Pages: (atend)\n");
   put_str(pls, st, "%%EndComments\n");
   put_str(pls, st, ps_prolog_start);
-  put_fmt(pls, st, "/lw %d def\n", clamped_width(pls));
-  // The B procedure: a closed rectangle 160 units beyond the drawable area.
-  const int lo = -160, hx = PS_YMAX + 160, hy = PS_XMAX + 160;
+  st->pen_width = clamped_width(pls);
+  put_fmt(pls, st, "/lw %d def\n", st->pen_width);
+  // The B procedure: a closed rectangle 160 units beyond the drawable area,
+  // reaching the page's corner; on a figure, the figure.
+  int lo = -160, hx = PS_YMAX + 160, hy = PS_XMAX + 160;
+  if (!st->turned) {
+    lo = 0;
+    hx = static_cast<int>(std::ceil(st->fig_w * PS_UNITS_PER_POINT));
+    hy = static_cast<int>(std::ceil(st->fig_h * PS_UNITS_PER_POINT));
+  }
   char text[sizeof ps_prolog_end + 64];
   snprintf(text, sizeof text, ps_prolog_end, PS_XMAX + 1, PS_YMAX + 1, lo, lo, lo, hy, hx, hy,
-           hx, lo, lo, lo, 1, 720, 540, PS_PAGE_OFFSET, PS_PAGE_OFFSET);
+           hx, lo, lo, lo, 1, 720, 540, st->offset, st->offset);
   put_str(pls, st, text);
 }
 
@@ -320,20 +355,36 @@ static void init_common(VxStream* pls, const PsOptions& options) {
   // opened); output that can't seek gets no rewritten bounding box.
   st->doc_start = ftell(pls->output_file);
 
-  vxP_set_pmm(PS_UNITS_PER_MM, PS_UNITS_PER_MM);
-  st->bbox_xmin = PS_YMAX + 1;
-  st->bbox_ymin = PS_XMAX + 1;
+  st->tight = pls->fig_tight;
+  double aspect = pls->dev_aspect > 0 ? pls->dev_aspect : 4.0 / 3.0;
+  double fw, fh;
+  if (vxP_figure_size(pls, aspect, pls->page_xdpi > 0 ? pls->page_xdpi : 100.0, &fw, &fh)) {
+    // An upright figure of fw x fh points, in true millimetres.
+    st->fig_w = fw;
+    st->fig_h = fh;
+    st->dev_xmax = static_cast<int>(std::lround(fw * PS_UNITS_PER_POINT)) - 1;
+    st->dev_ymax = static_cast<int>(std::lround(fh * PS_UNITS_PER_POINT)) - 1;
+    vxP_set_pmm(static_cast<float>(PS_UNITS_PER_POINT * VX_POINTS_PER_MM),
+                static_cast<float>(PS_UNITS_PER_POINT * VX_POINTS_PER_MM));
+  } else {
+    st->turned = 1;
+    st->offset = PS_PAGE_OFFSET;
+    st->dev_xmax = PS_XMAX;
+    st->dev_ymax = PS_YMAX;
+    vxP_set_pmm(PS_UNITS_PER_MM, PS_UNITS_PER_MM);
+  }
+  // The page's box, empty: the first point drawn sets it.
+  st->bbox_xmin = (st->turned ? st->dev_ymax : st->dev_xmax) + 1;
+  st->bbox_ymin = (st->turned ? st->dev_xmax : st->dev_ymax) + 1;
   st->bbox_xmax = 0;
   st->bbox_ymax = 0;
   st->dev_xmin = 0;
-  st->dev_xmax = PS_XMAX;
-  st->dev_xlen = PS_XMAX;
+  st->dev_xlen = st->dev_xmax;
   st->dev_ymin = 0;
-  st->dev_ymax = PS_YMAX;
-  st->dev_ylen = PS_YMAX;
-  vxP_setphy(0, PS_XMAX, 0, PS_YMAX);
+  st->dev_ylen = st->dev_ymax;
+  vxP_setphy(0, st->dev_xmax, 0, st->dev_ymax);
 
-  if (pls->portrait) {
+  if (pls->portrait && st->turned) {
     vxsdiori(1.0f);
     pls->free_aspect = 1;
   }
@@ -344,9 +395,11 @@ static void init_common(VxStream* pls, const PsOptions& options) {
 
 // Options first: "color" starts from the device's own default.
 static void init_device(VxStream* pls, int colour) {
-  PsOptions options = {0, colour};
+  PsOptions options;
+  options.color = colour;
   pls->colour_output = colour;
   vxP_parse_driver_options(pls, ps_options, &options);
+  vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = options.color;
   init_common(pls, options);
 }
@@ -402,7 +455,7 @@ static inline void segment(VxStream* pls, PsDriverState* st, int x1, int y1, int
     pls->line_position += 24;
   }
   widen_bbox(st, x2, y2);
-  st->ink_width = std::max(st->ink_width, clamped_width(pls));
+  st->ink_width = std::max(st->ink_width, st->pen_width);
   add_bytes(pls, st->out_len - start + 1);
   st->last_x = x2;
   st->last_y = y2;
@@ -411,8 +464,8 @@ static inline void segment(VxStream* pls, PsDriverState* st, int x1, int y1, int
 static void vxD_line_ps(VxStream* pls, short x1, short y1, short x2, short y2) {
   PsDriverState* st = state_of(pls);
   int px1, py1, px2, py2;
-  rotate_onto_page(x1, y1, &px1, &py1);
-  rotate_onto_page(x2, y2, &px2, &py2);
+  rotate_onto_page(st, x1, y1, &px1, &py1);
+  rotate_onto_page(st, x2, y2, &px2, &py2);
   segment(pls, st, px1, py1, px2, py2);
   flush_out(pls, st);
 }
@@ -421,10 +474,10 @@ static void vxD_polyline_ps(VxStream* pls, short* x, short* y, int n) {
   PsDriverState* st = state_of(pls);
   if (n < 2) return;
   int px, py;
-  rotate_onto_page(x[0], y[0], &px, &py);
+  rotate_onto_page(st, x[0], y[0], &px, &py);
   for (int i = 1; i < n; i++) {
     int qx, qy;
-    rotate_onto_page(x[i], y[i], &qx, &qy);
+    rotate_onto_page(st, x[i], y[i], &qx, &qy);
     segment(pls, st, px, py, qx, qy);
     px = qx;
     py = qy;
@@ -473,12 +526,18 @@ static void vxD_tidy_ps(VxStream* pls) {
   if (!st || !file) return;
   put_str(pls, st, "\n%%Trailer\n");
   // The box encloses the ink: a line's stroke reaches half the pen width
-  // beyond its path, rounded up to a whole point (page units are a fifth).
+  // beyond its path, rounded up to a whole point (page units are a fifth);
+  // a tight box keeps a margin around it as well.
   int ink = (st->ink_width + 2 * PS_POINTS_PER_UNIT_DIV - 1) / (2 * PS_POINTS_PER_UNIT_DIV);
-  int xmin = st->bbox_xmin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET - ink;
-  int ymin = st->bbox_ymin / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET - ink;
-  int xmax = st->bbox_xmax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1 + ink;
-  int ymax = st->bbox_ymax / PS_POINTS_PER_UNIT_DIV + PS_PAGE_OFFSET + 1 + ink;
+  if (st->tight) ink += static_cast<int>(std::ceil(VX_TIGHT_MARGIN));
+  int xmin = st->bbox_xmin / PS_POINTS_PER_UNIT_DIV + st->offset - ink;
+  int ymin = st->bbox_ymin / PS_POINTS_PER_UNIT_DIV + st->offset - ink;
+  int xmax = st->bbox_xmax / PS_POINTS_PER_UNIT_DIV + st->offset + 1 + ink;
+  int ymax = st->bbox_ymax / PS_POINTS_PER_UNIT_DIV + st->offset + 1 + ink;
+  if (st->tight) {
+    xmin = std::max(xmin, 0);
+    ymin = std::max(ymin, 0);
+  }
   st->bbox_xmin = xmin;
   st->bbox_ymin = ymin;
   st->bbox_xmax = xmax;
@@ -491,7 +550,7 @@ static void vxD_tidy_ps(VxStream* pls) {
   // back keeps the placeholder.
   errno = 0;
   if (!st->write_failed && fflush(file) != 0) write_failed(pls, st, errno);
-  long end = st->write_failed || st->doc_start < 0 ? -1 : ftell(file);
+  long end = st->write_failed || st->doc_start < 0 || box_at_start(st) ? -1 : ftell(file);
   if (end >= 0 && fseek(file, st->doc_start, SEEK_SET) == 0) {
     put_str(pls, st, "%!PS-Adobe-2.0 EPSF-2.0\n");
     put_fmt(pls, st, "%%%%BoundingBox: %d %d %d %d\n", xmin, ymin, xmax, ymax);
@@ -504,9 +563,11 @@ static void vxD_tidy_ps(VxStream* pls) {
     // Standard output belongs to the process: flushed, not closed.
     if (fflush(file) != 0 && !st->write_failed) write_failed(pls, st, errno);
     static_cast<void>(pls->output_file.release());
-  } else if (pls->output_file.close() != 0 && !st->write_failed) {
-    write_failed(pls, st, errno);
+    return;
   }
+  // A document that missed output does not replace the file it was to.
+  if (st->write_failed) pls->output_file.fail();
+  if (pls->output_file.close() != 0 && !st->write_failed) write_failed(pls, st, errno);
 }
 
 // ---- State changes ----
@@ -516,7 +577,8 @@ static void vxD_state_ps(VxStream* pls, int op) {
   const VxColour& c = pls->current_colour;
   switch (op) {
     case STATE_PEN_WIDTH:
-      put_fmt(pls, st, " S\n%d W", clamped_width(pls));
+      st->pen_width = clamped_width(pls);
+      put_fmt(pls, st, " S\n%d W", st->pen_width);
       st->last_x = st->last_y = PS_UNDEFINED;
       break;
     case STATE_COLOR0:
@@ -550,7 +612,7 @@ static void fill_polygon(VxStream* pls, PsDriverState* st) {
   put_str(pls, st, " Z\n");
   for (int i = 0; i < pls->esc_npts; i++) {
     int x, y;
-    rotate_onto_page(pls->esc_x[i], pls->esc_y[i], &x, &y);
+    rotate_onto_page(st, pls->esc_x[i], pls->esc_y[i], &x, &y);
     reserve(pls, st);
     if (i > 0) {
       if (pls->line_position + 21 > PS_LINE_LENGTH) {
@@ -661,17 +723,31 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   if (x < cxmin || x > cxmax || y < cymin || y > cymax) return;
 
   double rad = theta * M_PI / 180.0;
-  y = static_cast<int>(y - u * cos(rad));
-  x = static_cast<int>(x + u * sin(rad));
+  // Text of any size moves the point within the device range.
+  y = vxP_trunc_saturate(y - u * cos(rad), VX_PHYS_LIMIT);
+  x = vxP_trunc_saturate(x + u * sin(rad), VX_PHYS_LIMIT);
   int ax, ay;
-  rotate_onto_page(x, y, &ax, &ay);
+  rotate_onto_page(st, x, y, &ax, &ay);
 
   const char* font = base_font(pls->font);
   const int option = st->text_option;
   put_fmt(pls, st, " %d %d M\n", ax, ay);
 
   if (option == 1) {
-    put_fmt(pls, st, "gsave %.3f R\n", theta - 90.0);
+    // The page turns the device's angles by a quarter turn; an upright
+    // figure keeps them.
+    put_fmt(pls, st, "gsave %.3f R\n", st->turned ? theta - 90.0 : theta + 180.0);
+  } else if (!st->turned) {
+    // The font matrix is the text transform turned as the orientation turns
+    // the plot onto the device.
+    double r = -pls->ori_rot * 90.0 * M_PI / 180.0;
+    double n0 = m0 * cos(r) - m2 * sin(r), n2 = m0 * sin(r) + m2 * cos(r);
+    double n1 = m1 * cos(r) - m3 * sin(r), n3 = m1 * sin(r) + m3 * cos(r);
+    m0 = n0;
+    m1 = n1;
+    m2 = n2;
+    m3 = n3;
+    put_str(pls, st, "gsave\n");
   } else {
     // The font matrix is the text transform turned onto the page.
     double r = (1.0 - pls->ori_rot) * 90.0 * M_PI / 180.0;
@@ -794,8 +870,8 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   }
   put_str(pls, st, "grestore\n");
 
-  int dx = static_cast<int>(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->xpmm);
-  int dy = static_cast<int>(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->ypmm);
+  int dx = vxP_trunc_saturate(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->xpmm, VX_PHYS_LIMIT);
+  int dy = vxP_trunc_saturate(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->ypmm, VX_PHYS_LIMIT);
   widen_bbox(st, ax - dx, ay - dy);
   widen_bbox(st, ax + dx, ay + dy);
 }

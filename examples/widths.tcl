@@ -1,7 +1,8 @@
-# Pen widths: the window draws vxwid widths in pixels, one unit one pixel,
-# as the PostScript file draws them in its units of 0.2 point. Besides the
-# files of every example this one writes widths-window.png, the window as
-# it is on the screen (when ImageMagick's import is there).
+# Pen widths: width n is n x 0.6 point on every device, width 0 the
+# thinnest line (as width 1); the window draws the points at its scale, a
+# pixel a point in this window of 720 pixels, never less than a pixel.
+# Besides the files of every example this one writes widths-window.png, the
+# window as it is on the screen (when ImageMagick's import is there).
 source [file join [file dirname [info script]] example.tcl]
 set p [example::window "Pen widths"]
 

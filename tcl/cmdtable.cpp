@@ -79,6 +79,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgesc", "vxgesc ?esc?", VX_ARGS_OR_NONE, "o%c", vx_op<vxgesc>},
     {"vxgfam", "vxgfam ?fam num bmax?", VX_ARGS_OR_NONE, "o%d o%d o%d", vx_op<vxgfam>},
     {"vxgfnam", "vxgfnam ?fnam?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfnam>},
+    {"vxgfontfam", "vxgfontfam ?family?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfontfam>},
     {"vxglevel", "vxglevel ?level?", VX_ARGS_OR_NONE, "o%d", vx_op<vxglevel>},
     {"vxgpage", "vxgpage ?xp yp xleng yleng xoff yoff?", VX_ARGS_OR_NONE,
      "o%f o%f o%d o%d o%d o%d", vx_op<vxgpage>},
@@ -125,6 +126,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxscmap1l", "vxscmap1l itype npts intensity coord1 coord2 coord3 rev", VX_ARGS_FIXED,
      "i i# F F F F I?", vx_op<vxscmap1l>},
     {"vxscmap1n", "vxscmap1n ncol1", VX_ARGS_FIXED, "i", vx_op<vxscmap1n>},
+    {"vxscmap1name", "vxscmap1name name rev", VX_ARGS_FIXED, "s i", vx_op<vxscmap1name>},
     {"vxscol0", "vxscol0 icol0 r g b", VX_ARGS_FIXED, "i i i i", vx_op<vxscol0>},
     {"vxscolbg", "vxscolbg r g b", VX_ARGS_FIXED, "i i i", vx_op<vxscolbg>},
     {"vxscolor", "vxscolor color", VX_ARGS_FIXED, "i", vx_op<vxscolor>},
@@ -139,6 +141,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
+    {"vxsfontfam", "vxsfontfam family", VX_ARGS_FIXED, "s", vx_op<vxsfontfam>},
     {"vxshade",
      "vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width min_color "
      "min_width max_color max_width rect ?transform xg yg? ?wrap?",

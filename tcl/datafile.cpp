@@ -1,17 +1,21 @@
 #include "tcl/datafile.h"
 
+#include "core/files.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kWriteBuffer = size_t{1} << 20;
+constexpr size_t kPopulate = size_t{64} << 20;
 
 std::string open_error(Tcl_Obj* path, int err) {
   std::string msg = "couldn't open \"";
@@ -27,6 +31,21 @@ std::string open_error(Tcl_Obj* path, int err) {
 
 VxFileBytes::~VxFileBytes() {
   if (map_) munmap(map_, size_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool VxFileBytes::read_at(size_t offset, void* dst, size_t n) const {
+  if (fd_ < 0) return false;
+  char* out = static_cast<char*>(dst);
+  while (n > 0) {
+    ssize_t got = pread(fd_, out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<size_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
 }
 
 bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
@@ -46,7 +65,11 @@ bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
     }
     size_ = static_cast<size_t>(st.st_size);
     if (size_ > 0) {
-      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      // A file of a few tens of megabytes is mapped whole at once, which
+      // costs less than a fault for every page; a larger one page by page
+      // as it is read, and let go behind the reader.
+      int populate = size_ <= kPopulate ? MAP_POPULATE : 0;
+      void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, fd, 0);
       if (map == MAP_FAILED) {
         int err = errno;
         close(fd);
@@ -57,7 +80,7 @@ bool VxFileBytes::open(Tcl_Obj* path, std::string* error) {
       map_ = map;
       data_ = static_cast<const unsigned char*>(map);
     }
-    close(fd);
+    fd_ = fd;
     return true;
   }
   // Only Tcl's file systems know the file: read it through a channel.
@@ -88,6 +111,8 @@ void VxFileBytes::release_before(size_t offset) {
   if (!map_) return;
   long page = sysconf(_SC_PAGESIZE);
   size_t upto = offset / static_cast<size_t>(page) * static_cast<size_t>(page);
+  // An offset behind the last one starts a new pass over the bytes.
+  if (offset < released_) released_ = 0;
   if (upto <= released_) return;
   // The mapping is private and never written: dropped pages read back from
   // the file if they are touched again.
@@ -95,14 +120,18 @@ void VxFileBytes::release_before(size_t offset) {
   released_ = upto;
 }
 
-// ---- Writing ----
-
-VxFileWriter::~VxFileWriter() {
-  if (fd_ >= 0) {
-    close(fd_);
-    unlink(temp_.c_str());
-  }
+void VxAdviseHugePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kHuge = size_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  // Only the whole huge pages inside the array.
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
+
+// ---- Writing ----
 
 bool VxFileWriter::open(Tcl_Obj* path, std::string* error) {
   const char* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
@@ -111,59 +140,27 @@ bool VxFileWriter::open(Tcl_Obj* path, std::string* error) {
     return false;
   }
   target_ = native;
-  temp_ = target_ + ".XXXXXX";
-  std::vector<char> name(temp_.begin(), temp_.end());
-  name.push_back('\0');
-  fd_ = mkstemp(name.data());
-  if (fd_ < 0) {
+  // The library's one way of replacing a file: a new file beside the
+  // target, renamed over it when complete, its permissions kept, a link in
+  // its place replaced rather than followed, a device written in place.
+  if (!vxP_open_replacing(native, &file_)) {
     *error = open_error(path, errno);
     return false;
   }
-  temp_ = name.data();
-  // mkstemp makes the file private; a saved file gets the usual mode.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
-  buffer_.reserve(kWriteBuffer);
+  buffer_.reset(new char[kWriteBuffer]);
+  setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
   return true;
 }
 
-void VxFileWriter::flush() {
-  const unsigned char* p = buffer_.data();
-  size_t n = buffer_.size();
-  while (n > 0 && !errno_) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      break;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  buffer_.clear();
-}
-
 void VxFileWriter::write(const void* bytes, size_t n) {
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  while (n > 0 && !errno_) {
-    size_t room = kWriteBuffer - buffer_.size();
-    size_t take = n < room ? n : room;
-    buffer_.insert(buffer_.end(), p, p + take);
-    p += take;
-    n -= take;
-    if (buffer_.size() == kWriteBuffer) flush();
-  }
+  if (errno_ || n == 0) return;
+  if (fwrite(bytes, 1, n, file_) != n) errno_ = errno ? errno : EIO;
 }
 
 bool VxFileWriter::finish(std::string* error) {
-  flush();
-  int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0 && !errno_) errno_ = errno;
-  if (!errno_ && rename(temp_.c_str(), target_.c_str()) != 0) errno_ = errno;
+  if (errno_) file_.fail();
+  if (file_.close() != 0 && !errno_) errno_ = errno ? errno : EIO;
   if (errno_) {
-    unlink(temp_.c_str());
     *error = "error writing \"" + target_ + "\": " + Tcl_ErrnoMsg(errno_);
     return false;
   }

@@ -4,8 +4,10 @@
 #define VX_TCL_DATAFILE_H
 
 #include "tcl/tcl_compat.h"
+#include "core/handles.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ class VxFileBytes {
   // *error.
   [[nodiscard]] bool open(Tcl_Obj* path, std::string* error);
   const unsigned char* data() const { return data_; }
+  // Copies n bytes from offset into dst with read(2), as fast as the bytes
+  // come; false when the file was read through a channel (use data()).
+  [[nodiscard]] bool read_at(size_t offset, void* dst, size_t n) const;
   size_t size() const { return size_; }
   // Tells the system that the bytes before offset won't be read again, so
   // that a large file read front to back needs little memory.
@@ -34,9 +39,15 @@ class VxFileBytes {
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   void* map_ = nullptr;            // the mapping, when mapped
+  int fd_ = -1;                    // the file, when mapped
   size_t released_ = 0;            // bytes already let go
   std::vector<unsigned char> copy_;  // the bytes, when read through a channel
 };
+
+// Asks the system to back a large array with huge pages where it can: a
+// matrix of hundreds of megabytes is then filled without a page fault for
+// every 4 KB. Does nothing for small arrays.
+void VxAdviseHugePages(void* data, size_t bytes);
 
 // A file written beside its target and renamed onto it when complete, so
 // that a failed write leaves the old file (or none) rather than part of a
@@ -46,7 +57,7 @@ class VxFileWriter {
   VxFileWriter() = default;
   VxFileWriter(const VxFileWriter&) = delete;
   VxFileWriter& operator=(const VxFileWriter&) = delete;
-  ~VxFileWriter();  // abandons an unfinished file
+  ~VxFileWriter() = default;  // an unfinished file is removed, the target kept
 
   [[nodiscard]] bool open(Tcl_Obj* path, std::string* error);
   // Buffered; the first failure sticks and is reported by finish.
@@ -55,11 +66,11 @@ class VxFileWriter {
   [[nodiscard]] bool finish(std::string* error);
 
  private:
-  void flush();
-  int fd_ = -1;
-  std::string target_, temp_;
-  std::vector<unsigned char> buffer_;
-  int errno_ = 0;  // first failure
+  std::unique_ptr<char[]> buffer_;  // the file's stdio buffer: declared
+                                    // first, so it outlives the file
+  VxFile file_;                     // the new file, renamed over the target
+  std::string target_;              // the name, for messages
+  int errno_ = 0;                  // first failure
 };
 
 #endif  // VX_TCL_DATAFILE_H

@@ -234,7 +234,9 @@ struct Pending {
            static_cast<size_t>(extent[2]);
   }
   [[nodiscard]] bool allocate(size_t elements) {
-    data = malloc(std::max<size_t>(elements, 1) * static_cast<size_t>(vxP_num_size(type)));
+    size_t bytes = std::max<size_t>(elements, 1) * static_cast<size_t>(vxP_num_size(type));
+    data = malloc(bytes);
+    if (data) VxAdviseHugePages(data, bytes);
     return data != nullptr;
   }
   // Gives back what a smaller final size doesn't need.
@@ -549,7 +551,16 @@ std::string value_fault(const char* what, size_t index, VxNumFault fault, VxNumT
   return true;
 }
 
-int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* bytes, size_t n) {
+// Values that are the matrix's elements byte for byte (the same type in the
+// host's order, side by side) are read from the file straight into the
+// matrix, as fast as read(2) delivers them; false when that can't be done.
+bool read_direct(const VxFileBytes* file, const LoadSpec& spec, size_t offset, Pending* p) {
+  if (!file || p->type != spec.type || spec.big == vxP_host_is_little()) return false;
+  return file->read_at(offset, p->data, p->count() * static_cast<size_t>(vxP_num_size(p->type)));
+}
+
+int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* bytes, size_t n,
+             const VxFileBytes* file) {
   if (!spec.type_given)
     return fail(interp, kLoad, "raw data needs -type (" + type_list() + ")");
   const size_t esize = static_cast<size_t>(vxP_num_size(spec.type));
@@ -602,8 +613,10 @@ int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
       p.type = type;
       p.extent[0] = static_cast<int>(records);
       if (!p.allocate(records)) return fail(interp, kLoad, "not enough memory for " + spec.label);
-      if (!decode_into(interp, spec, src + static_cast<size_t>(chosen[k]) * esize, record,
-                       records, spec.type, spec.big, &p, 0, 1, "record"))
+      size_t at = static_cast<size_t>(spec.offset) + static_cast<size_t>(chosen[k]) * esize;
+      if (!(record == esize && read_direct(file, spec, at, &p)) &&
+          !decode_into(interp, spec, bytes + at, record, records, spec.type, spec.big, &p, 0, 1,
+                       "record"))
         return TCL_ERROR;
       made.push_back(std::move(p));
     }
@@ -622,7 +635,8 @@ int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
     bool whole = static_cast<size_t>(stride) == chosen.size();
     for (size_t k = 0; whole && k < chosen.size(); k++) whole = chosen[k] == static_cast<int>(k);
     if (whole) {
-      if (!decode_into(interp, spec, src, esize, p.count(), spec.type, spec.big, &p, 0, 1, "value"))
+      if (!read_direct(file, spec, static_cast<size_t>(spec.offset), &p) &&
+          !decode_into(interp, spec, src, esize, p.count(), spec.type, spec.big, &p, 0, 1, "value"))
         return TCL_ERROR;
     } else {
       for (size_t k = 0; k < chosen.size(); k++)
@@ -858,7 +872,7 @@ int load_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
       return load_text(interp, spec, reinterpret_cast<const char*>(bytes), n,
                        spec.data ? nullptr : &file);
     case kRaw:
-      return load_raw(interp, spec, bytes, n);
+      return load_raw(interp, spec, bytes, n, spec.data ? nullptr : &file);
     case kNpy:
       return load_npy(interp, spec, bytes, n);
   }

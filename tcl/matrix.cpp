@@ -1,6 +1,7 @@
 #include "tcl/matrix.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tcl/datafile.h"
 #include "tcl/words.h"
 
 // Every matrix of the process, by name; shared by all interpreters.
@@ -76,13 +78,15 @@ static void format_int(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
 }
 
 static double elem_value(const VxMatrix* m, int index) {
+  // Each type to double on its own: an int through float would lose digits
+  // beyond 2^24, and neighbours would compare equal.
   switch (m->elemType) {
     case VX_MATRIX_FLOAT:
-      return m->floatData[index];
+      return static_cast<double>(m->floatData[index]);
     case VX_MATRIX_DOUBLE:
       return m->doubleData[index];
     default:
-      return m->intData[index];
+      return static_cast<double>(m->intData[index]);
   }
 }
 
@@ -439,7 +443,9 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
     return creation_failed(m);
   }
 
+  size_t bytes = static_cast<size_t>(m->count) * elem_size(m->elemType);
   void* data = calloc(static_cast<size_t>(m->count), elem_size(m->elemType));
+  if (data) VxAdviseHugePages(data, bytes);
   if (!data) {
     Tcl_AppendResult(interp, "unable to allocate Matrix operator \"", name, "\"", nullptr);
     return creation_failed(m);
@@ -485,7 +491,13 @@ static int transform(VxMatrix* m, Tcl_Interp* interp, F f) {
   switch (m->elemType) {
     case VX_MATRIX_FLOAT: {
       float* d = m->floatData;
-      for (size_t i = 0; i < n; i++) d[i] = VxClampReal(f(i, static_cast<double>(d[i])));
+      for (size_t i = 0; i < n; i++) {
+        // VxClampReal without branches, so that the loop vectorizes.
+        double v = f(i, static_cast<double>(d[i]));
+        v = v > FLT_MAX ? INFINITY : v;
+        v = v < -FLT_MAX ? -INFINITY : v;
+        d[i] = static_cast<float>(v);
+      }
       return TCL_OK;
     }
     case VX_MATRIX_DOUBLE: {

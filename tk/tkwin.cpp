@@ -1,6 +1,8 @@
 // The Tk window device: draws into the plotting widget's window and its
 // off-screen pixmap, allocates colours through Tk, waits at the end of a page
-// and serves the widget's exposures, resizes and redraws.
+// and serves the widget's exposures, resizes and redraws. Text of a stream
+// with a font family is drawn in outline fonts through cairo, in both
+// drawing modes, as on the cairo file devices.
 #include "tk/tkwin.h"
 
 #include <X11/Xproto.h>
@@ -18,9 +20,12 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/plotbuf.h"
+#include "draw/hershey.h"
+#include "drivers/outline.h"
 
 // Display records by slot; a record lives while a stream uses it.
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
@@ -159,20 +164,66 @@ static void set_foreground(tkwDevice* dev) {
   XSetForeground(dev->shared->xdisplay, dev->gc, dev->pen_colour.pixel);
 }
 
-// ---- Pen width ----
+// ---- The page's shape and the pen width ----
 
-// One unit of the stream's pen width is one pixel, up to the PostScript
-// driver's largest width; widths 0 and 1 are one pixel (X's thin lines).
-// Wide lines have their ends and corners cut square, as the PostScript
-// file draws them.
-constexpr int TKW_MAX_WIDTH = 30;
+// The window shows a page of its own shape: the largest box of the
+// window's aspect within the 256 x 192 mm of the file devices' plot area
+// (a 4:3 window shows that page). A millimetre is then as many pixels
+// across as down, so text and symbols keep their shape in a window of any
+// aspect. The page is the files' 720 x 540 points across that box, and a
+// pen draws as many points there as on a file (core/figure.h), never less
+// than one pixel: a window of 720 pixels across shows a file at 72 dpi.
+constexpr double TKW_PAGE_MM_X = 256, TKW_PAGE_MM_Y = 192;
+constexpr double TKW_POINTS_PER_MM = 720 / TKW_PAGE_MM_X;
 
-static int pixel_width(const VxStream* pls) {
-  return pls->width <= 1 ? 1 : pls->width > TKW_MAX_WIDTH ? TKW_MAX_WIDTH : pls->width;
+// The screen's density over the 96 dpi that desktops are laid out for, as
+// a whole number, 1 at 96 dpi and below: tk scaling is pixels per point,
+// 4/3 at 96 dpi. Tk keeps the scaling as whole millimetres of the screen,
+// so that 2.0 reads back as 1.998; half a percent covers that before the
+// ratio is rounded. A whole number draws every pen width as that many
+// times its pixels, lines as crisp as at 96 dpi.
+static int screen_scale(Tk_Window window) {
+  int pixels = 0;
+  if (!window || Tk_GetPixels(nullptr, window, "1000p", &pixels) != TCL_OK) return 1;
+  double ratio = pixels / 1000.0 / (96.0 / 72.0);
+  int scale = static_cast<int>(std::floor(ratio * 1.005 + 0.5));
+  return scale > 1 ? scale : 1;
+}
+
+// Gives the stream the resolution of a window of w x h pixels on a screen
+// of the given scale: a page of 1/scale the size fills the window, so that
+// its text, symbols and pens are scale times as many pixels.
+static void set_page_shape(VxStream* pls, tkwDevice* dev, int w, int h, int scale) {
+  double aspect = w > 1 && h > 1 ? static_cast<double>(w) / h : TKW_PAGE_MM_X / TKW_PAGE_MM_Y;
+  double mm_x = TKW_PAGE_MM_X, mm_y = TKW_PAGE_MM_Y;
+  if (aspect >= mm_x / mm_y)
+    mm_y = mm_x / aspect;
+  else
+    mm_x = mm_y * aspect;
+  // The default sizes are those of the page at 96 dpi, which is scale
+  // times the size.
+  mm_x /= scale;
+  mm_y /= scale;
+  pls->size_scale = scale;
+  dev->pixels_per_point = (w > 1 ? w : mm_x) / (mm_x * TKW_POINTS_PER_MM);
+  vxP_device_resolution(static_cast<float>((dev->extent_x + 1) / mm_x),
+                        static_cast<float>((dev->extent_y + 1) / mm_y));
+}
+
+// The pen's width in pixels: fractional for cairo, at least one.
+static double pen_pixels(const VxStream* pls, const tkwDevice* dev) {
+  double w = vxP_pen_points(pls->width) * dev->pixels_per_point;
+  return w > 1 ? w : 1;
+}
+
+// Xlib's whole pixels; 1 is X's thin line. Wide lines have their ends and
+// corners cut square, as the PostScript file draws them.
+static int pixel_width(const VxStream* pls, const tkwDevice* dev) {
+  return static_cast<int>(std::lround(pen_pixels(pls, dev)));
 }
 
 static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
-  int w = pixel_width(pls);
+  int w = pixel_width(pls, dev);
   XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
                      LineSolid, CapButt, JoinBevel);
 }
@@ -333,6 +384,7 @@ static void vxD_init_tkw(VxStream* pls) {
   pls->interactive = 1;
   pls->drv_flush = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_outline_text = 1;
   pls->buffer_recording = 1;
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
@@ -346,8 +398,17 @@ static void vxD_init_tkw(VxStream* pls) {
   dev->xscale = dev->base_xscale;
   dev->yscale = dev->base_yscale;
 
-  vxP_set_pmm(128.0f, 128.0f);
   vxP_setphy(0, 32767, 0, 24575);
+  // A window not yet shown is 1 x 1: the size asked for gives the shape.
+  int w = dev->first_width, h = dev->first_height;
+  Widget vx = widget_of(pls);
+  Tk_Window window = vx ? vx.window() : nullptr;
+  if (window && (w <= 1 || h <= 1)) {
+    w = Tk_ReqWidth(window);
+    h = Tk_ReqHeight(window);
+  }
+  set_page_shape(pls, dev, w, h, screen_scale(window));
+  apply_pen_width(pls, dev);
 }
 
 // ---- Anti-aliased drawing ----
@@ -383,7 +444,7 @@ static cairo_t* aa_context(VxStream* pls, tkwDevice* dev, bool pixmap) {
 // The pen on one cairo context: the colour, w pixels wide; one-pixel lines
 // have square ends and mitred corners as X's thin lines do, wider ones cut
 // ends and corners.
-static void aa_pen(const tkwDevice* dev, cairo_t* cr, int w) {
+static void aa_pen(const tkwDevice* dev, cairo_t* cr, double w) {
   const XColor& c = dev->pen_colour;
   cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
   cairo_set_line_width(cr, w);
@@ -409,7 +470,7 @@ static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
   cairo_t* targets[2];
   int n = aa_targets(pls, dev, targets);
   for (int k = 0; k < n; k++) {
-    aa_pen(dev, targets[k], pixel_width(pls));
+    aa_pen(dev, targets[k], pen_pixels(pls, dev));
     draw(targets[k]);
   }
   return true;
@@ -565,7 +626,7 @@ static void aa_end_line(tkwDevice* dev) {
     return;
   }
   dev->aa_path_points = 0;
-  int w = dev->aa_width;
+  double w = dev->aa_width;
   cairo_set_line_width(m, w);
   cairo_set_line_cap(m, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(m, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
@@ -689,9 +750,9 @@ static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const sho
   if (!line.open()) {
     // One-pixel lines have square ends (half a pixel past the end) and
     // corners mitred up to cairo's limit of 10 (five pixels out).
-    int w = pixel_width(pls);
+    double w = pen_pixels(pls, dev);
     dev->aa_width = w;
-    line.set_pen(w, w > 1 ? 0.0 : 0.5, w > 1 ? w / 2.0 : 5.0);
+    line.set_pen(w, w > 1 ? 0.0 : 0.5, w > 1 ? w / 2 : 5.0);
   }
   // The driver interface hands over points of the device range only.
   if (const int* table = aa_table(dev)) {
@@ -784,6 +845,45 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
     if (dev->draw_window) XDrawLines(d->xdisplay, dev->window, dev->gc, points, n, CoordModeOrigin);
     if (dev->draw_pixmap) XDrawLines(d->xdisplay, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
     set_foreground(dev);
+  }
+}
+
+// ---- Text ----
+
+// Outline text through cairo onto each drawable, whatever the drawing mode:
+// Xlib's drawing since the surfaces last drew is marked for cairo first.
+static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
+  if (!text || !vxP_outline_text()) return;
+  VxOutlineTarget target;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
+  // Device to pixel, as the lines are mapped.
+  cairo_matrix_t to_pixels;
+  cairo_matrix_init(&to_pixels, dev->xscale, 0, 0, -dev->yscale, 0, dev->extent_y * dev->yscale);
+  cairo_matrix_multiply(&target.frame, &target.frame, &to_pixels);
+  target.pen_width = pen_pixels(pls, dev);
+  target.raster = true;
+  const XColor& c = dev->pen_colour;
+  bool drawn = true;
+  for (bool pixmap : {false, true}) {
+    if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
+    cairo_t* cr = aa_context(pls, dev, pixmap);
+    if (!cr) continue;
+    if (!dev->antialias) cairo_surface_mark_dirty(cairo_get_target(cr));
+    cairo_save(cr);
+    vxP_outline_clip(cr, to_pixels);
+    cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+    target.cr = cr;
+    drawn = vxP_outline_draw(*text, target, nullptr);
+    cairo_restore(cr);
+    cairo_surface_flush(cairo_get_target(cr));
+    if (!drawn) break;
+  }
+  if (!drawn) {
+    // No outline font on the system: the stroke fonts, not recorded again.
+    int saved = pls->buffer_recording;
+    pls->buffer_recording = 0;
+    vxP_hershey_string(text->base, text->xform, text->refx, text->refy, text->string);
+    pls->buffer_recording = saved;
   }
 }
 
@@ -1022,6 +1122,11 @@ static void resize(VxStream* pls, const VxArea* area) {
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
   dev->yscale = (static_cast<double>(dev->height) / dev->first_height) * dev->base_yscale;
+  // What is drawn from now on takes the new shape; the page drawn already
+  // is replayed stretched to it.
+  Widget vx = widget_of(pls);
+  set_page_shape(pls, dev, dev->width, dev->height, screen_scale(vx ? vx.window() : nullptr));
+  apply_pen_width(pls, dev);
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
@@ -1059,6 +1164,9 @@ static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
       break;
     case ESC_FLUSH:
       if (dev && dev->shared) aa_flush(dev);
+      break;
+    case ESC_DRAW_TEXT:
+      if (dev && dev->shared) draw_text(pls, dev, static_cast<const VxTextRecord*>(arg));
       break;
     default:
       break;

@@ -64,6 +64,7 @@ struct tkwDevice {
   int width, height;              // current window size
   double base_xscale, base_yscale;  // first size / device extent
   double xscale, yscale;            // pixels per device unit now
+  double pixels_per_point;          // the window's scale of the page's points
   short extent_x, extent_y;         // device range lengths
   int draw_window;      // draw straight into the window
   int draw_pixmap;      // draw into the pixmap
@@ -82,7 +83,7 @@ struct tkwDevice {
   VxReduceTable pixel_map;  // pixel_table as the reducer takes it
   VxRasterLine aa_line;     // -antialias: the open line, reduced in window
                             // pixels into the cairo paths until it is stroked
-  int aa_width;             // the open line's pen, pixels
+  double aa_width;          // the open line's pen, pixels
   int aa_path_points;       // points in the cairo paths not yet stroked
   int* aa_table;            // malloc-ed, may be null: the window pixel of every
                             // device x, then y, in the reducer's fixed point

@@ -13,17 +13,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/plotbuf.h"
 #include "tcl/cmdtable.h"
+#include "tcl/colourmap_cmds.h"
 #include "tcl/fatal.h"
 #include "tcl/words.h"
 #include "tk/widget_p.h"
@@ -42,15 +45,6 @@ int wrong_args(Tcl_Interp* interp, Tcl_Obj* path, const char* usage) {
 int error(Tcl_Interp* interp, const char* message) {
   Tcl_AppendResult(interp, message, nullptr);
   return TCL_ERROR;
-}
-
-// The text of word i, or null (empty) when there are fewer words.
-const char* word_or_null(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
-  return i < objc ? Tcl_GetString(objv[i]) : nullptr;
-}
-
-const char* word_or_empty(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
-  return i < objc ? Tcl_GetString(objv[i]) : "";
 }
 
 // A non-empty word that begins the name.
@@ -92,218 +86,18 @@ void update_if_not_plotted(VurDexter* vx, Tcl_Interp* interp) {
   if (!vx->plotted) Tcl_Eval(interp, "update");
 }
 
-// ---- Colour maps ----
+// ---- Colour texts ----
 
-// The first space-separated token of a word, or of the rest of a list.
-struct Tokens {
-  explicit Tokens(const char* text) : p(text ? text : "") {}
-  // The next token into out; false when none is left.
-  bool next(std::string* out) {
-    while (*p == ' ') p++;
-    if (!*p) return false;
-    size_t len = strcspn(p, " ");
-    out->assign(p, len);
-    p += len;
-    return true;
-  }
-  const char* p;
-};
-
-[[nodiscard]] int parse_colour(VurDexter* vx, Tcl_Interp* interp, const char* text, XColor* out) {
-  if (!text) return error(interp, "color value not specified");
-  if (!vx->tk_window ||
-      !XParseColor(vx->x_display, Tk_Colormap(vx->tk_window), text, out)) {
-    Tcl_AppendResult(interp, "Couldn't parse color ", text, nullptr);
-    return TCL_ERROR;
-  }
-  return TCL_OK;
-}
-
-[[nodiscard]] int set_cmap0_entry(VurDexter* vx, Tcl_Interp* interp, int i, const char* text) {
+// A colour text as the widget's display reads it.
+bool read_display_colour(void* data, const char* text, unsigned short rgb[3]) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
   XColor xc;
-  if (parse_colour(vx, interp, text, &xc) != TCL_OK) return TCL_ERROR;
-  VxStream* s = vxP_current_stream();
-  s->cmap0[i].r = static_cast<unsigned char>(xc.red >> 8);
-  s->cmap0[i].g = static_cast<unsigned char>(xc.green >> 8);
-  s->cmap0[i].b = static_cast<unsigned char>(xc.blue >> 8);
-  return TCL_OK;
-}
-
-[[nodiscard]] int set_control_point(VurDexter* vx, Tcl_Interp* interp, int i, const char* colour,
-                                    const char* position, const char* reverse) {
-  if (!colour) return error(interp, "color value not specified");
-  if (!position) return error(interp, "control point position not specified");
-  if (!reverse) return error(interp, "interpolation sense not specified");
-  float at = VxWordReal(position) / 100;
-  if (!std::isfinite(at)) {
-    Tcl_AppendResult(interp, "illegal control point position in cmap1: ", position, nullptr);
-    return TCL_ERROR;
-  }
-  XColor xc;
-  if (parse_colour(vx, interp, colour, &xc) != TCL_OK) return TCL_ERROR;
-  VxControlPoint& p = vxP_current_stream()->cmap1_points[i];
-  vxP_rgb_to_hls((xc.red >> 8) / 255.0f, (xc.green >> 8) / 255.0f, (xc.blue >> 8) / 255.0f, &p.h,
-                 &p.l, &p.s);
-  p.position = at;
-  p.reverse = VxWordInt(reverse);
-  return TCL_OK;
-}
-
-void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
-  char text[16];
-  snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
-                                            (static_cast<unsigned long>(g) << 8) +
-                                            static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
-}
-
-void append_int(Tcl_Interp* interp, const char* format, int v) {
-  char text[32];
-  snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
-}
-
-// In these procedures objv[0] is the colour-map command's name.
-
-// vxgcmap0
-int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
-  VxStream* s = vxP_current_stream();
-  append_int(interp, "%d", s->ncol0);
-  for (int i = 0; i < s->ncol0 && s->cmap0; i++)
-    append_hex_colour(interp, s->cmap0[i].r, s->cmap0[i].g, s->cmap0[i].b);
-  return TCL_OK;
-}
-
-// A colour component 0..1 as a byte: truncate(256 c), limited to 0..255.
-int component_byte(float c) {
-  int v = static_cast<int>(256 * c);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-// vxgcmap1
-int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
-  VxStream* s = vxP_current_stream();
-  append_int(interp, "%d", s->cmap1_npts);
-  for (int i = 0; i < s->cmap1_npts; i++) {
-    const VxControlPoint& p = s->cmap1_points[i];
-    float r, g, b;
-    vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
-    append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
-    // Positions are finite but may lie far outside 0..1.
-    double percent = std::trunc(100.0 * p.position);
-    append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));
-    append_int(interp, "%01d", p.reverse);
-  }
-  return TCL_OK;
-}
-
-// vxscmap0 n col ...
-int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (n > 16 || n < 1) {
-    Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", word_or_empty(objc, objv, 1),
-                     nullptr);
-    return TCL_ERROR;
-  }
-  // Resizing keeps the entries there are and gives new ones their defaults.
-  vxscmap0n(n);
-  int status = TCL_OK;
-  for (int i = 0; i < n && 2 + i < objc && status == TCL_OK; i++) {
-    std::string token;
-    if (!Tokens(Tcl_GetString(objv[2 + i])).next(&token)) break;
-    status = set_cmap0_entry(vx, interp, i, token.c_str());
-  }
-  vxP_driver_state(STATE_CMAP0);
-  return status;
-}
-
-// vxscmap1 n list
-int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (n > 32 || n < 1) {
-    Tcl_AppendResult(interp, "illegal number of control points in cmap1: ",
-                     word_or_empty(objc, objv, 1), nullptr);
-    return TCL_ERROR;
-  }
-  Tokens tokens(word_or_empty(objc, objv, 2));
-  int status = TCL_OK;
-  std::string colour, position, reverse;
-  for (int i = 0; i < n && status == TCL_OK && tokens.next(&colour); i++) {
-    bool has_position = tokens.next(&position);
-    bool has_reverse = has_position && tokens.next(&reverse);
-    status = set_control_point(vx, interp, i, colour.c_str(),
-                               has_position ? position.c_str() : nullptr,
-                               has_reverse ? reverse.c_str() : nullptr);
-  }
-  VxStream* s = vxP_current_stream();
-  if (status == TCL_OK) s->cmap1_npts = n;
-  vxP_cmap1_calc();
-  return status;
-}
-
-// vxscol0 i colour
-int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  VxStream* s = vxP_current_stream();
-  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (objc < 2 || i < 0 || i >= s->ncol0) {
-    Tcl_AppendResult(interp, "illegal color number in cmap0: ", word_or_empty(objc, objv, 1),
-                     nullptr);
-    return TCL_ERROR;
-  }
-  int status = set_cmap0_entry(vx, interp, i, word_or_null(objc, objv, 2));
-  vxP_driver_state(STATE_CMAP0);
-  return status;
-}
-
-// vxscol1 i colour position reverse
-int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  VxStream* s = vxP_current_stream();
-  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
-  // One past the points in use may be set; never past the record's room.
-  if (objc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
-    Tcl_AppendResult(interp, "illegal control point number in cmap1: ",
-                     word_or_empty(objc, objv, 1), nullptr);
-    return TCL_ERROR;
-  }
-  int status = set_control_point(vx, interp, i, word_or_null(objc, objv, 2),
-                                 word_or_null(objc, objv, 3), word_or_null(objc, objv, 4));
-  vxP_cmap1_calc();
-  return status;
-}
-
-struct ColourMapCommand {
-  const char* name;
-  const char* usage;  // for the manual
-  SubProc proc;
-};
-
-// Matched by the third character and then as a prefix of the name.
-const ColourMapCommand colour_map_commands[] = {
-    {"vxgcmap0", "vxgcmap0", vxgcmap0_cmd},
-    {"vxgcmap1", "vxgcmap1", vxgcmap1_cmd},
-    {"vxscmap0", "vxscmap0 ncol0 colour ?colour ...?", vxscmap0_cmd},
-    {"vxscmap1", "vxscmap1 npts {colour position reverse ?colour position reverse ...?}",
-     vxscmap1_cmd},
-    {"vxscol0", "vxscol0 icol0 colour", vxscol0_cmd},
-    {"vxscol1", "vxscol1 i colour position reverse", vxscol1_cmd},
-};
-
-// "vxgcmap0 vxgcmap1 ...": the widget's own names in the listing of `cmd`.
-const char* colour_map_list() {
-  static std::string list;
-  if (list.empty())
-    for (const ColourMapCommand& c : colour_map_commands) {
-      if (!list.empty()) list += ' ';
-      list += c.name;
-    }
-  return list.c_str();
-}
-
-const ColourMapCommand* find_colour_map_command(const char* name) {
-  if (strlen(name) < 3) return nullptr;
-  for (const ColourMapCommand& c : colour_map_commands)
-    if (name[2] == c.name[2] && strncmp(name, c.name, strlen(name)) == 0) return &c;
-  return nullptr;
+  if (!vx->tk_window || !XParseColor(vx->x_display, Tk_Colormap(vx->tk_window), text, &xc))
+    return false;
+  rgb[0] = xc.red;
+  rgb[1] = xc.green;
+  rgb[2] = xc.blue;
+  return true;
 }
 
 // ---- Sub-commands ----
@@ -311,16 +105,11 @@ const ColourMapCommand* find_colour_map_command(const char* name) {
 
 // pathName cmd ?name args ...?
 int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  if (objc == 2) return VxCmdDispatch(colour_map_list(), interp, 0, objv + 2);
-  update_if_not_plotted(vx, interp);
-  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  int status;
-  if (const ColourMapCommand* c = find_colour_map_command(Tcl_GetString(objv[2])))
-    status = c->proc(vx, interp, objc - 2, objv + 2);
-  else
-    status = VxCmdDispatch(colour_map_list(), interp, objc - 2, objv + 2);
-  vxflush();
-  return status;
+  if (objc > 2) {
+    update_if_not_plotted(vx, interp);
+    if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  }
+  return VxStreamCmd({read_display_colour, vx}, interp, objc - 2, objv + 2);
 }
 
 // pathName cget option
@@ -410,7 +199,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) VxAppendElement(interp, list[i]);
   return TCL_OK;
 }
 
@@ -527,11 +316,27 @@ template <class F>
   return !vx->copy_error;
 }
 
+// The copy shows the widget's page in its shape: on a page of another
+// shape it is fitted and centred (a device window of the widget's aspect),
+// unless the widget fits or turns its page itself.
+void keep_widget_shape(const VxStream* widget) {
+  if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
+  const VxStream* copy = vxsc;
+  float a = widget->device_aspect;
+  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
+            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
+  if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
+    vxsdidev(0, a, 0, 0);
+  else if (copy->di_flags & DI_DEVICE_WINDOW)
+    vxsdidev(0, 0, 0, 0);
+}
+
 // Adds the widget's page to the copy stream as a new page and pushes it to
 // the file, where a full disk shows.
 void write_copy(VurDexter* vx) {
   int strm = vxP_current_stream_number();
   vxcpstrm(vx->stream_id, 0);
+  if (vx->stream) keep_widget_shape(vx->stream);
   vxadv(0);
   vxreplot();
   vxsstrm(strm);
@@ -541,10 +346,18 @@ void write_copy(VurDexter* vx) {
   if (file && fflush(file) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
 }
 
+// The figure of a save: the size and the crop its words ask for, else the
+// widget stream's own (vxsetopt size, tight).
+struct SaveFigure {
+  double width = 0, height = 0;  // points; 0: not given
+  int tight = -1;                // -1: not given
+};
+
 // A new stream, current, for a copy on the named device, writing to file
 // (which it owns from now on) under the given name; -1 (and the widget's
 // stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name) {
+int new_copy_stream(VurDexter* vx, const char* device, VxFile&& file, const char* name,
+                    const SaveFigure& figure = SaveFigure{}) {
   int strm = -1;
   vxmkstrm(&strm);
   if (strm < 0) {
@@ -557,22 +370,35 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   // drvopt), which the copy's driver reads.
   if (vx->stream && vx->stream->page_xdpi > 0)
     vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
+  // The figure's size and crop; a width alone takes the widget's shape.
+  if (const VxStream* w = vx->stream) {
+    double width = figure.width > 0 ? figure.width : w->fig_width;
+    double height = figure.width > 0 ? figure.height : w->fig_height;
+    if (width > 0 && height <= 0 && w->device_aspect > 0)
+      height = std::fmin(std::fmax(width / w->device_aspect, VX_FIGURE_MIN), VX_FIGURE_MAX);
+    vxsc->fig_width = static_cast<float>(width);
+    vxsc->fig_height = static_cast<float>(height);
+    vxsc->fig_tight = figure.tight >= 0 ? figure.tight : w->fig_tight;
+  }
   vxP_copy_driver_options(vx->stream);
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
-  vxP_set_output_file(file);
+  vxP_set_output_file(std::move(file));
   return strm;
 }
 
-// Ends a copy stream, which closes its file; false when that failed.
-[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm) {
+// Ends a copy stream, which closes its file: a complete copy takes the
+// place of the file it names, a failed one (complete false) is dropped and
+// leaves that file as it was. False when the copy could not be finished.
+[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm, bool complete = true) {
   VxStream* s = vxP_stream(strm);
-  // A stream that never started has a file no driver took: it is closed
-  // here, where a failure is reported.
-  FILE* unowned = s && s->level == 0 ? s->output_file.release() : nullptr;
+  // A stream that never started has a file no driver took, and nothing in
+  // it: it is dropped with this frame.
+  VxFile never_started;
+  if (s && s->level == 0) never_started = std::move(s->output_file);
+  if (s && !complete) s->output_file.fail();
   bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
-  if (unowned && fclose(unowned) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
   return ok && !vx->copy_error;
 }
 
@@ -589,7 +415,7 @@ int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
   std::string reason = copy_reason(vx);
   int strm = vx->save_stream_id;
   vx->save_stream_id = 0;
-  static_cast<void>(end_copy(vx, interp, strm));
+  static_cast<void>(end_copy(vx, interp, strm, false));
   snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
   return copy_error(vx, interp, file);
 }
@@ -604,7 +430,8 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   const char* dir = getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxprintXXXXXX";
   int fd = mkstemp(&path[0]);
-  FILE* file = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
+  VxFile file;
+  file.adopt(fd >= 0 ? fdopen(fd, "wb+") : nullptr);
   if (!file) {
     if (fd >= 0) {
       close(fd);
@@ -612,15 +439,14 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
     }
     return error(interp, "Error -- cannot open plot file for writing");
   }
-  int strm = new_copy_stream(vx, "vxmeta", file, path.c_str());
+  int strm = new_copy_stream(vx, "vxmeta", std::move(file), path.c_str());
   if (strm < 0) {
-    fclose(file);
     unlink(path.c_str());
     return error(interp, "Error -- cannot create stream");
   }
   bool written = on_copy(vx, interp, strm, [&] { write_copy(vx); });
   std::string reason = copy_reason(vx);
-  if (!end_copy(vx, interp, strm) || !written) {
+  if (!end_copy(vx, interp, strm, written) || !written) {
     if (!written) snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
     unlink(path.c_str());
     return copy_error(vx, interp, path);
@@ -637,7 +463,39 @@ std::string save_file_name(VurDexter* vx) {
   return s && s->file_name ? s->file_name : "the save file";
 }
 
-// pathName save ?as device file? | ?close?
+// The words after "save as device file": -size size and -tight boolean.
+[[nodiscard]] int read_save_options(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
+                                    SaveFigure* figure) {
+  for (Tcl_Size i = 0; i < objc; i += 2) {
+    const char* option = Tcl_GetString(objv[i]);
+    bool size = is_prefix(option, "-size") && strlen(option) >= 2;
+    bool tight = is_prefix(option, "-tight") && strlen(option) >= 2;
+    if (!size && !tight) {
+      Tcl_AppendResult(interp, "bad option \"", option, "\": must be -size or -tight", nullptr);
+      return TCL_ERROR;
+    }
+    if (i + 1 >= objc) {
+      Tcl_AppendResult(interp, "value for \"", option, "\" missing", nullptr);
+      return TCL_ERROR;
+    }
+    const char* value = Tcl_GetString(objv[i + 1]);
+    if (size && !vxP_parse_figure_size(value, &figure->width, &figure->height)) {
+      Tcl_AppendResult(interp, "bad size \"", value,
+                       "\": must be a width and a height, or a width, with a unit: "
+                       "89x60mm, 3.5x2.4in, 252x170pt, 8.9cm",
+                       nullptr);
+      return TCL_ERROR;
+    }
+    int on = 0;
+    if (tight) {
+      if (Tcl_GetBoolean(interp, value, &on) != TCL_OK) return TCL_ERROR;
+      figure->tight = on;
+    }
+  }
+  return TCL_OK;
+}
+
+// pathName save ?as device file ?-size size? ?-tight boolean?? | ?close?
 int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
@@ -650,8 +508,10 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
   }
   const char* word = Tcl_GetString(objv[2]);
   if (strncmp(word, "as", strlen(word)) == 0) {
-    // pathName save as device file
+    // pathName save as device file ?-size size? ?-tight boolean?
     if (objc < 5) return wrong_args(interp, objv[0], " save as device file");
+    SaveFigure figure;
+    if (read_save_options(interp, objc - 5, objv + 5, &figure) != TCL_OK) return TCL_ERROR;
     if (vxP_frame_save_stream(vx)) {
       // The file being replaced is finished first; its failure is this
       // command's.
@@ -667,16 +527,14 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
       Tcl_AppendResult(interp, "Error -- unknown file device \"", device, "\"", nullptr);
       return TCL_ERROR;
     }
-    FILE* file = fopen(file_name, "wb+");
-    if (!file) {
+    // Written beside the file it names, which it replaces when complete.
+    VxFile file;
+    if (!vxP_open_replacing(file_name, &file)) {
       Tcl_AppendResult(interp, "Error -- cannot open file ", file_name, " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, device, file, file_name);
-    if (strm < 0) {
-      fclose(file);
-      return error(interp, "Error -- cannot create stream");
-    }
+    int strm = new_copy_stream(vx, device, std::move(file), file_name, figure);
+    if (strm < 0) return error(interp, "Error -- cannot create stream");
     vx->save_stream_id = strm;
     vx->save_stream = vxP_current_ref();
     vxsstrm(vx->stream_id);
@@ -808,12 +666,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
       }
       break;
     case TK_SCROLL_PAGES:
-      lo += sign * count * w * 0.9f;
-      hi += sign * count * w * 0.9f;
+      lo += sign * static_cast<float>(count) * w * 0.9f;
+      hi += sign * static_cast<float>(count) * w * 0.9f;
       break;
     case TK_SCROLL_UNITS:
-      lo += sign * count * w / 50;
-      hi += sign * count * w / 50;
+      lo += sign * static_cast<float>(count) * w / 50;
+      hi += sign * static_cast<float>(count) * w / 50;
       break;
     default:
       return TCL_ERROR;
@@ -861,7 +719,7 @@ const SubCommand sub_commands[] = {
     {"print", 1, "print", print_cmd},
     {"redraw", 1, "redraw", redraw_cmd},
     {"report", 1, "report wc x y", report_cmd},
-    {"save", 1, "save\nsave as device file\nsave close", save_cmd},
+    {"save", 1, "save\nsave as device file ?-size size? ?-tight boolean?\nsave close", save_cmd},
     {"view", 1,
      "view\nview bounds\nview reset ?wait?\nview select xmin ymin xmax ymax\n"
      "view zoom xmin ymin xmax ymax ?wait?",
@@ -878,12 +736,6 @@ const SubCommand* find_sub_command(const char* word) {
 }
 
 }  // namespace
-
-std::vector<VxUsage> VXFrameColourMapUsages() {
-  std::vector<VxUsage> out;
-  for (const ColourMapCommand& c : colour_map_commands) out.push_back({c.name, c.usage});
-  return out;
-}
 
 std::vector<VxUsage> VXFrameSubCommandUsages() {
   std::vector<VxUsage> out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/coords.h"
+#include "core/driver.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/annotate.h"
@@ -236,6 +237,48 @@ TEST_F(AnnotateTest, PointMarkersAreCentredAndDistinct) {
     for (const std::string& s : rec.strokes()) all += s + ";";
     for (const std::string& other : seen) EXPECT_NE(all, other) << code;
     seen.push_back(all);
+  }
+}
+
+TEST_F(AnnotateTest, FilledMarkersAreFilledPolygonsWhereTheDeviceFills) {
+  // The filled markers (circle, square, two triangles, diamond, star) and
+  // an open circle, on a device that fills and one that does not, under the
+  // solid pattern and a hatch pattern.
+  struct Case {
+    int code;
+    bool filled;
+  } cases[] = {{9, true}, {10, true}, {11, true}, {13, true}, {19, true}, {20, true}, {3, false}};
+  for (int solid : {1, 0}) {
+    for (int pattern : {0, 3}) {
+      rec.config.solid_fill = solid;
+      start(1);
+      vxpsty(pattern);
+      for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + " solid " + std::to_string(solid) +
+                     " pattern " + std::to_string(pattern));
+        rec.clear();
+        float x = 50, y = 50;
+        vxpoin(1, &x, &y, c.code);
+        std::vector<RecordedCall> fills;
+        for (const RecordedCall& call : rec.calls)
+          if (call.op == RecordedCall::Escape && call.code == ESC_FILL) fills.push_back(call);
+        std::vector<std::string> strokes = rec.strokes();
+        if (solid && c.filled) {
+          // One polygon, solid whatever the pattern, and its outline stroked
+          // on the same points; the pattern is the stream's again after it.
+          ASSERT_EQ(fills.size(), 1u);
+          EXPECT_EQ(fills[0].patt, 0);
+          ASSERT_EQ(strokes.size(), 1u);
+          EXPECT_EQ(points(fills[0].x, fills[0].y), strokes[0]);
+          EXPECT_GE(fills[0].x.size(), 4u);
+          EXPECT_EQ(vxsc->patt, pattern);
+        } else {
+          // Strokes only: the outline and, for a filled marker, its hatch.
+          EXPECT_TRUE(fills.empty());
+          EXPECT_EQ(strokes.size() > 3, c.filled);
+        }
+      }
+    }
   }
 }
 

@@ -286,8 +286,14 @@ TEST_F(PsTest, PlaceholderBoxWhenNothingIsRewritten) {
   // Before the trailer, the header holds the 23-character placeholder.
   std::string file = path("open.ps");
   start("ps", file);
+  // The document is written to a new file, which takes its name when it
+  // is complete: read it through the stream's file.
   fflush(vxsc->output_file);
-  std::vector<std::string> lines = lines_of(read_file(file));
+  std::string text(4096, '\0');
+  ssize_t n = pread(fileno(vxsc->output_file), &text[0], text.size(), 0);
+  ASSERT_GT(n, 0);
+  text.resize(static_cast<size_t>(n));
+  std::vector<std::string> lines = lines_of(text);
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[1], "%%BoundingBox:         ");
   EXPECT_EQ(lines[2], std::string(27, '%'));
@@ -382,9 +388,11 @@ TEST_F(PsTest, BoundingBoxEnclosesTheInk) {
 }
 
 TEST_F(PsTest, PenWidthIsClamped) {
+  // Width n is n times 0.6 point (3 units of 0.2 point), width 0 the same as
+  // width 1, at most width 30.
   struct Case {
     int width, written;
-  } cases[] = {{0, 3}, {1, 1}, {30, 30}, {50, 30}};
+  } cases[] = {{0, 3}, {1, 3}, {2, 6}, {29, 87}, {30, 90}, {50, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     reset_streams();
@@ -399,7 +407,7 @@ TEST_F(PsTest, PenWidthIsClamped) {
     std::string text = read_file(file);
     EXPECT_NE(text.find("/lw " + std::to_string(c.written) + " def\n"), std::string::npos);
     EXPECT_NE(text.find(" S\n" + std::to_string(c.written) + " W"), std::string::npos);
-    int next = c.width + 1 > 30 ? 30 : c.width + 1;
+    int next = 3 * (c.width + 1 > 30 ? 30 : c.width + 1);
     EXPECT_NE(text.find(" S\n" + std::to_string(next) + " W S\n" + std::to_string(c.written) +
                         " W Z\n"),
               std::string::npos);

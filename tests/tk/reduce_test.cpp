@@ -224,6 +224,10 @@ TEST_P(TkReduce, ALastChunkOfTwoPointsContinuesTheLine) {
   EXPECT_EQ(differing(shown(), unreduced(lines)), 0);
 }
 
+// The pen width that draws n pixels: the window shows the page's 720 points
+// across its 300 pixels, and a width unit is 0.6 point, a quarter pixel.
+std::string pen_of(int pixels) { return std::to_string(4 * pixels); }
+
 // A wide pen covers other pixels when its line is cut differently: its lines
 // are drawn as they come, each driver call a request of its own.
 TEST_P(TkReduce, WideLinesAreDrawnAsTheyCome) {
@@ -234,8 +238,7 @@ TEST_P(TkReduce, WideLinesAreDrawnAsTheyCome) {
     lines.push_back(random_line(rng, n));
     lines.back().width = width;
     set_matrices(lines.back());
-    eval(".p cmd vxwid " + std::to_string(width) + "; .p cmd vxline " + std::to_string(n) +
-         " lx ly");
+    eval(".p cmd vxwid " + pen_of(width) + "; .p cmd vxline " + std::to_string(n) + " lx ly");
   }
   // A corner on the point two driver calls share, on a page of its own:
   // two requests end there with square ends, one joined line would cut the
@@ -254,7 +257,7 @@ TEST_P(TkReduce, WideLinesAreDrawnAsTheyCome) {
   corner.width = 7;
   lines.push_back(corner);
   set_matrices(corner);
-  eval(".p cmd vxwid 7; .p cmd vxline 355 lx ly");
+  eval(".p cmd vxwid " + pen_of(7) + "; .p cmd vxline 355 lx ly");
   EXPECT_EQ(differing(shown(), unreduced(lines)), 0);
 }
 

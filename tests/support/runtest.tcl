@@ -1,4 +1,4 @@
-# Runs one tcltest file in wish and exits with 1 when a test failed or the
+# Runs one tcltest file in wish or tclsh and exits with 1 when a test failed or the
 # file did not run to its end, 0 otherwise.
 package require tcltest 2
 
@@ -24,7 +24,7 @@ namespace eval ::tcltest {
     }
 }
 
-if {[catch {source $file} msg]} {
+if {[catch {source -encoding utf-8 $file} msg]} {
     puts stderr "$file: $::errorInfo"
     exit 2
 }
