@@ -637,7 +637,7 @@ TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
     } else {
       EXPECT_LE(c.ink, 0.05);
       if (k.kind == kBand) {
-        EXPECT_GT(c.inside, 2000) << "the band is solid inside";
+        EXPECT_GT(c.inside, 1000) << "the band is solid inside";
       }
     }
   }

@@ -389,7 +389,7 @@ TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
     eval(".p cmd vxadv 0; .p cmd vxvpor 0 1 0 1; .p cmd vxcol0 1; "
          ".p cmd vxwind 0.32766 32766.6723 0.245745 24574.7543");
     set_matrices(k.line);
-    eval(".p cmd vxwid " + std::to_string(k.line.width) + "; .p cmd vxline " +
+    eval(".p cmd vxwid " + pen_of(k.line.width) + "; .p cmd vxline " +
          std::to_string(k.line.x.size()) + " lx ly");
     InkImage every = every_point_aa(k.line);
     for (const char* step : {"update", ".p redraw; update"}) {
