@@ -116,7 +116,11 @@ proc vurdex::ChosenTicks {w spec lo hi} {
     set majors {}
     set given {}
     foreach {v text} [dict get $spec ticks] {
-        if {$kind eq "log"} {set v [expr {log10($v)}]}
+        if {$kind eq "log"} {
+            # Values at or below zero have no place on a log axis.
+            if {$v <= 0} continue
+            set v [expr {log10($v)}]
+        }
         if {$v < $lo - 1e-9 * ($hi - $lo) || $v > $hi + 1e-9 * ($hi - $lo)} continue
         lappend majors $v
         lappend given $v $text
