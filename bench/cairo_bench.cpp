@@ -2,9 +2,12 @@
 // written as a whole file to pdf, svg and png, and to psc for comparison:
 // stream start, graph set-up, the line, the end of the file; once on the
 // devices' own pages and once on a figure of one journal column (89 x 60 mm,
-// png at 300 dpi). The counter "bytes" is the size of the file written.
+// png at 300 dpi). The counter "bytes" is the size of the file written. The
+// figure with a title and axis labels, in the stroke fonts and in an outline
+// font family, shows what outline text costs.
 //
-// bench/cairo_vs_matplotlib.sh runs this and matplotlib side by side.
+// bench/cairo_vs_matplotlib.sh runs this and matplotlib side by side;
+// bench/outline_fonts.sh compares the labelled pages with the plain one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +25,7 @@
 #include "core/options.h"
 #include "core/page.h"
 #include "core/vxstream.h"
+#include "draw/annotate.h"
 #include "draw/axes.h"
 #include "draw/line.h"
 
@@ -50,8 +54,10 @@ std::string bench_file(const char* device) {
          device;
 }
 
-// One whole file: the "Opened ..." line is kept off the report.
-void write_file(const char* device, const std::string& name, bool figure) {
+// One whole file: the "Opened ..." line is kept off the report. With a
+// family, the page also has a title and axis labels in it.
+void write_file(const char* device, const std::string& name, bool figure,
+                const char* family = nullptr) {
   const Line& l = line();
   vxsdev(device);
   vxsfnam(name.c_str());
@@ -60,8 +66,10 @@ void write_file(const char* device, const std::string& name, bool figure) {
     vxSetOpt("dpi", "300");
   }
   vx_bench_quiet_init();
+  if (family) vxsfontfam(family);
   vxcol0(1);
   vxenv(0.0f, static_cast<float>(kPoints), -1.2f, 1.2f, 0, 0);
+  if (family) vxlab("Sample #gn#d1#u", "Amplitude #gm#fiV#fn", "A slow sine, 10#u6#d points");
   vxcol0(9);
   vxline(kPoints, l.x.data(), l.y.data());
   vxend();
@@ -96,6 +104,25 @@ BENCHMARK_CAPTURE(BM_MillionPointFigure, pdf, "pdf")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_MillionPointFigure, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFigure, png, "png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFigure, psc, "psc")->Unit(benchmark::kMillisecond);
+
+// The figure with labels, the tick labels too in the family's fonts (the
+// first file of the process also finds the faces).
+void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
+  std::string name = bench_file(device);
+  line();
+  for (auto _ : state) write_file(device, name, true, family);
+  struct stat st;
+  state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
+  remove(name.c_str());
+}
+
+BENCHMARK_CAPTURE(BM_LabelledFile, pdf_stroke, "pdf", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelledFile, pdf_sans, "pdf", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelledFile, svg_stroke, "svg", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelledFile, svg_sans, "svg", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelledFile, png_stroke, "png", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelledFile, png_sans, "png", "sans")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

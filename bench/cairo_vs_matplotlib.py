@@ -49,7 +49,8 @@ def matplotlib_times(tmp, figsize, dpi):
 
 def our_times(build):
     exe = os.path.join(build, "bench", "cairo_bench")
-    res = subprocess.run([exe, "--benchmark_format=json", "--benchmark_min_time=0.5"],
+    res = subprocess.run([exe, "--benchmark_format=json", "--benchmark_min_time=0.5",
+                          "--benchmark_filter=BM_MillionPointFile"],
                          check=True, capture_output=True, text=True)
     out = {}
     for b in json.loads(res.stdout)["benchmarks"]:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/coords.h"
+#include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "draw/annotate.h"
@@ -469,8 +470,8 @@ bool labels_apart(const std::vector<Label>& labels, float lo, float hi, float ax
   float gap = vxsc->chr_ht / 3.0f;
   float last_end = 0.0f;
   for (size_t i = 0; i < labels.size(); i++) {
-    float length = vxsc->chr_ht, above, below;
-    if (!across) vxP_hershey_extent(labels[i].text, &length, &above, &below);
+    float length = vxsc->chr_ht;
+    if (!across) length = vxP_text_length(labels[i].text);
     float centre = (labels[i].value - lo) / (hi - lo) * axis_mm;
     if (i > 0 && centre - length / 2 < last_end + gap) return false;
     last_end = centre + length / 2;

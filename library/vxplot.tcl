@@ -28,6 +28,11 @@
 #                                         tick label from its data value
 #         -grid bool                      grid lines at the major ticks
 #         -style screen|paper             light on black, or black on white
+#                                         in outline fonts
+#         -font family                    the text's font family: stroke,
+#                                         sans, serif or a fontconfig name;
+#                                         empty: the style's (stroke on
+#                                         screen, sans on paper)
 #         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
 #                                         the corner that hides the least data
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
@@ -119,6 +124,7 @@ namespace eval vurdex {
         -yformat     {}     text
         -grid        0      boolean
         -style       screen {enum screen paper}
+        -font        {}     text
         -legend      auto   {enum auto ne nw se sw none}
         -xrange      {}     range
         -yrange      {}     range
@@ -177,6 +183,7 @@ namespace eval vurdex {
                  #fa8072 #ffffff}
             frame 1 text 2 grid 7
             series {#e69f00 #56b4e9 #009e73 #f0e442 #0072b2 #d55e00 #cc79a7 #ffffff}
+            font stroke
         }
         paper {
             map {#ffffff #000000 #0b5394 #c0392b #1e7b34 #7b2d8e #d35400
@@ -184,6 +191,7 @@ namespace eval vurdex {
                  #b8860b #404040}
             frame 1 text 1 grid 7
             series {#0072b2 #d55e00 #009e73 #cc79a7 #e69f00 #56b4e9 #000000 #f0e442}
+            font sans
         }
     }
 }
@@ -637,8 +645,10 @@ proc vurdex::LabelDisplacement {w log} {
     expr {max(3.0, $width + 1.6)}
 }
 
-proc vurdex::ApplyStyle {w style} {
+proc vurdex::ApplyStyle {w style font} {
     variable Styles
+    if {$font eq ""} {set font [dict get $Styles $style font]}
+    $w cmd vxsfontfam $font
     set map [dict get $Styles $style map]
     if {[winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
         $w configure -background [lindex $map 0]
@@ -783,7 +793,7 @@ proc vurdex::Draw {w} {
     variable Styles
     set p $plots($w)
     set style [dict get $Styles [dict get $p -style]]
-    ApplyStyle $w [dict get $p -style]
+    ApplyStyle $w [dict get $p -style] [dict get $p -font]
     if {[dict get $p -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $p -colormap]
     }

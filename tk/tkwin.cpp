@@ -1,6 +1,8 @@
 // The Tk window device: draws into the plotting widget's window and its
 // off-screen pixmap, allocates colours through Tk, waits at the end of a page
-// and serves the widget's exposures, resizes and redraws.
+// and serves the widget's exposures, resizes and redraws. Text of a stream
+// with a font family is drawn in outline fonts through cairo, in both
+// drawing modes, as on the cairo file devices.
 #include "tk/tkwin.h"
 
 #include <X11/Xproto.h>
@@ -20,6 +22,8 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/plotbuf.h"
+#include "draw/hershey.h"
+#include "drivers/outline.h"
 
 // Display records by slot; a record lives while a stream uses it.
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
@@ -373,6 +377,7 @@ static void vxD_init_tkw(VxStream* pls) {
   pls->interactive = 1;
   pls->drv_flush = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_outline_text = 1;
   pls->buffer_recording = 1;
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
@@ -639,6 +644,45 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
     if (dev->draw_window) XDrawLines(d->xdisplay, dev->window, dev->gc, points, n, CoordModeOrigin);
     if (dev->draw_pixmap) XDrawLines(d->xdisplay, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
     set_foreground(dev);
+  }
+}
+
+// ---- Text ----
+
+// Outline text through cairo onto each drawable, whatever the drawing mode:
+// Xlib's drawing since the surfaces last drew is marked for cairo first.
+static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
+  if (!text || !vxP_outline_text()) return;
+  VxOutlineTarget target;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
+  // Device to pixel, as the lines are mapped.
+  cairo_matrix_t to_pixels;
+  cairo_matrix_init(&to_pixels, dev->xscale, 0, 0, -dev->yscale, 0, dev->extent_y * dev->yscale);
+  cairo_matrix_multiply(&target.frame, &target.frame, &to_pixels);
+  target.pen_width = pen_pixels(pls, dev);
+  target.raster = true;
+  const XColor& c = dev->pen_colour;
+  bool drawn = true;
+  for (bool pixmap : {false, true}) {
+    if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
+    cairo_t* cr = aa_context(pls, dev, pixmap);
+    if (!cr) continue;
+    if (!dev->antialias) cairo_surface_mark_dirty(cairo_get_target(cr));
+    cairo_save(cr);
+    vxP_outline_clip(cr, to_pixels);
+    cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+    target.cr = cr;
+    drawn = vxP_outline_draw(*text, target, nullptr);
+    cairo_restore(cr);
+    cairo_surface_flush(cairo_get_target(cr));
+    if (!drawn) break;
+  }
+  if (!drawn) {
+    // No outline font on the system: the stroke fonts, not recorded again.
+    int saved = pls->buffer_recording;
+    pls->buffer_recording = 0;
+    vxP_hershey_string(text->base, text->xform, text->refx, text->refy, text->string);
+    pls->buffer_recording = saved;
   }
 }
 
@@ -915,6 +959,9 @@ static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
       break;
     case ESC_FLUSH:
       if (dev && dev->shared) aa_flush(dev);
+      break;
+    case ESC_DRAW_TEXT:
+      if (dev && dev->shared) draw_text(pls, dev, static_cast<const VxTextRecord*>(arg));
       break;
     default:
       break;

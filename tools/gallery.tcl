@@ -16,7 +16,7 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 # The sections of the page and the examples in each, in order. Every
 # example of examples/ is in one of them.
 set sections {
-    "Graphs" {errorbars logplot subpages symbols text unicode widths}
+    "Graphs" {errorbars logplot subpages symbols text unicode outline widths}
     "Fills and colours" {fills colourmaps namedmaps}
     "Contours and shades" {contour shades colorbar anomaly}
     "3-D" {mesh plot3d surf3d}

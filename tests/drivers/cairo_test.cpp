@@ -26,6 +26,7 @@
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/child.h"
+#include "support/raster.h"
 #include "support/recorder.h"
 #include "support/scratch.h"
 #include "support/textfile.h"
@@ -34,61 +35,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-struct Command {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command; its standard output and error together.
-Command run(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return {-1, "cannot run " + cmd};
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return {pclose(p), out};
-}
-
-bool have(const char* program) {
-  return run(std::string("command -v ") + program + " >/dev/null").status == 0;
-}
-
-// An RGB raster read from a PNG file by libpng (through cairo).
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;  // 3 bytes a pixel, rows top down
-  const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * w + x)]; }
-};
-
-// Reads a PNG; transparent pixels are taken over white.
-bool load_png(const std::string& path, Image* img) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    cairo_surface_flush(s);
-    img->w = cairo_image_surface_get_width(s);
-    img->h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
-    bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    img->rgb.resize(static_cast<size_t>(img->w) * img->h * 3);
-    for (int y = 0; y < img->h; y++)
-      for (int x = 0; x < img->w; x++) {
-        uint32_t p;
-        memcpy(&p, data + static_cast<size_t>(y) * stride + 4 * x, 4);
-        int a = alpha ? (p >> 24) & 255 : 255;
-        unsigned char* out = &img->rgb[3 * (static_cast<size_t>(y) * img->w + x)];
-        // Premultiplied components over a white ground.
-        out[0] = static_cast<unsigned char>(((p >> 16) & 255) + 255 - a);
-        out[1] = static_cast<unsigned char>(((p >> 8) & 255) + 255 - a);
-        out[2] = static_cast<unsigned char>((p & 255) + 255 - a);
-      }
-  }
-  cairo_surface_destroy(s);
-  return ok;
-}
 
 // A portrait raster turned a quarter turn clockwise: the left edge goes up.
 Image turn_clockwise(const Image& in) {
@@ -99,18 +45,6 @@ Image turn_clockwise(const Image& in) {
   for (int y = 0; y < out.h; y++)
     for (int x = 0; x < out.w; x++) memcpy(&out.rgb[3 * (static_cast<size_t>(y) * out.w + x)], in.at(y, in.h - 1 - x), 3);
   return out;
-}
-
-// Ink: a pixel that differs from the white ground by more than a third in
-// some component.
-std::vector<bool> ink(const Image& img) {
-  std::vector<bool> mask(static_cast<size_t>(img.w) * img.h);
-  for (int y = 0; y < img.h; y++)
-    for (int x = 0; x < img.w; x++) {
-      const unsigned char* p = img.at(x, y);
-      mask[static_cast<size_t>(y) * img.w + x] = 255 - p[0] > 85 || 255 - p[1] > 85 || 255 - p[2] > 85;
-    }
-  return mask;
 }
 
 // The share of inked pixels of either raster that have no ink of the other

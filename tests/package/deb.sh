@@ -20,7 +20,8 @@ for want in "Package: vurdex" "Version: 5.1.0" "Architecture: amd64"; do
     printf '%s\n' "$info" | grep -qx "$want" || fail "control field \"$want\" in: $info"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in tcl$tclversion tk$tclversion libx11-6 libcairo2 libpng16-16 libc6; do
+for lib in tcl$tclversion tk$tclversion libx11-6 libcairo2 libpng16-16 libc6 libfontconfig1 \
+           fonts-dejavu-core; do
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$lib\( \|$\)" || fail "Depends lacks $lib: $depends"
 done
 
