@@ -67,8 +67,9 @@ struct Family {
   std::unordered_map<int, int> choice;    // code point: position of the face that draws it
 };
 
-// Faces and families found so far, for every stream of the process: finding
-// them is slow, and a face's glyphs are the same wherever it draws.
+// Faces and families found so far, for every stream of the process and for
+// its whole life (vxend keeps them): finding them is slow, and a face's
+// glyphs are the same wherever it draws.
 std::map<std::string, Face*> face_cache;       // by file and index
 std::map<std::string, Family*> family_cache;   // by font and family name
 std::set<std::string> warned_families;
@@ -721,19 +722,4 @@ bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, s
   cairo_restore(cr);
   if (svg) svg_note(svg, l, space, shift, BASE_LINE * vxsc->chr_ht);
   return true;
-}
-
-void vxP_outline_release() {
-  for (auto& entry : family_cache) {
-    for (FcPattern* f : entry.second->fonts) FcPatternDestroy(f);
-    delete entry.second;
-  }
-  family_cache.clear();
-  for (auto& entry : face_cache) {
-    if (!entry.second) continue;
-    cairo_scaled_font_destroy(entry.second->measure);
-    cairo_font_face_destroy(entry.second->face);
-    delete entry.second;
-  }
-  face_cache.clear();
 }
