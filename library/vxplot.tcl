@@ -329,9 +329,59 @@ proc vurdex::Finite {v} {
 # ---- Widgets ----
 
 proc vurdex::CheckWidget {cmd w} {
-    if {![winfo exists $w] || [winfo class $w] ne "Vxframe"} {
+    if {[IsBatch $w]} return
+    if {![llength [info commands ::winfo]] || ![winfo exists $w]
+            || [winfo class $w] ne "Vxframe"} {
         return -code error "$cmd: \"$w\" is not a vxframe"
     }
+}
+
+# ---- Batch streams ----
+#
+# A batch stream (vxstream, package Vurdexter::batch) takes the layer as a
+# widget does, but a page written to a file cannot be drawn again: its plot
+# is drawn once, when the stream runs its next plotting command, is closed,
+# or gets a new plot. Until then the layer's changes are only kept
+# (vurdex::Pending holds the drawing for the stream).
+
+proc vurdex::IsBatch {w} {
+    expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
+}
+
+# Draws the plot of w again: at once on a widget, later on a batch stream.
+proc vurdex::Redraw {w} {
+    if {[IsBatch $w]} {
+        Pending $w [list vurdex::Draw $w]
+        return
+    }
+    Draw $w
+}
+
+# Draws now what a batch stream holds back.
+proc vurdex::DrawPending {w} {
+    if {![IsBatch $w]} return
+    set script [Pending $w]
+    if {$script eq ""} return
+    Pending $w {}
+    uplevel #0 $script
+}
+
+# Runs the script, which sends the layer's own commands to w, without
+# drawing what a batch stream holds back.
+proc vurdex::Quietly {w script} {
+    if {![IsBatch $w]} {return [uplevel 1 $script]}
+    set held [Pending $w]
+    Pending $w {}
+    set code [catch {uplevel 1 $script} result options]
+    catch {Pending $w $held}
+    return -options $options $result
+}
+
+# A colour as {r g b} of 16 bits, as the widget's display or, on a batch
+# stream, the colour names read it.
+proc vurdex::Rgb {w colour} {
+    if {[IsBatch $w]} {return [ReadColour $colour]}
+    winfo rgb $w $colour
 }
 
 proc vurdex::IsPlot {w} {
@@ -351,7 +401,9 @@ proc vurdex::ForgetPlot {w} {
     unset -nocomplain plots($w)
 }
 
-bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+if {[llength [info commands ::bind]]} {
+    bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+}
 
 # ---- Data ----
 
@@ -389,7 +441,7 @@ proc vurdex::EmptyMatrix {n} {
 # True when word names a matrix. The plotting commands look matrices up by
 # name; a count of 0 draws nothing, so the look-up is all that happens.
 proc vurdex::IsMatrix {w word} {
-    if {![catch {$w cmd vxline 0 $word $word} msg]} {return 1}
+    if {![catch {Quietly $w {$w cmd vxline 0 $word $word}} msg]} {return 1}
     expr {$msg ne "" && ![string match "No matrix operator named*" $msg]}
 }
 
@@ -650,7 +702,7 @@ proc vurdex::ApplyStyle {w style font} {
     if {$font eq ""} {set font [dict get $Styles $style font]}
     $w cmd vxsfontfam $font
     set map [dict get $Styles $style map]
-    if {[winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
+    if {![IsBatch $w] && [winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
         $w configure -background [lindex $map 0]
     }
     $w cmd vxscmap0 [llength $map] {*}$map
@@ -671,7 +723,7 @@ proc vurdex::SetColour {w colour} {
     if {[string is integer -strict $colour]} {
         $w cmd vxcol0 $colour
     } else {
-        lassign [winfo rgb $w $colour] r g b
+        lassign [Rgb $w $colour] r g b
         $w cmd vxrgb1 [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]
     }
 }
@@ -1318,7 +1370,7 @@ proc vurdex::PlotZoomBox {w x0 y0 x1 y1} {
     set zoom [list [expr {$sx0 + $fx0 * ($sx1 - $sx0)}] [expr {$sx0 + $fx1 * ($sx1 - $sx0)}] \
         [expr {$sy0 + $fy0 * ($sy1 - $sy0)}] [expr {$sy0 + $fy1 * ($sy1 - $sy0)}]]
     dict set plots($w) zoom $zoom
-    Draw $w
+    Redraw $w
 }
 
 # Shows factor times as much of a plot around the centre of what is shown;
@@ -1340,7 +1392,7 @@ proc vurdex::PlotZoomOut {w factor} {
         if {$lo > min($fa, $fb) || $hi < max($fa, $fb)} {set whole 0}
     }
     dict set plots($w) zoom [expr {$whole ? "" : $zoom}]
-    Draw $w
+    Redraw $w
 }
 
 # Moves what a plot shows with the pointer, from pixel (x0, y0) to (x1, y1).
@@ -1353,7 +1405,7 @@ proc vurdex::PlotPanPixels {w x0 y0 x1 y1} {
     set dy [expr {$ay - $by}]
     dict set plots($w) zoom [list [expr {$sx0 + $dx}] [expr {$sx1 + $dx}] \
         [expr {$sy0 + $dy}] [expr {$sy1 + $dy}]]
-    Draw $w
+    Redraw $w
 }
 
 # The data coordinates under a pixel, or "" outside the frame: times as
@@ -1384,6 +1436,7 @@ proc vurdex::PlotCoordinates {w x y} {
 
 # The size of the widget in pixels.
 proc vurdex::PageSize {w} {
+    if {[IsBatch $w]} {return [$w size]}
     list [winfo width $w] [winfo height $w]
 }
 
@@ -1441,7 +1494,7 @@ proc vurdex::PlotScroll {w axis args} {
         set s [expr {$y1 >= $y0 ? $shift : -$shift}]
         dict set plots($w) zoom [list $x0 $x1 [expr {$y0 + $s}] [expr {$y1 + $s}]]
     }
-    Draw $w
+    Redraw $w
 }
 
 # ---- Commands ----
@@ -1460,9 +1513,16 @@ proc vurdex::plot {w args} {
     if {[dict get $opts -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $opts -colormap]
     }
+    # A batch stream's plot before this one goes on its own page.
+    DrawPending $w
     ForgetPlot $w
     set plots($w) [dict merge $opts {series {} colorbar {} zoom {} shown {}
         viewport {} mm {} legend none origin {} boxes {} ticks {}}]
+    if {[IsBatch $w]} {
+        Quietly $w {$w cmd vxssub 1 1}
+        Redraw $w
+        return $w
+    }
     if {"VurdexPlot" ni [bindtags $w]} {
         bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
     }
@@ -1479,7 +1539,7 @@ proc vurdex::plot {w args} {
 # A -color or -fill value: empty, a Tk colour or a map-0 index.
 proc vurdex::CheckColour {w cmd option c} {
     if {$c ne "" && !([string is integer -strict $c] && $c >= 0 && $c < 16)
-            && [catch {winfo rgb $w $c}]} {
+            && [catch {Rgb $w $c}]} {
         return -code error "$cmd: $option wants a colour or an index 0..15, not \"$c\""
     }
 }
@@ -1543,7 +1603,7 @@ proc vurdex::AddSeries {cmd w name kind words} {
     }
     if {$old eq ""} {dict lappend plots($w) series $name}
     set lines($w,$name) [dict merge $data $opts]
-    Draw $w
+    Redraw $w
     return $name
 }
 
@@ -1615,7 +1675,7 @@ proc vurdex::colorbar {w args} {
     }
     if {[IsPlot $w]} {
         dict set plots($w) colorbar $bar
-        Draw $w
+        Redraw $w
         return $w
     }
     # Beside the standard viewport of the current subpage (vxenv with just
@@ -1645,6 +1705,8 @@ proc vurdex::zoom {w args} {
     }
     switch -- [llength $args] {
         0 {
+            # What is shown is known once the plot is drawn.
+            DrawPending $w
             lassign [dict get $plots($w) shown] x0 x1 y0 y1
             return [list [ToData $w x $x0] [ToData $w x $x1] [ToData $w y $y0] [ToData $w y $y1]]
         }
@@ -1678,7 +1740,7 @@ proc vurdex::zoom {w args} {
             return -code error "wrong # args: should be \"$usage\""
         }
     }
-    Draw $w
+    Redraw $w
     return [zoom $w]
 }
 
@@ -1688,7 +1750,7 @@ proc vurdex::colormap {w name} {
     SetColourMap $w vurdex::colormap $name
     if {[IsPlot $w]} {
         dict set plots($w) -colormap $name
-        Draw $w
+        Redraw $w
     }
     return $name
 }
@@ -1699,6 +1761,8 @@ proc vurdex::plotinfo {w} {
     if {![IsPlot $w]} {
         return -code error "vurdex::plotinfo: \"$w\" holds no vurdex::plot"
     }
+    # What is shown is known once the plot is drawn.
+    DrawPending $w
     set p $plots($w)
     lassign [zoom $w] x0 x1 y0 y1
     # Boxes from millimetres on the page to whole window pixels around them.
