@@ -55,9 +55,10 @@ std::string bench_file(const char* device) {
 }
 
 // One whole file: the "Opened ..." line is kept off the report. With a
-// family, the page also has a title and axis labels in it.
+// family, the page also has a title and axis labels in it; without the
+// line, the page is the graph and its text alone.
 void write_file(const char* device, const std::string& name, bool figure,
-                const char* family = nullptr) {
+                const char* family = nullptr, bool with_line = true) {
   const Line& l = line();
   vxsdev(device);
   vxsfnam(name.c_str());
@@ -71,7 +72,7 @@ void write_file(const char* device, const std::string& name, bool figure,
   vxenv(0.0f, static_cast<float>(kPoints), -1.2f, 1.2f, 0, 0);
   if (family) vxlab("Sample #gn#d1#u", "Amplitude #gm#fiV#fn", "A slow sine, 10#u6#d points");
   vxcol0(9);
-  vxline(kPoints, l.x.data(), l.y.data());
+  if (with_line) vxline(kPoints, l.x.data(), l.y.data());
   vxend();
 }
 
@@ -107,14 +108,23 @@ BENCHMARK_CAPTURE(BM_MillionPointFigure, psc, "psc")->Unit(benchmark::kMilliseco
 
 // The figure with labels, the tick labels too in the family's fonts (the
 // first file of the process also finds the faces).
-void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
+void labelled(benchmark::State& state, const char* device, const char* family, bool with_line) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
   std::string name = bench_file(device);
   line();
-  for (auto _ : state) write_file(device, name, true, family);
+  for (auto _ : state) write_file(device, name, true, family, with_line);
   struct stat st;
   state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
   remove(name.c_str());
+}
+
+void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
+  labelled(state, device, family, true);
+}
+// The same figure without its line: what its text costs, apart from the
+// line's much larger and noisier time.
+void BM_LabelsOnly(benchmark::State& state, const char* device, const char* family) {
+  labelled(state, device, family, false);
 }
 
 BENCHMARK_CAPTURE(BM_LabelledFile, pdf_stroke, "pdf", "stroke")->Unit(benchmark::kMillisecond);
@@ -123,6 +133,12 @@ BENCHMARK_CAPTURE(BM_LabelledFile, svg_stroke, "svg", "stroke")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_LabelledFile, svg_sans, "svg", "sans")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelledFile, png_stroke, "png", "stroke")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelledFile, png_sans, "png", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, pdf_stroke, "pdf", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, pdf_sans, "pdf", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, svg_stroke, "svg", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, svg_sans, "svg", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, png_stroke, "png", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, png_sans, "png", "sans")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
