@@ -325,7 +325,10 @@ proc vurdex::LogTicks {w spec lo hi length across gap} {
     # every decade, every second, fifth, tenth ...
     set sets {}
     if {$decades < 2} {
-        if {$decades < 1} {lappend sets {minor {2 3 4 5 6 7 8 9}}}
+        if {$decades < 1} {
+            lappend sets {minor {2 3 4 5 6 7 8 9}} {minor {2 3 4 5 6 8}} {minor {2 3 4 5}} \
+                {minor {2 3 5}}
+        }
         lappend sets {minor {2 5}} {minor 2}
     }
     foreach every {1 2 5 10 20 50 100} {lappend sets [list every $every]}
