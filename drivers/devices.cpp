@@ -16,7 +16,14 @@ static VxDispatchTable* device_table[VX_NUM_DEVICES];
 static int device_count = 0;
 static VxDeviceRegistrar tkwin_registrar = nullptr;
 
-void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar) { tkwin_registrar = registrar; }
+void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar) {
+  tkwin_registrar = registrar;
+  // A table built before (by the batch package, loaded first) gets the
+  // window device's operations in its row.
+  if (device_count == 0) return;
+  for (int i = 0; i < VX_NUM_DEVICES; i++)
+    if (registrars[i] == vxP_dispatch_init_tkwin) registrars[i](&device_entries[i]);
+}
 
 // The Tk window driver is part of the package, not of this library. Without
 // it the row keeps its names and has no operations.

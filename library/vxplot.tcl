@@ -28,6 +28,11 @@
 #                                         tick label from its data value
 #         -grid bool                      grid lines at the major ticks
 #         -style screen|paper             light on black, or black on white
+#                                         in outline fonts
+#         -font family                    the text's font family: stroke,
+#                                         sans, serif or a fontconfig name;
+#                                         empty: the style's (stroke on
+#                                         screen, sans on paper)
 #         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
 #                                         the corner that hides the least data
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
@@ -119,6 +124,7 @@ namespace eval vurdex {
         -yformat     {}     text
         -grid        0      boolean
         -style       screen {enum screen paper}
+        -font        {}     text
         -legend      auto   {enum auto ne nw se sw none}
         -xrange      {}     range
         -yrange      {}     range
@@ -177,6 +183,7 @@ namespace eval vurdex {
                  #fa8072 #ffffff}
             frame 1 text 2 grid 7
             series {#e69f00 #56b4e9 #009e73 #f0e442 #0072b2 #d55e00 #cc79a7 #ffffff}
+            font stroke
         }
         paper {
             map {#ffffff #000000 #0b5394 #c0392b #1e7b34 #7b2d8e #d35400
@@ -184,6 +191,7 @@ namespace eval vurdex {
                  #b8860b #404040}
             frame 1 text 1 grid 7
             series {#0072b2 #d55e00 #009e73 #cc79a7 #e69f00 #56b4e9 #000000 #f0e442}
+            font sans
         }
     }
 }
@@ -321,9 +329,59 @@ proc vurdex::Finite {v} {
 # ---- Widgets ----
 
 proc vurdex::CheckWidget {cmd w} {
-    if {![winfo exists $w] || [winfo class $w] ne "Vxframe"} {
+    if {[IsBatch $w]} return
+    if {![llength [info commands ::winfo]] || ![winfo exists $w]
+            || [winfo class $w] ne "Vxframe"} {
         return -code error "$cmd: \"$w\" is not a vxframe"
     }
+}
+
+# ---- Batch streams ----
+#
+# A batch stream (vxstream, package Vurdexter::batch) takes the layer as a
+# widget does, but a page written to a file cannot be drawn again: its plot
+# is drawn once, when the stream runs its next plotting command, is closed,
+# or gets a new plot. Until then the layer's changes are only kept
+# (vurdex::Pending holds the drawing for the stream).
+
+proc vurdex::IsBatch {w} {
+    expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
+}
+
+# Draws the plot of w again: at once on a widget, later on a batch stream.
+proc vurdex::Redraw {w} {
+    if {[IsBatch $w]} {
+        Pending $w [list vurdex::Draw $w]
+        return
+    }
+    Draw $w
+}
+
+# Draws now what a batch stream holds back.
+proc vurdex::DrawPending {w} {
+    if {![IsBatch $w]} return
+    set script [Pending $w]
+    if {$script eq ""} return
+    Pending $w {}
+    uplevel #0 $script
+}
+
+# Runs the script, which sends the layer's own commands to w, without
+# drawing what a batch stream holds back.
+proc vurdex::Quietly {w script} {
+    if {![IsBatch $w]} {return [uplevel 1 $script]}
+    set held [Pending $w]
+    Pending $w {}
+    set code [catch {uplevel 1 $script} result options]
+    catch {Pending $w $held}
+    return -options $options $result
+}
+
+# A colour as {r g b} of 16 bits, as the widget's display or, on a batch
+# stream, the colour names read it.
+proc vurdex::Rgb {w colour} {
+    if {[IsBatch $w]} {return [ReadColour $colour]}
+    winfo rgb $w $colour
 }
 
 proc vurdex::IsPlot {w} {
@@ -343,7 +401,9 @@ proc vurdex::ForgetPlot {w} {
     unset -nocomplain plots($w)
 }
 
-bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+if {[llength [info commands ::bind]]} {
+    bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+}
 
 # ---- Data ----
 
@@ -385,7 +445,7 @@ proc vurdex::NewName {} {
 # True when word names a matrix. The plotting commands look matrices up by
 # name; a count of 0 draws nothing, so the look-up is all that happens.
 proc vurdex::IsMatrix {w word} {
-    if {![catch {$w cmd vxline 0 $word $word} msg]} {return 1}
+    if {![catch {Quietly $w {$w cmd vxline 0 $word $word}} msg]} {return 1}
     expr {$msg ne "" && ![string match "No matrix operator named*" $msg]}
 }
 
@@ -687,10 +747,12 @@ proc vurdex::LabelDisplacement {w log} {
     expr {max(3.0, $width + 1.6)}
 }
 
-proc vurdex::ApplyStyle {w style} {
+proc vurdex::ApplyStyle {w style font} {
     variable Styles
+    if {$font eq ""} {set font [dict get $Styles $style font]}
+    $w cmd vxsfontfam $font
     set map [dict get $Styles $style map]
-    if {[winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
+    if {![IsBatch $w] && [winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
         $w configure -background [lindex $map 0]
     }
     $w cmd vxscmap0 [llength $map] {*}$map
@@ -711,7 +773,7 @@ proc vurdex::SetColour {w colour} {
     if {[string is integer -strict $colour]} {
         $w cmd vxcol0 $colour
     } else {
-        lassign [winfo rgb $w $colour] r g b
+        lassign [Rgb $w $colour] r g b
         $w cmd vxrgb1 [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]
     }
 }
@@ -833,7 +895,7 @@ proc vurdex::Draw {w} {
     variable Styles
     set p $plots($w)
     set style [dict get $Styles [dict get $p -style]]
-    ApplyStyle $w [dict get $p -style]
+    ApplyStyle $w [dict get $p -style] [dict get $p -font]
     if {[dict get $p -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $p -colormap]
     }
@@ -1358,7 +1420,7 @@ proc vurdex::PlotZoomBox {w x0 y0 x1 y1} {
     set zoom [list [expr {$sx0 + $fx0 * ($sx1 - $sx0)}] [expr {$sx0 + $fx1 * ($sx1 - $sx0)}] \
         [expr {$sy0 + $fy0 * ($sy1 - $sy0)}] [expr {$sy0 + $fy1 * ($sy1 - $sy0)}]]
     dict set plots($w) zoom $zoom
-    Draw $w
+    Redraw $w
 }
 
 # Shows factor times as much of a plot around the centre of what is shown;
@@ -1380,7 +1442,7 @@ proc vurdex::PlotZoomOut {w factor} {
         if {$lo > min($fa, $fb) || $hi < max($fa, $fb)} {set whole 0}
     }
     dict set plots($w) zoom [expr {$whole ? "" : $zoom}]
-    Draw $w
+    Redraw $w
 }
 
 # Moves what a plot shows with the pointer, from pixel (x0, y0) to (x1, y1).
@@ -1393,7 +1455,7 @@ proc vurdex::PlotPanPixels {w x0 y0 x1 y1} {
     set dy [expr {$ay - $by}]
     dict set plots($w) zoom [list [expr {$sx0 + $dx}] [expr {$sx1 + $dx}] \
         [expr {$sy0 + $dy}] [expr {$sy1 + $dy}]]
-    Draw $w
+    Redraw $w
 }
 
 # The data coordinates under a pixel, or "" outside the frame: times as
@@ -1424,6 +1486,7 @@ proc vurdex::PlotCoordinates {w x y} {
 
 # The size of the widget in pixels.
 proc vurdex::PageSize {w} {
+    if {[IsBatch $w]} {return [$w size]}
     list [winfo width $w] [winfo height $w]
 }
 
@@ -1481,7 +1544,7 @@ proc vurdex::PlotScroll {w axis args} {
         set s [expr {$y1 >= $y0 ? $shift : -$shift}]
         dict set plots($w) zoom [list $x0 $x1 [expr {$y0 + $s}] [expr {$y1 + $s}]]
     }
-    Draw $w
+    Redraw $w
 }
 
 # ---- Commands ----
@@ -1500,9 +1563,16 @@ proc vurdex::plot {w args} {
     if {[dict get $opts -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $opts -colormap]
     }
+    # A batch stream's plot before this one goes on its own page.
+    DrawPending $w
     ForgetPlot $w
     set plots($w) [dict merge $opts {series {} colorbar {} zoom {} shown {}
         viewport {} mm {} legend none origin {} boxes {} ticks {}}]
+    if {[IsBatch $w]} {
+        Quietly $w {$w cmd vxssub 1 1}
+        Redraw $w
+        return $w
+    }
     if {"VurdexPlot" ni [bindtags $w]} {
         bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
     }
@@ -1519,7 +1589,7 @@ proc vurdex::plot {w args} {
 # A -color or -fill value: empty, a Tk colour or a map-0 index.
 proc vurdex::CheckColour {w cmd option c} {
     if {$c ne "" && !([string is integer -strict $c] && $c >= 0 && $c < 16)
-            && [catch {winfo rgb $w $c}]} {
+            && [catch {Rgb $w $c}]} {
         return -code error "$cmd: $option wants a colour or an index 0..15, not \"$c\""
     }
 }
@@ -1575,7 +1645,8 @@ proc vurdex::AddSeries {cmd w name kind words} {
         if {$kind eq "line"} {
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
         } else {
-            set data [PrepareHistogram $w $name $opts [string match *y* $log]]
+            set data [PrepareHistogram $w $name $opts [string match *x* $log] \
+                [string match *y* $log]]
         }
         if {$old ne ""} {DeleteMatrices [dict get $old matrices]}
     } else {
@@ -1583,16 +1654,19 @@ proc vurdex::AddSeries {cmd w name kind words} {
     }
     if {$old eq ""} {dict lappend plots($w) series $name}
     set lines($w,$name) [dict merge $data $opts]
-    Draw $w
+    Redraw $w
     return $name
 }
 
 # The bars of a histogram as one closed outline from the base line, in
 # plotted coordinates, and its bounds.
-proc vurdex::PrepareHistogram {w name opts logy} {
+proc vurdex::PrepareHistogram {w name opts logx logy} {
     set cmd vurdex::histogram
     set values [Values $w $cmd -data [dict get $opts -data]]
     lassign [Bin $cmd $values [dict get $opts -bins] [dict get $opts -range]] edges counts total
+    if {$logx && [lindex $edges 0] <= 0} {
+        return -code error "$cmd: histogram \"$name\" has bins at or below 0 on the log x axis"
+    }
     set heights $counts
     if {[dict get $opts -density]} {
         set heights {}
@@ -1616,13 +1690,16 @@ proc vurdex::PrepareHistogram {w name opts logy} {
         set base 0.0
         set bounds [list [lindex $edges 0] [lindex $edges end] 0.0 $top]
     }
-    set xs [list [lindex $edges 0]]
+    set at [expr {$logx ? [lmap e $edges {expr {log10($e)}}] : $edges}]
+    lset bounds 0 [lindex $at 0]
+    lset bounds 1 [lindex $at end]
+    set xs [list [lindex $at 0]]
     set ys [list $base]
-    foreach a [lrange $edges 0 end-1] b [lrange $edges 1 end] v $heights {
+    foreach a [lrange $at 0 end-1] b [lrange $at 1 end] v $heights {
         lappend xs $a $b
         lappend ys $v $v
     }
-    lappend xs [lindex $edges end]
+    lappend xs [lindex $at end]
     lappend ys $base
     set sample {}
     foreach x $xs y $ys {lappend sample $x $y}
@@ -1656,7 +1733,7 @@ proc vurdex::colorbar {w args} {
     }
     if {[IsPlot $w]} {
         dict set plots($w) colorbar $bar
-        Draw $w
+        Redraw $w
         return $w
     }
     # Beside the standard viewport of the current subpage (vxenv with just
@@ -1686,6 +1763,8 @@ proc vurdex::zoom {w args} {
     }
     switch -- [llength $args] {
         0 {
+            # What is shown is known once the plot is drawn.
+            DrawPending $w
             lassign [dict get $plots($w) shown] x0 x1 y0 y1
             return [list [ToData $w x $x0] [ToData $w x $x1] [ToData $w y $y0] [ToData $w y $y1]]
         }
@@ -1719,7 +1798,7 @@ proc vurdex::zoom {w args} {
             return -code error "wrong # args: should be \"$usage\""
         }
     }
-    Draw $w
+    Redraw $w
     return [zoom $w]
 }
 
@@ -1729,7 +1808,7 @@ proc vurdex::colormap {w name} {
     SetColourMap $w vurdex::colormap $name
     if {[IsPlot $w]} {
         dict set plots($w) -colormap $name
-        Draw $w
+        Redraw $w
     }
     return $name
 }
@@ -1740,6 +1819,8 @@ proc vurdex::plotinfo {w} {
     if {![IsPlot $w]} {
         return -code error "vurdex::plotinfo: \"$w\" holds no vurdex::plot"
     }
+    # What is shown is known once the plot is drawn.
+    DrawPending $w
     set p $plots($w)
     lassign [zoom $w] x0 x1 y0 y1
     # Boxes from millimetres on the page to whole window pixels around them.
