@@ -472,7 +472,7 @@ proc vurdex::LegendCorner {w p frame ranges bw bh inset} {
     foreach name [dict get $p series] {
         set s $lines([Key $p],$name)
         set sample [dict get $s sample]
-        set line [expr {[dict get $s -line] ne "none"}]
+        set line [expr {[dict exists $s -line] && [dict get $s -line] ne "none"}]
         set last {}
         foreach {x y} $sample {
             set fx [expr {($x - $x0) / ($x1 - $x0)}]
@@ -538,11 +538,18 @@ proc vurdex::DrawLegend {w p L style} {
         set y [expr {$by1 - $pad - ($i + 0.5) * $row}]
         set sa [expr {$bx0 + $pad}]
         set sb [expr {$bx0 + $pad + $sample}]
+        set ya [expr {$y - 0.35 * $hl}]
+        set yb [expr {$y + 0.35 * $hl}]
         if {[dict get $s kind] eq "histogram" && [dict get $s -fill] ne ""} {
             SetColour $w [dict get $s -fill]
-            set ya [expr {$y - 0.35 * $hl}]
-            set yb [expr {$y + 0.35 * $hl}]
             WithPoints $w vxfill [list $sa $sb $sb $sa] [list $ya $ya $yb $yb]
+        }
+        incr i
+        if {[dict get $s kind] eq "contour"} {
+            # The middle of the bands' colours.
+            $w cmd vxcol1 0.5
+            WithPoints $w vxfill [list $sa $sb $sb $sa] [list $ya $ya $yb $yb]
+            continue
         }
         SetColour $w [SeriesColour [Key $p] $name]
         $w cmd vxwid [dict get $s -width]
@@ -557,7 +564,6 @@ proc vurdex::DrawLegend {w p L style} {
             WithPoints $w vxpoin [list [expr {($sa + $sb) / 2}]] [list $y] $code
         }
         $w cmd vxwid 0
-        incr i
     }
     $w cmd vxssym 0 1
 }

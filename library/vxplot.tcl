@@ -219,6 +219,7 @@ namespace eval vurdex {
 
 source [file join [file dirname [info script]] vxaxis.tcl]
 source [file join [file dirname [info script]] vxlayout.tcl]
+source [file join [file dirname [info script]] vxfields.tcl]
 
 # ---- Options ----
 
@@ -273,6 +274,24 @@ proc vurdex::CheckValue {cmd option kind value} {
                 return -code error "$cmd: $option wants a number, not \"$value\""
             }
             return [expr {double($value)}]
+        }
+        levels-or-count {
+            if {[string is integer -strict $value] && $value >= 1 && $value <= 1000} {
+                return [expr {int($value)}]
+            }
+            set rising 1
+            if {![catch {llength $value} n] && $n >= 2
+                    && ![llength [lmap v $value {if {[Finite $v]} continue; set v}]]} {
+                foreach a [lrange $value 0 end-1] b [lrange $value 1 end] {
+                    if {!($b > $a)} {set rising 0}
+                }
+            }
+            if {[catch {llength $value} n] || $n < 2 || !$rising
+                    || [llength [lmap v $value {if {[Finite $v]} continue; set v}]]} {
+                return -code error "$cmd: $option wants a count 1..1000, or two numbers or more\
+                    in increasing order, not \"$value\""
+            }
+            return [lmap v $value {expr {double($v)}}]
         }
         levels {
             if {[catch {llength $value} n] || $n < 2
@@ -641,7 +660,7 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
 proc vurdex::PlaceSeries {P name ox oy} {
     variable lines
     set s $lines($P,$name)
-    if {[dict get $s origin] eq [list $ox $oy]} return
+    if {[dict get $s kind] eq "contour" || [dict get $s origin] eq [list $ox $oy]} return
     set views [dict get $s views]
     if {[dict get $s direct] && $ox == 0 && $oy == 0} {
         # The library draws the matrices the series came in.
@@ -1119,6 +1138,7 @@ proc vurdex::AlignedLayouts {w keys pw ph s} {
 # found in the plot: the ranges shown, the origin, the frame, the boxes.
 proc vurdex::DrawPlot {P L pw ph sx0 sy0} {
     variable plots
+    variable lines
     variable Styles
     set w [Win $P]
     set p $plots($P)
@@ -1167,9 +1187,14 @@ proc vurdex::DrawPlot {P L pw ph sx0 sy0} {
     $w cmd vxssym 0 [expr {0.8 * $s}]
     foreach name [dict get $p series] {
         PlaceSeries $P $name $ox $oy
-        DrawSeries $P $name [SeriesColour $P $name]
+        if {[dict get $lines($P,$name) kind] eq "contour"} {
+            DrawContour $P $name $ox $oy $style
+        } else {
+            DrawSeries $P $name [SeriesColour $P $name]
+        }
     }
     $w cmd vxssym 0 1
+    dict set plots($P) boxes [concat [dict get $plots($P) boxes] [ContourBoxes $P]]
 
     # The frame and its ticks over the data, the legend, the colour bar,
     # then the texts.
@@ -1638,6 +1663,7 @@ proc vurdex::AddSeries {cmd w name kind words} {
     set rules {
         line      {SeriesOptions -y {-x -y -xerr -yerr} series}
         histogram {HistogramOptions -data {-data -bins -range -density} histogram}
+        contour   {ContourOptions -data {-data -x -y -levels} contour}
     }
     lassign [dict get $rules $kind] table needed dataoptions noun
     variable $table
@@ -1658,7 +1684,9 @@ proc vurdex::AddSeries {cmd w name kind words} {
         if {![dict exists $given $needed]} {
             return -code error "$cmd: a new $noun needs $needed"
         }
-        set opts [dict merge [Defaults $table] [dict create -label $name] $given]
+        # Series and histograms are in the legend by their name.
+        set label [expr {$kind eq "contour" ? "" : $name}]
+        set opts [dict merge [Defaults $table] [dict create -label $label] $given]
     } else {
         set opts [dict merge [dict filter $old key -*] $given]
     }
@@ -1670,6 +1698,8 @@ proc vurdex::AddSeries {cmd w name kind words} {
         set log [dict get $plots($P) -log]
         if {$kind eq "line"} {
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+        } elseif {$kind eq "contour"} {
+            set data [PrepareContour $w $name $opts [string match *x* $log] [string match *y* $log]]
         } else {
             set data [PrepareHistogram $w $name $opts [string match *x* $log] \
                 [string match *y* $log]]
@@ -1680,6 +1710,10 @@ proc vurdex::AddSeries {cmd w name kind words} {
     }
     if {$old eq ""} {dict lappend plots($P) series $name}
     set lines($P,$name) [dict merge $data $opts]
+    if {[dict exists $given -colormap] && [dict get $given -colormap] ne ""} {
+        SetColourMap $w $cmd [dict get $given -colormap]
+        dict set plots($P) -colormap [dict get $given -colormap]
+    }
     Redraw $w
     return $name
 }
@@ -1741,8 +1775,13 @@ proc vurdex::colorbar {w args} {
     variable Styles
     variable ColorbarOptions
     CheckWidget vurdex::colorbar $w
-    set bar [dict merge [Defaults $ColorbarOptions] \
-        [ParseOptions vurdex::colorbar $ColorbarOptions $args]]
+    set given [ParseOptions vurdex::colorbar $ColorbarOptions $args]
+    set bar [dict merge [Defaults $ColorbarOptions] $given]
+    if {[IsPlot $w] && ![dict exists $given -min] && ![dict exists $given -max]
+            && ![dict exists $given -levels]} {
+        # The bar of what the plot colours by: a filled contour's bands.
+        dict set bar -levels [BarLevels [Current $w]]
+    }
     set levels [dict get $bar -levels]
     if {[llength $levels]} {
         # The range of the levels, unless given.
@@ -1884,5 +1923,5 @@ proc vurdex::plotinfo {w} {
         viewport [dict get $p viewport] legend [dict get $p legend] legendbox $legendbox \
         series [dict get $p series] style [dict get $p -style] log [dict get $p -log] \
         origin [dict get $p origin] ticks [dict get $p ticks] boxes $boxes \
-        cell [dict get $p cell]
+        labels [ContourLabels $P] cell [dict get $p cell]
 }

@@ -20,6 +20,7 @@
 #include "draw/line.h"
 #include "draw/plot3d.h"
 #include "draw/surf3d.h"
+#include "tcl/cmd_bands.h"
 #include "tcl/cmd_contour.h"
 #include "tcl/cmd_map.h"
 #include "tcl/cmd_plot3d.h"
@@ -39,6 +40,8 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxadv", "vxadv page", VX_ARGS_ANY, "i", vx_op<vxadv>},
     {"vxaxes", "vxaxes x0 y0 xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED,
      "r r s r i s r i", vx_op<vxaxes>},
+    {"vxbands", "vxbands z x y levels opt ?texts? ?avoid?", VX_ARGS_OWN, "", {}, nullptr,
+     vxP_bands_cmd},
     {"vxbin", "vxbin nbin x y center", VX_ARGS_FIXED, "i# F F i", vx_op<vxbin>},
     {"vxbop", "vxbop ", VX_ARGS_FIXED, "", vx_op<vxbop>},
     {"vxbox", "vxbox xopt xtick nxsub yopt ytick nysub", VX_ARGS_FIXED, "s r i s r i",

@@ -507,6 +507,36 @@ int view_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
   return TCL_OK;
 }
 
+// vurdex::Span cmd option data
+//
+// The least and the greatest of the numbers of data (a list, or a matrix
+// of any rank named in a list of one), NaN and Inf left out, and how many
+// there are: {min max count}, min and max empty when none is.
+int span_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc != 4) {
+    Tcl_WrongNumArgs(interp, 1, objv, "cmd option data");
+    return TCL_ERROR;
+  }
+  Source data;
+  if (!data.take(interp, objv[3])) return TCL_ERROR;
+  double lo = 0, hi = 0;
+  Tcl_WideInt count = 0;
+  for (Tcl_Size i = 0; i < data.count(); i++) {
+    double v;
+    Reading k = data.read(i, &v);
+    if (k == Reading::kError)
+      return not_a_number(interp, Tcl_GetString(objv[1]), Tcl_GetString(objv[2]), data.item(i));
+    if (k != Reading::kNumber) continue;
+    if (count == 0 || v < lo) lo = v;
+    if (count == 0 || v > hi) hi = v;
+    count++;
+  }
+  Tcl_Obj* out[3] = {count ? Tcl_NewDoubleObj(lo) : Tcl_NewObj(),
+                     count ? Tcl_NewDoubleObj(hi) : Tcl_NewObj(), Tcl_NewWideIntObj(count)};
+  Tcl_SetObjResult(interp, Tcl_NewListObj(3, out));
+  return TCL_OK;
+}
+
 // vurdex::Bin cmd data bins range
 //
 // The histogram of the numbers of data (a list or a matrix name in a list
@@ -606,5 +636,6 @@ int VxSeriesSetup(Tcl_Interp* interp) {
   Tcl_CreateObjCommand(interp, "::vurdex::FillMatrixFrom", fill_matrix_from_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::ViewMatrix", view_matrix_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::Bin", bin_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::Span", span_cmd, nullptr, nullptr);
   return TCL_OK;
 }

@@ -1,0 +1,261 @@
+# vxfields.tcl -- fields in the plotting layer: filled contours with their
+# lines and labels (vurdex::contour), sourced by vxplot.tcl.
+#
+#   vurdex::contour pathName name -data Z ?option value ...?
+#       Adds (or changes) the contours of Z to the current plot: Z is a
+#       two-dimensional matrix (element i j at x(i), y(j)) or a list of
+#       lists ([lindex $Z $i $j]). Options:
+#         -x, -y DATA         the coordinates of the grid's columns and rows
+#                             (strictly increasing or decreasing; 0, 1, ...)
+#         -levels list|n      the levels, or about n levels (10) at round
+#                             values over the data
+#         -fill, -lines bool  the bands between the levels in colour map 1,
+#                             the lines at the levels (both 1)
+#         -labels bool        the lines labelled with their levels (0)
+#         -colormap name      colour map 1 of the plot (as vurdex::plot)
+#         -color c            the lines' and labels' colour (the text's on
+#                             filled bands, by level on lines alone)
+#         -width w            the lines' pen width
+#         -label text         an entry in the legend (none)
+
+namespace eval vurdex {
+    variable ContourOptions {
+        -data     {}     data
+        -x        {}     data
+        -y        {}     data
+        -levels   10     levels-or-count
+        -fill     1      boolean
+        -lines    1      boolean
+        -labels   0      boolean
+        -colormap {}     text
+        -color    {}     colour
+        -width    0      width
+        -label    {}     text
+    }
+}
+
+proc vurdex::contour {w name args} {
+    AddSeries vurdex::contour $w $name contour $args
+}
+
+# The text of a contour level: its own digits ("1", "2.5", "1250"), not
+# the noise of the arithmetic that made it.
+proc vurdex::LevelText {v} {
+    set text [format %.12g $v]
+    if {[string match *e* $text]} {
+        # 1e-05 as 10^-5, 2.5e+07 as 2.5 x 10^7.
+        regexp {^(-?[0-9.]+)e([-+]?)0*([0-9]+)$} $text -> m sign e
+        if {$sign eq "+"} {set sign ""}
+        return [expr {$m eq "1" ? "10#u$sign$e#d" : "$m\u00d710#u$sign$e#d"}]
+    }
+    return $text
+}
+
+# About n levels at round values that cover lo..hi: multiples of a 1-2-5
+# step from the one at or below lo to the one at or above hi.
+proc vurdex::ContourLevels {lo hi n} {
+    if {$hi == $lo} {
+        set d [expr {$lo == 0 ? 1.0 : abs($lo) * 0.1}]
+        return [list [expr {$lo - $d}] [expr {$lo + $d}]]
+    }
+    set raw [expr {($hi - $lo) / double($n)}]
+    set e [expr {floor(log10($raw))}]
+    set step ""
+    foreach m {1 2 2.5 5 10} {
+        set s [expr {$m * 10.0 ** $e}]
+        if {$s >= $raw * 0.999} {
+            set step $s
+            break
+        }
+    }
+    set a [expr {floor($lo / $step + 1e-9)}]
+    set b [expr {ceil($hi / $step - 1e-9)}]
+    set out {}
+    for {set k $a} {$k <= $b} {set k [expr {$k + 1}]} {
+        lappend out [expr {double([format %.12g [expr {$k * $step}]])}]
+    }
+    if {[llength $out] < 2} {lappend out [expr {[lindex $out 0] + $step}]}
+    return $out
+}
+
+# The data of a contour: the grid as a double matrix of the layer, its
+# coordinates (plotted: logarithms on a log axis), its levels and their
+# texts.
+proc vurdex::PrepareContour {w name opts logx logy} {
+    set cmd vurdex::contour
+    set data [dict get $opts -data]
+    set made {}
+    if {[catch {llength $data} n] || $n != 1} {
+        # A list of lists.
+        if {[catch {
+            set nx [llength $data]
+            set ny [llength [lindex $data 0]]
+        }] || $nx < 2 || $ny < 2} {
+            return -code error "$cmd: -data wants a 2-d matrix or a list of lists, two or more of two or more"
+        }
+        foreach row $data {
+            if {[llength $row] != $ny} {
+                return -code error "$cmd: -data: the lists differ in length ($ny and [llength $row])"
+            }
+        }
+        set z [NewName]
+        if {[catch {matrix -persist $z d $nx $ny = $data} msg]} {
+            return -code error "$cmd: -data: $msg"
+        }
+        set made $z
+    } else {
+        set z [lindex $data 0]
+        if {![IsMatrix $w $z]} {
+            return -code error "$cmd: -data: \"$z\" is neither a list of lists nor a matrix"
+        }
+        set dims [$z info]
+        if {[llength $dims] != 2} {
+            return -code error "$cmd: -data: matrix \"$z\" has [llength $dims]\
+                dimensions, two are needed"
+        }
+        lassign $dims nx ny
+        if {$nx < 2 || $ny < 2} {
+            return -code error "$cmd: -data: matrix \"$z\" needs two or more points each way"
+        }
+    }
+    set coords {}
+    foreach option {-x -y} count [list $nx $ny] log [list $logx $logy] {
+        set given [dict get $opts $option]
+        if {[Given $given]} {
+            set values [Values $w $cmd $option $given]
+            if {[Count $values] != $count} {
+                DeleteMatrices $made
+                return -code error "$cmd: $option has [Count $values] values, the grid $count"
+            }
+            if {[llength $values] == 1 && ![string is double -strict [lindex $values 0]]} {
+                set m [lindex $values 0]
+                set values {}
+                for {set i 0} {$i < $count} {incr i} {lappend values [$m $i]}
+            }
+        } else {
+            set values {}
+            for {set i 0} {$i < $count} {incr i} {lappend values [expr {double($i)}]}
+        }
+        if {$log} {
+            foreach v $values {
+                if {$v <= 0} {
+                    DeleteMatrices $made
+                    return -code error "$cmd: $option must be above 0 on a log axis"
+                }
+            }
+            set values [lmap v $values {expr {log10($v)}}]
+        }
+        lappend coords $values
+    }
+    lassign $coords xs ys
+    lassign [Span $cmd -data [list $z]] lo hi count
+    if {!$count} {
+        DeleteMatrices $made
+        return -code error "$cmd: -data holds no number"
+    }
+    set levels [dict get $opts -levels]
+    if {[llength $levels] == 1} {set levels [ContourLevels $lo $hi [lindex $levels 0]]}
+    set texts [lmap v $levels {LevelText $v}]
+    set bounds [list [tcl::mathfunc::min {*}$xs] [tcl::mathfunc::max {*}$xs] \
+        [tcl::mathfunc::min {*}$ys] [tcl::mathfunc::max {*}$ys]]
+    dict create kind contour grid $z xs $xs ys $ys levels $levels texts $texts \
+        bounds $bounds sticky {1 1 1 1} sample {} bars {} count 0 matrices $made \
+        runs {} runmatrices {} errorbars {} views {} origin {} labels {}
+}
+
+# Draws the contours of plot P named name, with the plot's origin (ox, oy);
+# keeps the labels drawn (their boxes join the plot's text boxes).
+proc vurdex::DrawContour {P name ox oy style} {
+    variable plots
+    variable lines
+    set w [Win $P]
+    set s $lines($P,$name)
+    set mx [NewName]
+    set my [NewName]
+    set ml [NewName]
+    matrix -persist $mx d [llength [dict get $s xs]] = [lmap v [dict get $s xs] {expr {$v - $ox}}]
+    matrix -persist $my d [llength [dict get $s ys]] = [lmap v [dict get $s ys] {expr {$v - $oy}}]
+    matrix -persist $ml d [llength [dict get $s levels]] = [dict get $s levels]
+    set opt 0
+    if {[dict get $s -fill]} {incr opt 1}
+    if {[dict get $s -lines]} {incr opt 2}
+    if {[dict get $s -labels]} {incr opt 4}
+    set colour [dict get $s -color]
+    if {$colour ne ""} {
+        SetColour $w $colour
+    } elseif {[dict get $s -fill]} {
+        $w cmd vxcol0 [dict get $style text]
+    } else {
+        incr opt 8
+    }
+    $w cmd vxwid [dict get $s -width]
+    # Labels a little smaller than the tick labels, clear of the legend.
+    lassign [$w cmd vxgchr] def h
+    $w cmd vxschr 0 [expr {0.85 * $h / $def}]
+    set avoid {}
+    set legend [dict get $plots($P) legendbox]
+    if {[llength $legend] == 4} {
+        lassign [$w cmd vxgspa] sx0 - sy0
+        lassign $legend x0 y0 x1 y1
+        set avoid [list [expr {$x0 + $sx0}] [expr {$y0 + $sy0}] [expr {$x1 + $sx0}] [expr {$y1 + $sy0}]]
+    }
+    set code [catch {$w cmd vxbands [dict get $s grid] $mx $my $ml $opt [dict get $s texts] $avoid} \
+        labels options]
+    $w cmd vxschr 0 [expr {$h / $def}]
+    $w cmd vxwid 0
+    DeleteMatrices [list $mx $my $ml]
+    if {$code} {return -options $options $labels}
+    dict set lines($P,$name) labels $labels
+}
+
+# The boxes of the contour labels of plot P, as text boxes of the page
+# (millimetres from the subpage's corner).
+proc vurdex::ContourBoxes {P} {
+    variable plots
+    variable lines
+    set w [Win $P]
+    lassign [$w cmd vxgspa] sx0 - sy0
+    set out {}
+    foreach name [dict get $plots($P) series] {
+        set s $lines($P,$name)
+        if {[dict get $s kind] ne "contour"} continue
+        foreach label [dict get $s labels] {
+            lassign $label - - - - x0 y0 x1 y1
+            lappend out [list clabel [expr {$x0 - $sx0}] [expr {$y0 - $sy0}] \
+                [expr {$x1 - $sx0}] [expr {$y1 - $sy0}]]
+        }
+    }
+    return $out
+}
+
+# The levels of the colour bar of plot P: those of its last filled
+# contour, or none.
+proc vurdex::BarLevels {P} {
+    variable plots
+    variable lines
+    set out {}
+    foreach name [dict get $plots($P) series] {
+        set s $lines($P,$name)
+        if {[dict get $s kind] eq "contour" && [dict get $s -fill]} {set out [dict get $s levels]}
+    }
+    return $out
+}
+
+# The contour labels of plot P as drawn: {text x y angle} each, the centre
+# in data units, the angle on the page in degrees.
+proc vurdex::ContourLabels {P} {
+    variable plots
+    variable lines
+    lassign [dict get $plots($P) origin] ox oy
+    set out {}
+    foreach name [dict get $plots($P) series] {
+        set s $lines($P,$name)
+        if {[dict get $s kind] ne "contour"} continue
+        foreach label [dict get $s labels] {
+            lassign $label level x y angle
+            lappend out [list [lindex [dict get $s texts] $level] [ToData $P x [expr {$x + $ox}]] \
+                [ToData $P y [expr {$y + $oy}]] $angle]
+        }
+    }
+    return $out
+}
