@@ -11,6 +11,7 @@
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
+#include "data/records.h"
 #include "draw/annotate.h"
 #include "draw/fill.h"
 #include "draw/line.h"
@@ -63,36 +64,92 @@ struct Line {
 
 using Loop = std::vector<Vertex>;
 
+// What every window shares of the grid's cells, found once: which are
+// valid (all four corners finite), and the levels that cross each one,
+// first .. last - 1.
+struct Field {
+  const VxBandGrid& g;
+  const double* c;
+  int n;
+  int cells_u;
+  bool all_valid = true;
+  std::vector<unsigned char> valid;
+  std::vector<unsigned short> first, last;
+
+  Field(const VxBandGrid& grid, const double* levels, int nlevel)
+      : g(grid), c(levels), n(nlevel), cells_u(grid.nx - 1) {
+    size_t cells = static_cast<size_t>(grid.nx - 1) * (grid.ny - 1);
+    valid.assign(cells, 0);
+    first.assign(cells, 0);
+    last.assign(cells, 0);
+    for (int j = 0; j < grid.ny - 1; j++)
+      for (int i = 0; i < grid.nx - 1; i++) {
+        const double* col0 = grid.z + static_cast<size_t>(i) * grid.ny + j;
+        const double* col1 = col0 + grid.ny;
+        double a = col0[0], b = col1[0], d = col1[1], e = col0[1];
+        size_t cell = static_cast<size_t>(j) * cells_u + i;
+        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d) || !std::isfinite(e)) {
+          all_valid = false;
+          continue;
+        }
+        valid[cell] = 1;
+        double lo = std::min(std::min(a, b), std::min(d, e));
+        double hi = std::max(std::max(a, b), std::max(d, e));
+        first[cell] = static_cast<unsigned short>(highs(lo));
+        last[cell] = static_cast<unsigned short>(highs(hi));
+      }
+  }
+  // How many levels value is high at: those are levels 0 .. that - 1.
+  int highs(double value) const {
+    int k = static_cast<int>(std::upper_bound(c, c + n, value) - c);
+    if (k == n && !(value > c[n - 1])) k = n - 1;
+    return k;
+  }
+};
+
+// A window of cells of the grid: cells i0 .. i0 + cells_u - 1 along u and
+// j0 .. j0 + cells_v - 1 along v.
+struct Window {
+  int i0, j0, cells_u, cells_v;
+};
+
+// The tracer of a window: its cells, edges and boundary are numbered
+// within it, its points are in the grid's coordinates, and the cells
+// outside it count as missing.
 class Tracer {
  public:
-  Tracer(const VxBandGrid& g, const double* levels, int nlevel)
-      : g_(g), c_(levels), n_(nlevel), cx_(g.nx - 1), cy_(g.ny - 1),
-        row_edges_(static_cast<size_t>(g.nx - 1) * g.ny) {
-    valid_.assign(static_cast<size_t>(cx_) * cy_, 0);
-    for (int j = 0; j < cy_; j++)
-      for (int i = 0; i < cx_; i++)
-        valid_[cell(i, j)] = std::isfinite(z(i, j)) && std::isfinite(z(i + 1, j)) &&
-                             std::isfinite(z(i + 1, j + 1)) && std::isfinite(z(i, j + 1));
-    lo_.assign(valid_.size(), 0);
-    hi_.assign(valid_.size(), 0);
-    for (int c = 0; c < static_cast<int>(valid_.size()); c++) {
-      if (!valid_[c]) continue;
-      double a = corner(c, 0), b = corner(c, 1), d = corner(c, 2), e = corner(c, 3);
-      lo_[c] = std::min(std::min(a, b), std::min(d, e));
-      hi_[c] = std::max(std::max(a, b), std::max(d, e));
+  Tracer(const Field& f, const Window& w)
+      : f_(f), g_(f.g), c_(f.c), n_(f.n), i0_(w.i0), j0_(w.j0), cx_(w.cells_u), cy_(w.cells_v),
+        row_edges_(static_cast<size_t>(w.cells_u) * (w.cells_v + 1)),
+        edges_(row_edges_ + static_cast<size_t>(cx_ + 1) * cy_) {
+    // The boundary: the window's edge, and where there are missing values
+    // the sides of the cells next to them.
+    auto add = [&](int i, int j, int s) {
+      int c = cell(i, j);
+      if (valid(c) && neighbour(c, s) < 0) boundary_.push_back({c, s});
+    };
+    if (f.all_valid) {
+      for (int i = 0; i < cx_; i++) add(i, 0, 0);
+      for (int j = 0; j < cy_; j++) add(cx_ - 1, j, 1);
+      for (int i = cx_ - 1; i >= 0; i--) add(i, cy_ - 1, 2);
+      for (int j = cy_ - 1; j >= 0; j--) add(0, j, 3);
+    } else {
+      for (int j = 0; j < cy_; j++)
+        for (int i = 0; i < cx_; i++)
+          for (int s = 0; s < 4; s++) add(i, j, s);
     }
-    for (int j = 0; j < cy_; j++)
-      for (int i = 0; i < cx_; i++) {
-        if (!valid_[cell(i, j)]) continue;
-        for (int s = 0; s < 4; s++)
-          if (neighbour(cell(i, j), s) < 0) boundary_.push_back({cell(i, j), s});
-      }
-    boundary_index_.assign(row_edges_ + static_cast<size_t>(g.nx) * cy_, -1);
     for (size_t b = 0; b < boundary_.size(); b++)
       boundary_index_[edge(boundary_[b])] = static_cast<int>(b);
   }
+  // The grid's cell of a cell of the window.
+  size_t global(int c) const {
+    return static_cast<size_t>(cj(c) + j0_) * f_.cells_u + ci(c) + i0_;
+  }
+  bool valid(int c) const { return f_.valid[global(c)] != 0; }
 
-  double z(int i, int j) const { return g_.z[static_cast<size_t>(i) * g_.ny + j]; }
+  double z(int i, int j) const {
+    return g_.z[static_cast<size_t>(i + i0_) * g_.ny + j + j0_];
+  }
   int cell(int i, int j) const { return j * cx_ + i; }
   int ci(int c) const { return c % cx_; }
   int cj(int c) const { return c / cx_; }
@@ -119,20 +176,20 @@ class Tracer {
     }
     if (i < 0 || j < 0 || i >= cx_ || j >= cy_) return -1;
     int n = cell(i, j);
-    return valid_[n] ? n : -1;
+    return valid(n) ? n : -1;
   }
   // Edges: along u first (row edges), then along v.
   size_t edge(int c, int s) const {
     int i = ci(c), j = cj(c);
     switch (s) {
       case 0: return static_cast<size_t>(j) * cx_ + i;
-      case 1: return row_edges_ + static_cast<size_t>(j) * g_.nx + i + 1;
+      case 1: return row_edges_ + static_cast<size_t>(j) * (cx_ + 1) + i + 1;
       case 2: return static_cast<size_t>(j + 1) * cx_ + i;
-      default: return row_edges_ + static_cast<size_t>(j) * g_.nx + i;
+      default: return row_edges_ + static_cast<size_t>(j) * (cx_ + 1) + i;
     }
   }
   size_t edge(Side s) const { return edge(s.cell, s.side); }
-  size_t edges() const { return boundary_index_.size(); }
+  size_t edges() const { return edges_; }
   // The two ends of an edge in its own order (increasing u or v).
   void edge_ends(size_t e, int* i0, int* j0, int* i1, int* j1) const {
     if (e < row_edges_) {
@@ -142,8 +199,8 @@ class Tracer {
       *j1 = *j0;
     } else {
       size_t f = e - row_edges_;
-      *i0 = static_cast<int>(f % g_.nx);
-      *j0 = static_cast<int>(f / g_.nx);
+      *i0 = static_cast<int>(f % (cx_ + 1));
+      *j0 = static_cast<int>(f / (cx_ + 1));
       *i1 = *i0;
       *j1 = *j0 + 1;
     }
@@ -161,8 +218,8 @@ class Tracer {
   Vertex point(size_t e, double t) const {
     int i0, j0, i1, j1;
     edge_ends(e, &i0, &j0, &i1, &j1);
-    if (e < row_edges_) return {i0 + t, static_cast<double>(j0), ON_ROW};
-    return {static_cast<double>(i0), j0 + t, ON_COLUMN};
+    if (e < row_edges_) return {i0_ + i0 + t, static_cast<double>(j0_ + j0), ON_ROW};
+    return {static_cast<double>(i0_ + i0), j0_ + j0 + t, ON_COLUMN};
   }
   // Whether the line at level k enters cell c through side s (its high
   // end first, going round the cell).
@@ -188,7 +245,7 @@ class Tracer {
   void trace(int c, int s, int k, std::vector<unsigned char>* seen, Line* line) const;
 
   const std::vector<Side>& boundary() const { return boundary_; }
-  int boundary_index(size_t e) const { return boundary_index_[e]; }
+  int boundary_index(size_t e) const { return boundary_index_.at(e); }
   // The boundary side that follows side s of the same boundary, going on
   // round the valid cells with them on the left.
   Side next_boundary(Side s) const {
@@ -202,23 +259,23 @@ class Tracer {
   }
   Vertex corner_point(int c, int k) const {
     k &= 3;
-    int i = ci(c) + (k == 1 || k == 2), j = cj(c) + (k >= 2);
+    int i = i0_ + ci(c) + (k == 1 || k == 2), j = j0_ + cj(c) + (k >= 2);
     return {static_cast<double>(i), static_cast<double>(j), CORNER};
   }
-  int levels() const { return n_; }
-  int nx() const { return g_.nx; }
-  int ny() const { return g_.ny; }
+  int first_row() const { return j0_; }
+  int rows() const { return cy_ + 1; }
 
  private:
+  const Field& f_;
   const VxBandGrid& g_;
   const double* c_;
   int n_;
+  int i0_, j0_;        // the window's first cell
   int cx_, cy_;        // cells along u and v
   size_t row_edges_;   // edges along u
-  std::vector<unsigned char> valid_;  // cells whose corners are all finite
-  std::vector<double> lo_, hi_;       // the least and greatest corner of each cell
-  std::vector<Side> boundary_;        // sides of valid cells with no valid neighbour
-  std::vector<int> boundary_index_;   // by edge: its place in boundary_, or -1
+  size_t edges_;       // all edges of the window
+  std::vector<Side> boundary_;                     // sides of valid cells with no valid neighbour
+  std::unordered_map<size_t, int> boundary_index_;  // by edge: its place in boundary_
 };
 
 // ---- Tracing ----
@@ -249,10 +306,21 @@ void Tracer::trace(int c, int s, int k, std::vector<unsigned char>* seen, Line* 
 
 void Tracer::trace_all(std::vector<std::vector<Line>>* lines) const {
   lines->assign(static_cast<size_t>(n_), {});
+  // The cells each level crosses.
+  std::vector<std::vector<int>> crossed(static_cast<size_t>(n_));
+  for (int j = 0; j < cy_; j++)
+    for (int i = 0; i < cx_; i++) {
+      int c = cell(i, j);
+      size_t g = global(c);
+      for (int k = f_.first[g]; k < f_.last[g]; k++) crossed[k].push_back(c);
+    }
   std::vector<unsigned char> seen(edges());
   for (int k = 0; k < n_; k++) {
-    std::fill(seen.begin(), seen.end(), 0);
     std::vector<Line>& out = (*lines)[k];
+    // The edges the level before passed, cleared.
+    if (k > 0)
+      for (int c : crossed[k - 1])
+        for (int s = 0; s < 4; s++) seen[edge(c, s)] = 0;
     // Lines that enter from the boundary first: what is left is closed.
     for (const Side& b : boundary_) {
       size_t e = edge(b);
@@ -260,9 +328,7 @@ void Tracer::trace_all(std::vector<std::vector<Line>>* lines) const {
       out.emplace_back();
       trace(b.cell, b.side, k, &seen, &out.back());
     }
-    for (int c = 0; c < static_cast<int>(valid_.size()); c++) {
-      // Only cells with corners on both sides of the level have crossings.
-      if (!valid_[c] || high(lo_[c], k) || !high(hi_[c], k)) continue;
+    for (int c : crossed[k]) {
       for (int s = 0; s < 4; s++) {
         size_t e = edge(c, s);
         if (seen[e] || !enters(c, s, k) || neighbour(c, s) < 0) continue;
@@ -290,12 +356,14 @@ struct Mapper {
 
 // ---- Bands ----
 
-// The loops that bound band k (between levels k and k + 1), each with the
-// band on its left: outer loops counter-clockwise, holes clockwise.
+// The loops that bound the part of the grid between levels k and top
+// (k < top), each with the part on its left: outer loops counter-clockwise,
+// holes clockwise. The levels between the two do not matter.
 std::vector<Loop> band_loops(const Tracer& t, const std::vector<std::vector<Line>>& lines,
-                             int k, std::vector<int>* stamp) {
+                             int k, int top, std::vector<int>* stamp) {
   std::vector<Loop> loops;
-  // The pieces: the open lines at level k as they run, those at k + 1
+  const int ends[2] = {k, top};
+  // The pieces: the open lines at level k as they run, those at top
   // backwards. Where each begins, by its boundary edge.
   struct Piece {
     const Line* line;
@@ -303,16 +371,16 @@ std::vector<Loop> band_loops(const Tracer& t, const std::vector<std::vector<Line
   };
   std::vector<Piece> pieces;
   std::unordered_map<size_t, size_t> begins;
-  for (int m = k; m <= k + 1; m++)
-    for (const Line& l : lines[m]) {
+  for (int end = 0; end < 2; end++)
+    for (const Line& l : lines[ends[end]]) {
       if (l.closed) {
         Loop loop = l.points;
-        if (m == k + 1) std::reverse(loop.begin(), loop.end());
+        if (end) std::reverse(loop.begin(), loop.end());
         loops.push_back(std::move(loop));
         continue;
       }
-      Piece p{&l, m == k + 1};
-      begins[t.edge(p.reversed ? l.last : l.first) * 2 + (m - k)] = pieces.size();
+      Piece p{&l, end == 1};
+      begins[t.edge(p.reversed ? l.last : l.first) * 2 + end] = pieces.size();
       pieces.push_back(p);
     }
   std::vector<unsigned char> used(pieces.size());
@@ -334,7 +402,7 @@ std::vector<Loop> band_loops(const Tracer& t, const std::vector<std::vector<Line
       // of either level.
       Side side = p.reversed ? p.line->first : p.line->last;
       size_t e = t.edge(side);
-      int level = p.reversed ? k + 1 : k;
+      int level = p.reversed ? top : k;
       double pos = t.crossing(e, level);
       bool strict = true;
       size_t next = pieces.size();
@@ -344,17 +412,17 @@ std::vector<Loop> band_loops(const Tracer& t, const std::vector<std::vector<Line
         int dir = side.side < 2 ? 1 : -1;
         double best = 2;
         int found = -1;
-        for (int m = k; m <= k + 1; m++) {
-          double c = t.crossing(e, m);
+        for (int end = 0; end < 2; end++) {
+          double c = t.crossing(e, ends[end]);
           if (c < 0) continue;
           double ahead = (c - pos) * dir;
           if ((strict ? ahead > 0 : ahead >= 0) && ahead < best) {
             best = ahead;
-            found = m;
+            found = end;
           }
         }
         if (found >= 0) {
-          auto it = begins.find(e * 2 + (found - k));
+          auto it = begins.find(e * 2 + found);
           if (it == begins.end()) break;
           next = it->second;
           break;
@@ -374,15 +442,15 @@ std::vector<Loop> band_loops(const Tracer& t, const std::vector<std::vector<Line
     }
     if (complete) loops.push_back(std::move(loop));
   }
-  // Boundaries wholly inside the band, which no line reaches.
+  // Boundaries wholly inside the part, which no line reaches.
   const std::vector<Side>& boundary = t.boundary();
   for (size_t b = 0; b < boundary.size(); b++) {
     if ((*stamp)[b] == k) continue;
     Side side = boundary[b];
     size_t e = t.edge(side);
-    if (t.crossing(e, k) >= 0 || t.crossing(e, k + 1) >= 0) continue;
+    if (t.crossing(e, k) >= 0 || t.crossing(e, top) >= 0) continue;
     double value = t.corner(side.cell, side.side);
-    if (!t.high(value, k) || t.high(value, k + 1)) continue;
+    if (!t.high(value, k) || t.high(value, top)) continue;
     Loop loop;
     for (size_t steps = 0; steps <= boundary.size(); steps++) {
       (*stamp)[t.boundary_index(t.edge(side))] = k;
@@ -436,7 +504,7 @@ void write_loop(const std::vector<Loop>& loops, const Joints& joints, int l, int
 // nearest point of the band's boundary to its left on that row: lines and
 // boundary cross a row only at such points, so the cut runs inside the
 // band.
-std::vector<Loop> band_polygons(std::vector<Loop> loops, int rows) {
+std::vector<Loop> band_polygons(std::vector<Loop> loops, int first_row, int rows) {
   struct RowPoint {
     double u;
     int loop;
@@ -449,7 +517,7 @@ std::vector<Loop> band_polygons(std::vector<Loop> loops, int rows) {
     for (size_t i = 0; i < loops[l].size(); i++) {
       const Vertex& p = loops[l][i];
       if (p.kind != ON_ROW && p.kind != CORNER) continue;
-      int r = static_cast<int>(p.v);
+      int r = static_cast<int>(p.v) - first_row;
       if (r >= 0 && r < rows)
         on_row[r].push_back({p.u, static_cast<int>(l), static_cast<int>(i)});
     }
@@ -473,7 +541,7 @@ std::vector<Loop> band_polygons(std::vector<Loop> loops, int rows) {
     }
     if (from < 0) continue;
     const Vertex& p = loops[l][from];
-    const std::vector<RowPoint>& row = on_row[static_cast<int>(p.v)];
+    const std::vector<RowPoint>& row = on_row[static_cast<int>(p.v) - first_row];
     auto it = std::lower_bound(row.begin(), row.end(), p.u,
                                [](const RowPoint& a, double u) { return a.u < u; });
     if (it == row.begin()) continue;
@@ -510,6 +578,44 @@ void drop_straight_corners(Loop* poly) {
 }
 
 // ---- Labels ----
+
+// The points a label cut puts into a line, by the segment they lie on (its
+// two ends, as the line runs): the bands that the line bounds take them too.
+struct SegmentKey {
+  double au, av, bu, bv;
+  bool operator==(const SegmentKey& o) const {
+    return au == o.au && av == o.av && bu == o.bu && bv == o.bv;
+  }
+};
+struct SegmentHash {
+  size_t operator()(const SegmentKey& k) const {
+    std::hash<double> h;
+    size_t s = h(k.au);
+    for (double v : {k.av, k.bu, k.bv}) s = s * 1000003u ^ h(v);
+    return s;
+  }
+};
+using CutMap = std::unordered_map<SegmentKey, std::vector<Vertex>, SegmentHash>;
+
+// Puts the cut points of map into the line where its segments have them.
+void put_cuts(const CutMap& cuts, Line* line) {
+  if (cuts.empty()) return;
+  std::vector<Vertex>& pts = line->points;
+  size_t n = pts.size();
+  if (n < 2) return;
+  std::vector<Vertex> out;
+  out.reserve(n);
+  size_t segments = line->closed ? n : n - 1;
+  for (size_t i = 0; i < n; i++) {
+    out.push_back(pts[i]);
+    if (i >= segments) continue;
+    const Vertex& a = pts[i];
+    const Vertex& b = pts[(i + 1) % n];
+    auto it = cuts.find({a.u, a.v, b.u, b.v});
+    if (it != cuts.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  }
+  pts.swap(out);
+}
 
 struct Placed {
   double box[4];
@@ -590,7 +696,7 @@ bool spot_at(const std::vector<double>& px, const std::vector<double>& py,
 // Each label cuts its line (points inserted, a gap recorded).
 void place_labels(std::vector<Line>* lines, int k, const std::string& text, const Mapper& map,
                   const double* frame, double spacing, std::vector<Placed>* placed,
-                  std::vector<VxBandLabel>* labels, std::vector<Spot>* spots) {
+                  std::vector<VxBandLabel>* labels, std::vector<Spot>* spots, CutMap* cutmap) {
   VxTextExtent ext;
   vxP_text_extent(text.c_str(), &ext);
   if (!(ext.length > 0)) return;
@@ -626,7 +732,7 @@ void place_labels(std::vector<Line>* lines, int k, const std::string& text, cons
         if (s - need / 2 < 0 || s + need / 2 > total) continue;
         Spot spot;
         if (!spot_at(px, py, arc, s, ext, &spot)) continue;
-        if (spot.stray > 0.4 * height) continue;
+        if (spot.stray > 0.9 * height) continue;
         const double m = 0.2 * height;
         if (spot.box[0] < frame[0] + m || spot.box[2] > frame[1] - m || spot.box[1] < frame[2] + m ||
             spot.box[3] > frame[3] - m)
@@ -643,7 +749,7 @@ void place_labels(std::vector<Line>* lines, int k, const std::string& text, cons
       }
       if (best_score < 0) continue;
       Placed p;
-      const double m = 0.15 * height;
+      const double m = 0.3 * height;
       p.box[0] = best.box[0] - m;
       p.box[1] = best.box[1] - m;
       p.box[2] = best.box[2] + m;
@@ -685,6 +791,7 @@ void place_labels(std::vector<Line>* lines, int k, const std::string& text, cons
         const Vertex& b = pts[(i + 1) % pts.size()];
         at.push_back(out.size());
         out.push_back({a.u + f * (b.u - a.u), a.v + f * (b.v - a.v), CUT});
+        (*cutmap)[{a.u, a.v, b.u, b.v}].push_back(out.back());
         mark++;
       }
     }
@@ -693,6 +800,127 @@ void place_labels(std::vector<Line>* lines, int k, const std::string& text, cons
     pts.swap(out);
   }
 }
+
+// ---- Pieces of the bands ----
+//
+// A device takes at most VX_MAX_POINTS points in one polygon, and a larger
+// one is cut into pieces that meet along cuts where an anti-aliased device
+// would show a seam. So the bands are made window by window of the grid,
+// each window small enough for its polygons, and the windows overlap by a
+// few cells, painted twice in the same colour, so that no seam can show
+// between them. A grid line meets the lines of the bands only at their
+// points, so the polygons of every window have the points of the lines
+// exactly.
+
+// Cells of overlap between windows: about 0.15 mm on the page (a pixel at
+// 170 dots per inch), at least one cell.
+int overlap_cells(const VxBandGrid& g) {
+  double du = std::fabs((g.x[g.nx - 1] - g.x[0]) / (g.nx - 1) * vxsc->wm_xscl);
+  double dv = std::fabs((g.y[g.ny - 1] - g.y[0]) / (g.ny - 1) * vxsc->wm_yscl);
+  double cell = std::min(du, dv);
+  if (!(cell > 0)) return 1;
+  return std::max(1, std::min(6, static_cast<int>(std::ceil(0.15 / cell))));
+}
+
+class BandPieces {
+ public:
+  BandPieces(const Field& f, const CutMap& cuts, int overlap,
+             std::vector<std::vector<Loop>>* out)
+      : f_(f), g_(f.g), n_(f.n), cuts_(cuts), overlap_(overlap), out_(out),
+        sums_(static_cast<size_t>(f.g.nx) * f.g.ny, 0) {
+    // How many levels cross each cell, at most two (one band's), summed
+    // over the cells below and to the left: the points a window's polygons
+    // take, about.
+    for (int j = 0; j < g_.ny - 1; j++)
+      for (int i = 0; i < g_.nx - 1; i++) {
+        size_t c = static_cast<size_t>(j) * f.cells_u + i;
+        int w = std::min(2, f.last[c] - f.first[c]);
+        sum(i + 1, j + 1) = w + sum(i, j + 1) + sum(i + 1, j) - sum(i, j);
+      }
+  }
+
+  // Makes the polygons of the bands in the window, in smaller windows
+  // where they would have too many points.
+  void split(const Window& w) {
+    if ((w.cells_u > 1 || w.cells_v > 1) && estimate(w) > kTarget) {
+      halve(w);
+      return;
+    }
+    std::vector<std::vector<Line>> lines;
+    Tracer tracer(f_, w);
+    tracer.trace_all(&lines);
+    for (auto& level : lines)
+      for (Line& line : level) put_cuts(cuts_, &line);
+    std::vector<int> stamp(tracer.boundary().size(), -1);
+    std::vector<std::vector<Loop>> made(out_->size());
+    for (int k = 0; k + 1 < n_; k++) {
+      // Each band is painted with all above it, which are painted after
+      // it and cover it up to their edges: no ground can show between two
+      // bands.
+      made[k] = band_polygons(band_loops(tracer, lines, k, n_ - 1, &stamp), tracer.first_row(),
+                              tracer.rows());
+      for (Loop& poly : made[k]) {
+        drop_straight_corners(&poly);
+        if (poly.size() > static_cast<size_t>(VX_MAX_POINTS) - 2 && (w.cells_u > 1 || w.cells_v > 1)) {
+          halve(w);
+          return;
+        }
+      }
+    }
+    // Below a band that covers the whole window nothing shows.
+    size_t from = 0;
+    for (size_t k = 0; k < made.size(); k++)
+      if (made[k].size() == 1 && covers(w, made[k][0])) from = k;
+    for (size_t k = from; k < made.size(); k++)
+      for (Loop& poly : made[k]) (*out_)[k].push_back(std::move(poly));
+  }
+
+ private:
+  static constexpr long kTarget = 180;
+
+  long& sum(int i, int j) { return sums_[static_cast<size_t>(j) * g_.nx + i]; }
+  // Whether the polygon is the window's own rectangle.
+  static bool covers(const Window& w, const Loop& poly) {
+    if (poly.size() != 4) return false;
+    for (const Vertex& p : poly)
+      if (p.kind != CORNER ||
+          (p.u != w.i0 && p.u != w.i0 + w.cells_u) || (p.v != w.j0 && p.v != w.j0 + w.cells_v))
+        return false;
+    return true;
+  }
+  long estimate(const Window& w) {
+    int i1 = w.i0 + w.cells_u, j1 = w.j0 + w.cells_v;
+    return sum(i1, j1) - sum(w.i0, j1) - sum(i1, w.j0) + sum(w.i0, w.j0);
+  }
+  // Splits the window across its longer side into two that overlap.
+  void halve(const Window& w) {
+    bool along_u = w.cells_u >= w.cells_v;
+    int n = along_u ? w.cells_u : w.cells_v;
+    int mid = n / 2;
+    int grow = std::min(overlap_, std::max(0, std::min(mid, n - mid) - 1));
+    int a_end = std::min(n, mid + (grow + 1) / 2), b_start = std::max(0, mid - grow / 2);
+    Window a = w, b = w;
+    if (along_u) {
+      a.cells_u = a_end;
+      b.i0 = w.i0 + b_start;
+      b.cells_u = n - b_start;
+    } else {
+      a.cells_v = a_end;
+      b.j0 = w.j0 + b_start;
+      b.cells_v = n - b_start;
+    }
+    split(a);
+    split(b);
+  }
+
+  const Field& f_;
+  const VxBandGrid& g_;
+  int n_;
+  const CutMap& cuts_;
+  int overlap_;
+  std::vector<std::vector<Loop>>* out_;
+  std::vector<long> sums_;  // (nx) x (ny): sum(i, j) over the cells below i and j
+};
 
 // ---- Drawing ----
 
@@ -784,14 +1012,16 @@ bool vxbands(const VxBandGrid& grid, const double* levels, int nlevel, int opt,
       vxabort("vxbands: The levels must be increasing");
       return false;
     }
-  Tracer tracer(grid, levels, nlevel);
+  Window whole{0, 0, grid.nx - 1, grid.ny - 1};
   std::vector<std::vector<Line>> lines;
-  tracer.trace_all(&lines);
+  Field field(grid, levels, nlevel);
+  Tracer(field, whole).trace_all(&lines);
   Mapper map{grid};
 
   // Labels first: their cuts are points of the bands' edges too.
   std::vector<VxBandLabel> placed_labels;
   std::vector<Spot> spots;
+  CutMap cutmap;
   if (opt & VX_BANDS_LABELS) {
     double frame[4] = {vxP_ndc_to_mm_x(vxsc->vpd_xmin), vxP_ndc_to_mm_x(vxsc->vpd_xmax),
                        vxP_ndc_to_mm_y(vxsc->vpd_ymin), vxP_ndc_to_mm_y(vxsc->vpd_ymax)};
@@ -804,21 +1034,19 @@ bool vxbands(const VxBandGrid& grid, const double* levels, int nlevel, int opt,
     }
     for (int k = 0; k < nlevel && k < static_cast<int>(texts.size()); k++)
       if (!texts[k].empty())
-        place_labels(&lines[k], k, texts[k], map, frame, spacing, &placed, &placed_labels, &spots);
+        place_labels(&lines[k], k, texts[k], map, frame, spacing, &placed, &placed_labels, &spots,
+                     &cutmap);
   }
 
   Pen pen;
   if (opt & VX_BANDS_FILL) {
-    std::vector<int> stamp(tracer.boundary().size(), -1);
     int bands = nlevel - 1;
+    std::vector<std::vector<Loop>> pieces(static_cast<size_t>(bands));
+    BandPieces(field, cutmap, overlap_cells(grid), &pieces).split(whole);
     for (int k = 0; k < bands; k++) {
-      std::vector<Loop> polys = band_polygons(band_loops(tracer, lines, k, &stamp), grid.ny);
-      if (polys.empty()) continue;
+      if (pieces[k].empty()) continue;
       vxcol1(bands > 1 ? static_cast<float>(k) / (bands - 1) : 0.0f);
-      for (Loop& poly : polys) {
-        drop_straight_corners(&poly);
-        fill_loop(poly, map);
-      }
+      for (const Loop& poly : pieces[k]) fill_loop(poly, map);
     }
     pen.restore();
   }

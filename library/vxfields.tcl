@@ -105,10 +105,9 @@ proc vurdex::PrepareContour {w name opts logx logy} {
         set made $z
     } else {
         set z [lindex $data 0]
-        if {![IsMatrix $w $z]} {
+        if {[catch {MatrixDims $z} dims]} {
             return -code error "$cmd: -data: \"$z\" is neither a list of lists nor a matrix"
         }
-        set dims [$z info]
         if {[llength $dims] != 2} {
             return -code error "$cmd: -data: matrix \"$z\" has [llength $dims]\
                 dimensions, two are needed"
@@ -135,6 +134,13 @@ proc vurdex::PrepareContour {w name opts logx logy} {
         } else {
             set values {}
             for {set i 0} {$i < $count} {incr i} {lappend values [expr {double($i)}]}
+        }
+        set rising [expr {[lindex $values 1] > [lindex $values 0]}]
+        foreach a [lrange $values 0 end-1] b [lrange $values 1 end] {
+            if {$rising ? !($b > $a) : !($b < $a)} {
+                DeleteMatrices $made
+                return -code error "$cmd: $option must be strictly increasing or decreasing"
+            }
         }
         if {$log} {
             foreach v $values {

@@ -1717,7 +1717,8 @@ proc vurdex::AddSeries {cmd w name kind words} {
     if {$old eq ""} {dict lappend plots($P) series $name}
     set lines($P,$name) [dict merge $data $opts]
     if {[dict exists $given -colormap] && [dict get $given -colormap] ne ""} {
-        SetColourMap $w $cmd [dict get $given -colormap]
+        # The map is the plot's; a batch stream's drawing waits for Redraw.
+        Quietly $w {SetColourMap $w $cmd [dict get $given -colormap]}
         dict set plots($P) -colormap [dict get $given -colormap]
     }
     Redraw $w

@@ -17,20 +17,22 @@ namespace {
 constexpr const char* kUsage = "vxbands z x y levels opt ?texts? ?avoid?";
 
 // The elements of a matrix of the given rank (and, for rank 1, count) as
-// doubles; a message in the result otherwise.
-bool read_matrix(Tcl_Interp* interp, Tcl_Obj* word, int rank, int count, const char* what,
-                 std::vector<double>* out, const VxMatrix** matrix = nullptr) {
+// doubles: a double matrix's own, or a copy in *out; a message in the
+// result otherwise.
+const double* read_matrix(Tcl_Interp* interp, Tcl_Obj* word, int rank, int count, const char* what,
+                          std::vector<double>* out, const VxMatrix** matrix = nullptr) {
   VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(word));
-  if (!m) return false;
+  if (!m) return nullptr;
   if (m->rank != rank || (count >= 0 && m->extent[0] != count)) {
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("vxbands: %s must be %s", what,
                                            rank == 2 ? "a 2-d matrix" : "a 1-d matrix of its size"));
-    return false;
+    return nullptr;
   }
+  if (matrix) *matrix = m;
+  if (m->doubleData) return m->doubleData;
   out->resize(static_cast<size_t>(m->count));
   for (int i = 0; i < m->count; i++) (*out)[i] = VxMatrixValue(m, i);
-  if (matrix) *matrix = m;
-  return true;
+  return out->data();
 }
 
 // The shortest text of a number that reads back as it (as the matrix
@@ -52,15 +54,17 @@ int vxP_bands_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("wrong # args: should be \"%s\"", kUsage));
     return TCL_ERROR;
   }
-  std::vector<double> z, x, y, levels, avoid;
+  std::vector<double> zcopy, xcopy, ycopy, lcopy, avoid;
   const VxMatrix* zm = nullptr;
   const VxMatrix* lm = nullptr;
-  if (!read_matrix(interp, objv[1], 2, -1, "z", &z, &zm)) return TCL_ERROR;
+  const double* z = read_matrix(interp, objv[1], 2, -1, "z", &zcopy, &zm);
+  if (!z) return TCL_ERROR;
   int nx = zm->extent[0], ny = zm->extent[1];
-  if (!read_matrix(interp, objv[2], 1, nx, "x", &x) ||
-      !read_matrix(interp, objv[3], 1, ny, "y", &y) ||
-      !read_matrix(interp, objv[4], 1, -1, "levels", &levels, &lm))
-    return TCL_ERROR;
+  const double* x = read_matrix(interp, objv[2], 1, nx, "x", &xcopy);
+  const double* y = x ? read_matrix(interp, objv[3], 1, ny, "y", &ycopy) : nullptr;
+  const double* lv = y ? read_matrix(interp, objv[4], 1, -1, "levels", &lcopy, &lm) : nullptr;
+  if (!lv) return TCL_ERROR;
+  std::vector<double> levels(lv, lv + lm->count);
   int opt;
   if (Tcl_GetIntFromObj(interp, objv[5], &opt) != TCL_OK) return TCL_ERROR;
   std::vector<std::string> texts;
@@ -82,7 +86,7 @@ int vxP_bands_cmd(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
       avoid.push_back(v);
     }
   }
-  VxBandGrid grid{z.data(), x.data(), y.data(), nx, ny};
+  VxBandGrid grid{z, x, y, nx, ny};
   std::vector<VxBandLabel> labels;
   // A refusal is the library's abort, which ends the command as its error.
   int status = vxP_array_command(interp, [&] {

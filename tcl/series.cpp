@@ -507,6 +507,22 @@ int view_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
   return TCL_OK;
 }
 
+// vurdex::MatrixDims name
+//
+// The extents of the matrix of that name; an error when there is none.
+int matrix_dims_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc != 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "name");
+    return TCL_ERROR;
+  }
+  const VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(objv[1]));
+  if (!m) return TCL_ERROR;
+  Tcl_Obj* out = Tcl_NewListObj(0, nullptr);
+  for (int d = 0; d < m->rank; d++) Tcl_ListObjAppendElement(nullptr, out, Tcl_NewIntObj(m->extent[d]));
+  Tcl_SetObjResult(interp, out);
+  return TCL_OK;
+}
+
 // vurdex::Span cmd option data
 //
 // The least and the greatest of the numbers of data (a list, or a matrix
@@ -637,5 +653,6 @@ int VxSeriesSetup(Tcl_Interp* interp) {
   Tcl_CreateObjCommand(interp, "::vurdex::ViewMatrix", view_matrix_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::Bin", bin_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::Span", span_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::MatrixDims", matrix_dims_cmd, nullptr, nullptr);
   return TCL_OK;
 }
