@@ -78,6 +78,10 @@
 #       up to 1), -fill colour (filled bars), -line, -width, -color, -label
 #       as for series.
 #
+#   vurdex::contour pathName name -data Z ?option value ...?
+#       Filled contours of a grid with their lines and labels
+#       (vxfields.tcl).
+#
 #   vurdex::colorbar pathName -min a -max b ?-levels list? ?-label text?
 #           ?-side right|bottom?
 #       A bar of colour map 1 from a to b; with -levels, the bands between
@@ -108,7 +112,7 @@
 #       pixels).
 
 namespace eval vurdex {
-    namespace export plot series histogram colorbar colormap zoom plotinfo cell
+    namespace export plot series histogram contour colorbar colormap zoom plotinfo cell
 
     # Per widget: its figure, a dict of the grid {rows columns}, the keys
     # of its plots and the key of the current one.
