@@ -196,7 +196,7 @@ namespace eval vurdex {
     }
 }
 
-source [file join [file dirname [info script]] vxaxis.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxaxis.tcl]
 
 # ---- Options ----
 
