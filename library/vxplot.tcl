@@ -346,6 +346,11 @@ proc vurdex::CheckWidget {cmd w} {
 # null device writes no file and stands in for a window: it draws at once,
 # as a widget does, so that its copies are the widget's.
 
+# A batch stream is gone: its plot goes with it, as a destroyed widget's.
+proc vurdex::StreamClosed {w} {
+    if {[IsPlot $w]} {ForgetPlot $w}
+}
+
 proc vurdex::IsBatch {w} {
     expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
 }

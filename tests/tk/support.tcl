@@ -18,6 +18,11 @@ proc plot_widget {path width height args} {
     return $path
 }
 
+# The window's size in pixels.
+proc page_pixels {w} {
+    list [winfo width $w] [winfo height $w]
+}
+
 # Destroys the windows a test made.
 proc cleanup_widgets {} {
     foreach w [winfo children .] {destroy $w}
