@@ -49,4 +49,4 @@ proc ramp {n {scale 1.0}} {
     return $out
 }
 
-
+source [file join [file dirname [info script]] ../support/layer.tcl]
