@@ -86,6 +86,8 @@ void append_floats(Tcl_Interp* interp, float a, float b, float c, float d) {
 // The widget stream current, or an error.
 [[nodiscard]] int need_stream(VurDexter* vx, Tcl_Interp* interp) {
   if (vxP_frame_stream(vx)) return TCL_OK;
+  // A fresh stream's first page script may have destroyed the window.
+  if (!vx->tk_window) return error(interp, "Error -- window destroyed by its page script");
   return error(interp, "Error -- cannot create stream");
 }
 
