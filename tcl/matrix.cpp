@@ -13,10 +13,6 @@
 #include "tcl/datafile.h"
 #include "tcl/words.h"
 
-// Every matrix of the process, by name; shared by all interpreters.
-static Tcl_HashTable matrix_table;
-static int matrix_table_ready = 0;
-
 // ---- Elements ----
 
 static int not_a_number(Tcl_Interp* interp, const char* text) {
@@ -140,11 +136,6 @@ static bool carries_trace(Tcl_Interp* interp, const char* name, VxMatrix* m) {
 // The operator command's delete procedure; also releases half-made records.
 static void matrix_release(ClientData cd) {
   VxMatrix* m = static_cast<VxMatrix*>(cd);
-  if (matrix_table_ready && m->cmdName) {
-    // The entry may belong to a namesake made in another interpreter.
-    Tcl_HashEntry* entry = Tcl_FindHashEntry(&matrix_table, m->cmdName);
-    if (entry && Tcl_GetHashValue(entry) == m) Tcl_DeleteHashEntry(entry);
-  }
   free(m->floatData);
   free(m->intData);
   free(m->doubleData);
@@ -317,9 +308,9 @@ static bool is_word(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
 }
 
-// Ties a complete record to its variable (unless persistent), makes its
-// operator command and enters it in the table. On a failure before the
-// command exists the record is released.
+// Ties a complete record to its variable (unless persistent) and makes its
+// operator command, through which the plotting commands find it. On a
+// failure before the command exists the record is released.
 static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
   const char* name = m->cmdName;
   if (!persist) {
@@ -333,23 +324,17 @@ static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
   }
 
   Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
-
-  int is_new = 0;
-  Tcl_HashEntry* entry = Tcl_CreateHashEntry(&matrix_table, name, &is_new);
-  if (!is_new) {
-    Tcl_AppendResult(interp, "Unable to create hash table entry for Matrix operator \"", name,
-                     "\"", nullptr);
-    return TCL_ERROR;
-  }
-  Tcl_SetHashValue(entry, m);
   return TCL_OK;
 }
 
-static void init_table() {
-  if (!matrix_table_ready) {
-    Tcl_InitHashTable(&matrix_table, TCL_STRING_KEYS);
-    matrix_table_ready = 1;
-  }
+// The matrix whose operator is the command of that name in the
+// interpreter, or null. The command is the matrix's one name: a rename
+// takes the matrix along, and each interpreter sees only its own.
+static VxMatrix* find_matrix(Tcl_Interp* interp, const char* name) {
+  Tcl_CmdInfo info;
+  if (!Tcl_GetCommandInfo(interp, name, &info) || info.deleteProc != matrix_release)
+    return nullptr;
+  return static_cast<VxMatrix*>(info.objClientData);
 }
 
 // matrix ?-persist? var type dim1 ?dim2? ?dim3? ?= initializer?
@@ -362,7 +347,6 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
                      " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
-  init_table();
   find_obj_types();
 
   std::vector<Tcl_Obj*> objs(objv, objv + objc);
@@ -732,12 +716,11 @@ static std::string shape_text(const VxMatrix* m) {
 static bool operand(VxMatrix* m, Tcl_Interp* interp, Tcl_Obj* word, Operand* out) {
   if (VxReadReal(word, &out->scalar)) return true;
   const char* name = Tcl_GetString(word);
-  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
-  if (!entry) {
+  const VxMatrix* other = find_matrix(interp, name);
+  if (!other) {
     Tcl_AppendResult(interp, "expected number or matrix but got \"", name, "\"", nullptr);
     return false;
   }
-  const VxMatrix* other = static_cast<const VxMatrix*>(Tcl_GetHashValue(entry));
   bool same = other->rank == m->rank;
   for (int d = 0; same && d < m->rank; d++) same = other->extent[d] == m->extent[d];
   if (!same) {
@@ -956,13 +939,9 @@ int VxMatrixSetup(Tcl_Interp* interp) {
 }
 
 VxMatrix* VxMatrixLookup(Tcl_Interp* interp, const char* name) {
-  // Before the first matrix the table is empty; the failure says so too.
-  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
-  if (!entry) {
-    Tcl_AppendResult(interp, "No matrix operator named \"", name, "\"", nullptr);
-    return nullptr;
-  }
-  return static_cast<VxMatrix*>(Tcl_GetHashValue(entry));
+  VxMatrix* m = find_matrix(interp, name);
+  if (!m) Tcl_AppendResult(interp, "No matrix operator named \"", name, "\"", nullptr);
+  return m;
 }
 
 // ---- The matrix as the rest of the binding sees it ----
@@ -1014,7 +993,6 @@ int VxMatrixCheckName(Tcl_Interp* interp, const char* name) {
 
 VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, int rank,
                         const int* extents, void* data, bool persist) {
-  init_table();
   if (VxMatrixCheckName(interp, name) != TCL_OK) {
     free(data);
     return nullptr;
@@ -1032,12 +1010,6 @@ VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, in
     m->count *= m->extent[d];
   }
   set_data(m, data);
-  if (register_matrix(interp, m, persist) != TCL_OK) {
-    // The name's table entry is another matrix's: this one goes again.
-    Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
-      Tcl_DeleteCommand(interp, name);
-    return nullptr;
-  }
+  if (register_matrix(interp, m, persist) != TCL_OK) return nullptr;
   return m;
 }
