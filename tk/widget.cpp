@@ -505,8 +505,9 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   bool sized = size_given(objc - 2, objv + 2);
 
   // The first page runs the -bopcmd script, which may destroy the window.
-  // A fatal library error fails the command; the widget stays, with its
-  // stream as the error left it.
+  // A fatal library error (no plot buffer can be made, say) fails the
+  // command and takes the widget with it: destroying the window deletes
+  // the command and ends the stream.
   Tcl_Preserve(vx);
   Tcl_Obj* path = Tcl_NewStringObj(Tk_PathName(tkwin), -1);
   Tcl_IncrRefCount(path);
@@ -515,6 +516,12 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
     first_plot(vx);
     return TCL_OK;
   });
+  if (status != TCL_OK && vx->tk_window) {
+    // Destroy bindings may run; the command's message is kept.
+    Tcl_InterpState failure = Tcl_SaveInterpState(interp, status);
+    Tk_DestroyWindow(tkwin);
+    status = Tcl_RestoreInterpState(interp, failure);
+  }
   if (!sized && vx->tk_window) Tk_GeometryRequest(tkwin, 200, 200);
   Tcl_Release(vx);
 
