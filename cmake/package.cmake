@@ -49,6 +49,7 @@ set(CPACK_STRIP_FILES ON)
 # from dpkg-shlibdeps; Tcl and Tk are reached through their stub tables, so
 # they are named here: the package runs in their wish.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tcl8.6 (>= 8.6.0), tk8.6 (>= 8.6.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "tcl${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0), tk${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0)")
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/build-asan/;/\\\\.git/")
 include(CPack)

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <strings.h>
 
 #include "core/driver.h"
 #include "core/messages.h"
@@ -131,8 +134,7 @@ void vxcol1(float col1) {
   vxP_driver_state(STATE_COLOR1);
 }
 
-// A component in 0..1 as a byte: truncate(v * 256), limited to 0..255.
-static int component_byte(float v) {
+int vxP_component_byte(float v) {
   if (!(v >= 0)) return 0;
   if (v >= 1) return 255;
   int c = static_cast<int>(v * 256);
@@ -158,7 +160,7 @@ void vxrgb(float r, float g, float b) {
     vxabort("vxrgb: Invalid color");
     return;
   }
-  set_direct_rgb(component_byte(r), component_byte(g), component_byte(b));
+  set_direct_rgb(vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
 }
 
 static bool valid_byte(int v) { return v >= 0 && v <= 255; }
@@ -291,6 +293,62 @@ void vxscmap1l(int itype, int npts, const float* intensity, const float* coord1,
   vxP_cmap1_calc();
 }
 
+// ---- Named maps of colour map 1 ----
+
+namespace {
+
+// A named map: n RGB values (0..1) at evenly spaced positions from 0 to 1.
+struct VxNamedMap {
+  const char* name;
+  int n;
+  const float (*rgb)[3];
+};
+
+#include "core/colourmaps.inc"
+
+const VxNamedMap* find_map(const char* name) {
+  for (const VxNamedMap& m : NAMED_MAPS)
+    if (name && strcasecmp(m.name, name) == 0) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string vxP_cmap1_names() {
+  std::string names;
+  for (const VxNamedMap& m : NAMED_MAPS) {
+    if (!names.empty()) names += ' ';
+    names += m.name;
+  }
+  return names;
+}
+
+void vxscmap1name(const char* name, int reverse) {
+  const VxNamedMap* map = find_map(name);
+  if (!map) {
+    vxabortf("vxscmap1name: Unknown color map: %s (one of %s)", name ? name : "",
+             vxP_cmap1_names().c_str());
+    return;
+  }
+  static_assert(VX_MAX_CMAP1_POINTS >= 256, "a named map fits the control points");
+  const int n = map->n;
+  float position[VX_MAX_CMAP1_POINTS], h[VX_MAX_CMAP1_POINTS], l[VX_MAX_CMAP1_POINTS],
+      s[VX_MAX_CMAP1_POINTS];
+  int rev[VX_MAX_CMAP1_POINTS];
+  for (int i = 0; i < n; i++) {
+    const float* c = map->rgb[reverse ? n - 1 - i : i];
+    position[i] = i == n - 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+    vxP_rgb_to_hls(c[0], c[1], c[2], &h[i], &l[i], &s[i]);
+  }
+  // A grey has no hue of its own: it takes its neighbour's, so that the
+  // interpolation next to it does not sweep through other hues.
+  for (int i = 0; i < n; i++)
+    if (s[i] == 0) h[i] = i > 0 ? h[i - 1] : n > 1 ? h[1] : 0;
+  // Between neighbours the hue goes the short way round the circle.
+  for (int i = 0; i < n; i++) rev[i] = i + 1 < n && std::fabs(h[i + 1] - h[i]) > 180 ? 1 : 0;
+  vxscmap1l(0, n, position, h, l, s, rev);
+}
+
 void vxP_cmap1_calc() {
   const int n = vxsc->ncol1;
   for (int k = 0; k + 1 < vxsc->cmap1_npts; k++) {
@@ -305,9 +363,9 @@ void vxP_cmap1_calc() {
       float f = (t - p0.position) / (p1.position - p0.position);
       float r, g, b;
       vxP_hls_to_rgb(p0.h + f * dh, p0.l + f * dl, p0.s + f * ds, &r, &g, &b);
-      vxsc->cmap1[i].r = static_cast<unsigned char>(component_byte(r));
-      vxsc->cmap1[i].g = static_cast<unsigned char>(component_byte(g));
-      vxsc->cmap1[i].b = static_cast<unsigned char>(component_byte(b));
+      vxsc->cmap1[i].r = static_cast<unsigned char>(vxP_component_byte(r));
+      vxsc->cmap1[i].g = static_cast<unsigned char>(vxP_component_byte(g));
+      vxsc->cmap1[i].b = static_cast<unsigned char>(vxP_component_byte(b));
     }
   }
   if (vxsc->level > 0) vxP_driver_state(STATE_CMAP1);

@@ -28,8 +28,10 @@ void vxP_setphy(int xmin, int xmax, int ymin, int ymax) {
 void vxP_set_pmm(float xpmm, float ypmm) {
   vxsc->xpmm = xpmm;
   vxsc->ypmm = ypmm;
-  vxsc->um_x = static_cast<int>(1000.0f / xpmm);
-  vxsc->um_y = static_cast<int>(1000.0f / ypmm);
+  // A resolution squeezed by an extreme aspect (vxsdidev 0 1e30 0 0) makes
+  // a device unit longer than an int counts in micrometres.
+  vxsc->um_x = vxP_trunc_saturate(1000.0f / xpmm);
+  vxsc->um_y = vxP_trunc_saturate(1000.0f / ypmm);
 }
 
 void vxP_get_pmm(float* xpmm, float* ypmm) {

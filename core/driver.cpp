@@ -22,6 +22,8 @@ static bool recording() { return vxsc->buffer_recording != 0; }
 
 void vxP_driver_init() {
   vxsc->page_status = PAGE_ENDED;
+  // A device that draws the page larger says so in its init.
+  vxsc->size_scale = 1;
   vxsc->dispatch->init(vxsc);
   if (recording()) vxbuf_init();
 }

@@ -1,8 +1,16 @@
 #include "core/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "core/coords.h"
 #include "core/driver.h"
@@ -108,6 +116,81 @@ void vxP_family_check(VxStream* pls) {
   vxP_set_pmm(pls->xpmm * aspect, pls->ypmm / aspect);
 }
 
+// ---- Replacing files ----
+
+// Names of new files tried before giving up on a directory.
+static constexpr int TEMP_TRIES = 100;
+// The part of the target's name that the new file's name repeats.
+static constexpr size_t TEMP_STEM = 64;
+
+// A name for the new file beside target: hidden, after the target, with a
+// suffix that differs from call to call and from process to process.
+static std::string temp_name(const std::string& dir, const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long mix = static_cast<unsigned long>(now.tv_nsec) * 2654435761u ^
+                      static_cast<unsigned long>(getpid()) << 20 ^ counter++ * 40503u;
+  char suffix[16];
+  snprintf(suffix, sizeof suffix, ".%06lx", mix & 0xffffff);
+  return dir + "/." + base.substr(0, TEMP_STEM) + suffix;
+}
+
+bool vxP_open_replacing(const char* name, VxFile* out) {
+  if (!name || !*name) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat st;
+  bool exists = lstat(name, &st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  // A link to a regular file, or to nothing, is replaced like a file; one
+  // to a device or a pipe (/dev/stdout) leads to where the output goes.
+  struct stat to;
+  bool link = exists && S_ISLNK(st.st_mode);
+  bool in_place = exists && !S_ISREG(st.st_mode) && !link;
+  if (link && stat(name, &to) == 0 && !S_ISREG(to.st_mode)) in_place = true;
+  if (in_place) {
+    // A device or a pipe takes the output itself; a directory fails here.
+    FILE* file = fopen(name, "wb+");
+    if (!file) return false;
+    out->adopt(file);
+    return true;
+  }
+  bool regular = exists && S_ISREG(st.st_mode);
+  if (regular && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return false;
+
+  std::string target = name;
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  std::string temp;
+  int fd = -1;
+  for (int i = 0; i < TEMP_TRIES && fd < 0; i++) {
+    temp = temp_name(dir, base);
+    // A new file gets the permissions a new file gets (the umask applies);
+    // one that replaces a file gets that file's.
+    fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, regular ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  FILE* file = nullptr;
+  if (!regular || fchmod(fd, st.st_mode & 07777) == 0) file = fdopen(fd, "wb+");
+  if (!file) {
+    int err = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  out->adopt_replacing(file, std::move(temp), std::move(target));
+  return true;
+}
+
 // ---- Opening ----
 
 // Asks for a name until one is given, PROMPT_TRIES times at most; the answer,
@@ -144,8 +227,7 @@ void vxP_open_output(VxStream* pls) {
     if (pls->family_enabled && pls->base_name) build_member_name(pls);
     if (++attempts >= OPEN_TRIES) vxexit("Too many tries.");
     const char* name = pls->file_name ? pls->file_name.get() : "";
-    pls->output_file.adopt(fopen(name, "wb+"));
-    if (pls->output_file) {
+    if (vxP_open_replacing(name, &pls->output_file)) {
       pls->output_is_stdout = 0;
       fprintf(stderr, "Opened %s\n", name);
     } else {
@@ -162,8 +244,7 @@ bool vxP_try_open_output(VxStream* pls) {
     return pls->output_file != nullptr;
   }
   if (open_stdout(pls)) return true;
-  pls->output_file.adopt(fopen(pls->file_name, "wb+"));
-  if (!pls->output_file) return false;
+  if (!vxP_open_replacing(pls->file_name, &pls->output_file)) return false;
   pls->output_is_stdout = 0;
   fprintf(stderr, "Opened %s\n", pls->file_name.get());
   return true;

@@ -29,6 +29,14 @@ void vxP_open_output(VxStream* pls);
 // to open it, or standard output for "-"; without a name, vxP_open_output.
 // Returns whether the file is open; on failure errno tells why.
 [[nodiscard]] bool vxP_try_open_output(VxStream* pls);
+// Opens name for writing and reading back ("wb+") into *out. A new name, a
+// regular file or a link in its place is written to a new file beside it
+// that replaces it when closed complete (VxFile::adopt_replacing): an
+// existing file's permissions are kept, a link is replaced, not followed.
+// Devices and pipes, and links to them (/dev/stdout), are written in place.
+// A regular file the process may not write is refused, as opening it would
+// be. False with errno set on failure.
+[[nodiscard]] bool vxP_open_replacing(const char* name, VxFile* out);
 // At the start of a page: moves to the next family member when the current
 // one is full or an advance was asked for.
 void vxP_family_check(VxStream* pls);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 // A block from malloc (a colour map), released with free. It reads as the
 // pointer it holds.
@@ -77,60 +78,85 @@ class VxText {
 // An output file. A stream owns the file it opened and closes it; a file it
 // was lent (standard output, a caller's file) is only let go. Assigning a
 // FILE* lends it; adopt() hands one over.
+//
+// A file written in place of another (adopt_replacing) is a new file beside
+// its target: close() renames it over the target once everything reached
+// it, and otherwise removes it, so that a failed save leaves the target as
+// it was. One that is let go without close() (the owner destroyed or given
+// another file, as when an error unwinds) is unfinished and removed.
 class VxFile {
  public:
   VxFile() = default;
-  ~VxFile() { close(); }
+  ~VxFile() { drop(); }
   VxFile(const VxFile&) = delete;
   VxFile& operator=(const VxFile&) = delete;
-  VxFile(VxFile&& other) noexcept : file_(other.file_), owned_(other.owned_) {
-    other.file_ = nullptr;
-    other.owned_ = false;
-  }
+  VxFile(VxFile&& other) noexcept { take(other); }
   VxFile& operator=(VxFile&& other) noexcept {
     if (this != &other) {
-      close();
-      file_ = other.file_;
-      owned_ = other.owned_;
-      other.file_ = nullptr;
-      other.owned_ = false;
+      drop();
+      take(other);
     }
     return *this;
   }
-  // Lends the file (null: none); the one held before is closed when owned.
+  // Lends the file (null: none); the one held before is let go.
   VxFile& operator=(FILE* file) {
-    close();
+    drop();
     file_ = file;
     return *this;
   }
   // Hands the file over: it is closed with this owner.
   void adopt(FILE* file) {
-    close();
+    drop();
     file_ = file;
     owned_ = file != nullptr;
   }
+  // Hands over file, open on the new file temp that is to replace target.
+  void adopt_replacing(FILE* file, std::string temp, std::string target);
+  // The output is incomplete: closing drops a replacing file and leaves
+  // its target as it was.
+  void fail() { failed_ = true; }
   // Gives the file up, open, to whoever takes it next.
   FILE* release() {
     FILE* file = file_;
     file_ = nullptr;
     owned_ = false;
+    failed_ = false;
+    temp_.clear();
+    target_.clear();
     return file;
   }
-  // Closes an owned file (fclose's result), lets go of a lent one (0).
-  int close() {
-    FILE* file = file_;
-    bool owned = owned_;
-    file_ = nullptr;
-    owned_ = false;
-    return owned ? std::fclose(file) : 0;
-  }
+  // Closes an owned file (0, or EOF with errno set: for a replacing file
+  // also when it could not be finished and renamed, or was failed), lets go
+  // of a lent one (0).
+  int close();
   bool owned() const { return owned_; }
   FILE* get() const { return file_; }
   operator FILE*() const { return file_; }
 
  private:
+  // Lets go of the file held: closes an owned one, removes an unfinished
+  // replacing one.
+  void drop() {
+    failed_ = true;
+    close();
+  }
+  void take(VxFile& other) {
+    file_ = other.file_;
+    owned_ = other.owned_;
+    failed_ = other.failed_;
+    temp_ = std::move(other.temp_);
+    target_ = std::move(other.target_);
+    other.file_ = nullptr;
+    other.owned_ = false;
+    other.failed_ = false;
+    other.temp_.clear();
+    other.target_.clear();
+  }
   FILE* file_ = nullptr;
   bool owned_ = false;
+  bool failed_ = false;  // replacing: drop the new file when closing
+  std::string temp_;     // replacing: the new file's name, else empty
+  std::string target_;   // replacing: the name it is renamed to
 };
 
 // The plot buffer's temporary file and the stdio buffer it writes through.

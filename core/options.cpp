@@ -596,8 +596,10 @@ int vxSetOpt(const char* opt, const char* optarg) {
   vxP_build_device_table();
   vxP_clear_driver_options();
   int status = vxP_process_options(vxP_option_table, opt, optarg);
-  // -h and -v: the informational options end the program.
-  if (status == 2) exit(0);
-  if (status != 0) fprintf(stderr, "vxSetOpt: Unrecognized option %s\n", opt ? opt : "");
+  // -h and -v are informational: they print what they print (nothing) and
+  // return 2; ending there is the business of a program reading its own
+  // command line, never of a library inside someone else's program.
+  if (status != 0 && status != 2)
+    fprintf(stderr, "vxSetOpt: Unrecognized option %s\n", opt ? opt : "");
   return status;
 }

@@ -17,8 +17,8 @@ enum {
   OPT_SET_TEXT = 0x1000,   // store the argument pointer; takes an argument
 };
 
-// A handler returns 0 (done), 1 (error) or 2 (informational: the process
-// ends with status 0).
+// A handler returns 0 (done), 1 (error) or 2 (informational: the walk stops
+// and the caller is told; a program reading its own command line may end).
 using VxOptionHandler = int (*)(const char* opt, const char* optarg, void* client_data);
 
 // One row of an option table; a table ends with a row whose name is null.
@@ -44,8 +44,9 @@ constexpr int VX_OPT_MAX_FAMILY_DIGITS = 200;
 extern const VxOption vxP_option_table[];
 
 // Applies one option (with or without its dash) and its argument (may be
-// null) to the current stream; 0 when accepted. Messages go to standard
-// error; an informational option ends the process with status 0.
+// null) to the current stream; 0 when accepted, 1 when refused, 2 for an
+// informational option, which changes nothing. Messages go to standard
+// error. It never ends the process.
 int vxSetOpt(const char* opt, const char* optarg);
 
 // The parser behind vxSetOpt, over any table: walks the two words and

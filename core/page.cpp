@@ -59,6 +59,7 @@ void vxP_set_default_sizes() {
   float s = ((vxsc->phy_xmax - vxsc->phy_xmin) / vxsc->xpmm +
              (vxsc->phy_ymax - vxsc->phy_ymin) / vxsc->ypmm) *
             0.5f / 200.0f;
+  if (vxsc->size_scale > 1) s *= static_cast<float>(vxsc->size_scale);
   if (vxsc->nsuby > 1) s /= std::sqrt(static_cast<float>(vxsc->nsuby));
   vxsc->chr_ht = vxsc->chr_def = 4 * s;
   vxsc->sym_ht = vxsc->sym_def = 4 * s;

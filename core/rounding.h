@@ -2,6 +2,7 @@
 #ifndef VX_CORE_ROUNDING_H
 #define VX_CORE_ROUNDING_H
 
+#include <climits>
 #include <cmath>
 
 // Halves away from zero, for a value known to fit an int. Written without a
@@ -12,5 +13,15 @@ inline int vxP_round_half_away(float v) { return static_cast<int>(v + std::copys
 
 // Halves toward positive infinity.
 inline int vxP_round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// Truncates toward zero, limited to -limit..limit; not a number gives 0.
+// For values that may lie beyond an int, where a plain conversion is
+// undefined.
+inline int vxP_trunc_saturate(double v, int limit = INT_MAX) {
+  if (!(v == v)) return 0;
+  if (v >= limit) return limit;
+  if (v <= -limit) return -limit;
+  return static_cast<int>(v);
+}
 
 #endif  // VX_CORE_ROUNDING_H

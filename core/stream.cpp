@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -187,6 +188,7 @@ void vxinit() {
   }
 
   vxP_colour_maps_ready();
+  vxsc->thread = std::this_thread::get_id();
   vxP_driver_init();
   // The first page's script may end the stream.
   if (!vxP_driver_bop()) return;
@@ -252,6 +254,20 @@ void vxend() {
   }
   if (auto release = vxP_hooks().release_fonts) release();
   vxsstrm(0);
+}
+
+void vxP_finish_file_streams(bool this_thread_only) {
+  int current = current_stream_number;
+  for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
+    VxStream* s = streams[i];
+    if (!s || s->level <= 0 || !s->dispatch || s->dispatch->kind != DEVICE_FILE) continue;
+    if (this_thread_only && s->thread != std::this_thread::get_id()) continue;
+    vxsstrm(i);
+    // Nothing waits at the page's end on the way out.
+    vxsc->no_pause = 1;
+    vxend1();
+  }
+  vxsstrm(streams[current] ? current : 0);
 }
 
 // ---- Small setters and getters ----
@@ -350,6 +366,7 @@ void vxwid(int width) {
 
 void vxP_set_window_id(int id) { vxsc->window_id = id; }
 void vxP_set_output_file(FILE* file) { vxsc->output_file.adopt(file); }
+void vxP_set_output_file(VxFile&& file) { vxsc->output_file = std::move(file); }
 
 void vxP_set_compression(int compression) {
   if (vxsc->level <= 0) vxsc->compression = compression;

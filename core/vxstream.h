@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "core/drvopt.h"
 #include "core/handles.h"
@@ -256,6 +257,9 @@ struct VxStream {
   int phy_ymin, phy_ymax, phy_ylen;
   int um_x, um_y;    // micrometres per device unit
   float xpmm, ypmm;  // device units per millimetre
+  int size_scale;    // the device's scale of the default sizes (a dense screen's 2 or 3):
+                     // they are those of a page that many times its size; set by the
+                     // device's init, 1 otherwise
 
   // 3-D window.
   float basex, basey;
@@ -298,6 +302,7 @@ struct VxStream {
   int font;
   void* widget;  // the plotting widget owning the stream; not owned
   unsigned serial;  // this life of the record, told from any later one in its slot
+  std::thread::id thread;  // the thread that last started the stream (vxinit)
 };
 
 // ---- The stream table ----
@@ -331,6 +336,11 @@ void vxcpstrm(int source, int flags);
 void vxinit();
 void vxend1();
 void vxend();
+// Ends every started stream of a file device, so that its files are
+// complete (page ended, trailer or close record written, the file in its
+// name's place); when this_thread_only, only those the calling thread
+// started. Other streams are left as they are. For a program's exit.
+void vxP_finish_file_streams(bool this_thread_only);
 
 void vxglevel(int* level);
 void vxsdev(const char* devnam);
@@ -362,6 +372,7 @@ void vxP_device_resolution(float xpmm, float ypmm);
 void vxP_set_window_id(int id);
 // The stream takes the file over: its driver closes it.
 void vxP_set_output_file(FILE* file);
+void vxP_set_output_file(VxFile&& file);
 void vxP_set_compression(int compression);
 void vxP_set_abort_buffers(int* flag, char* message);
 // Releases the driver's private record of a stream (with driver_data_free

@@ -102,11 +102,17 @@ PdfStream* pdf_attach_file(FILE* file) {
   return stream;
 }
 
+PdfStream* pdf_lend_file(FILE* file) {
+  PdfStream* stream = pdf_attach_file(file);
+  if (stream) stream->file_lent = 1;
+  return stream;
+}
+
 int pdf_close_stream(PdfStream* stream) {
   if (!stream) return 0;
   if (stream->file) {
     // The process's own streams outlive any one plot.
-    if (stream->file == stdout || stream->file == stderr)
+    if (stream->file_lent || stream->file == stdout || stream->file == stderr)
       fflush(stream->file);
     else
       fclose(stream->file);

@@ -13,7 +13,8 @@ enum { PDF_OK = 0, PDF_READ_ERROR = 6, PDF_WRITE_ERROR = 7 };
 // Exactly one back end is set. Operations try them in the order file,
 // channel, buffer.
 struct PdfStream {
-  FILE* file;              // stdio back end; closed by pdf_close_stream
+  FILE* file;              // stdio back end; closed by pdf_close_stream unless lent
+  int file_lent;           // the file is the caller's: pdf_close_stream only flushes it
   unsigned char* buffer;   // memory back end; owned
   void* channel;           // channel back end (a Tcl_Channel), see below
   int position;            // bytes transferred; memory: index of the next byte
@@ -72,6 +73,8 @@ bool pdf_is_regular_file(const char* name);
 PdfStream* pdf_open_buffer(unsigned char* buffer, int size);
 // Wraps a stdio file the caller opened; pdf_close_stream closes it.
 PdfStream* pdf_attach_file(FILE* file);
+// Wraps a stdio file that the caller keeps and closes itself.
+PdfStream* pdf_lend_file(FILE* file);
 // Closes the back end and frees the stream. Null is allowed. Standard output
 // and standard error are flushed, not closed.
 int pdf_close_stream(PdfStream* stream);

@@ -14,7 +14,6 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
-#include "core/rounding.h"
 #include "core/vxstream.h"
 #include "draw/axes.h"
 #include "draw/hershey.h"
@@ -134,8 +133,10 @@ void vxP_axis3_base(const char* opt, const char* label, float wx1, float wy1, fl
   float lo = std::min(vfrom, vto), hi = std::max(vfrom, vto);
   bool descending = vto <= vfrom;
   float dwx = wx2 - wx1, dwy = wy2 - wy1;
-  int major = std::max(1, vxP_round_half_away(vxsc->maj_ht * vxsc->ypmm));
-  int minor = std::max(1, vxP_round_half_away(vxsc->min_ht * vxsc->ypmm));
+  // Tick lengths as the 2-D axes take them: sizes of any value, not a
+  // number included, give a length within the device range.
+  int major = std::max(1, vxP_round(vxsc->maj_ht * vxsc->ypmm));
+  int minor = std::max(1, vxP_round(vxsc->min_ht * vxsc->ypmm));
   float tick1 = tick;
   int nsub1 = nsub;
 

@@ -65,7 +65,10 @@ void vxP_fill_soft(const short* x, const short* y, int n) {
     s /= norm;
     c /= norm;
     float ys = vxsc->ypmm * std::fabs(c), xs = vxsc->xpmm * std::fabs(s);
-    int d = static_cast<int>(vxsc->pat_del[k] * std::sqrt(ys * ys + xs * xs) / 1000);
+    // A resolution squeezed by an extreme aspect may make the spacing
+    // longer than the device: one line at most.
+    int d = vxP_trunc_saturate(vxsc->pat_del[k] * std::sqrt(ys * ys + xs * xs) / 1000,
+                               VX_PHYS_LIMIT);
     d = std::abs(d);
     if (d == 0) d = 1;
 

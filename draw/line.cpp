@@ -66,18 +66,24 @@ void vxP_dash_segment(short* x, short* y) {
   int major = major_y ? ady : adx, minor = major_y ? adx : ady;
   long long err = major / 2;  // k * minor below passes an int on long lines
   double ux = static_cast<double>(adx) * s->um_x, uy = static_cast<double>(ady) * s->um_y;
-  int step = static_cast<int>(std::sqrt(ux * ux + uy * uy) / major);
+  // Micrometres per step: a device unit may be longer than an int counts.
+  int step = vxP_trunc_saturate(std::sqrt(ux * ux + uy * uy) / major);
   if (step < 1) step = 1;
+  // One round of the pattern: a step longer than that goes round it at once.
+  long long period = 0;
+  for (int i = 0; i < s->nms; i++) period += static_cast<long long>(s->mark[i]) + s->space[i];
 
   int done = 0;
   while (done < major) {
-    // Marks and spaces are the user's, up to the largest int.
+    // Marks and spaces are the user's, up to the largest int; the length
+    // drawn of the element passes an int before it is taken off.
     long long left = static_cast<long long>(s->dash_length) - s->dash_done + step - 1;
     int k = static_cast<int>(std::min<long long>(left / step, major - done + 1));
     if (k < 1) k = 1;
     done += k;
     if (done > major) k -= done - major;
-    s->dash_done += k * step;
+    long long dash_done = s->dash_done + static_cast<long long>(k) * step;
+    if (period > 0) dash_done %= period;
     err += k * minor;
     int j = static_cast<int>(err / major);
     err %= major;
@@ -93,20 +99,20 @@ void vxP_dash_segment(short* x, short* y) {
       short ly[2] = {static_cast<short>(s->dash_last_y), static_cast<short>(py)};
       vxP_driver_line(lx, ly);
     }
-    while (s->dash_done >= s->dash_length) {
+    while (dash_done >= s->dash_length) {
+      dash_done -= s->dash_length;
       if (s->dash_pen_down) {
         s->dash_pen_down = 0;
-        s->dash_done -= s->dash_length;
         s->dash_length = s->space[s->dash_element];
       } else {
         s->dash_pen_down = 1;
-        s->dash_done -= s->dash_length;
         if (++s->dash_element >= s->nms) s->dash_element = 0;
         s->dash_length = s->mark[s->dash_element];
       }
       // A pattern of zero lengths would never end; vxstyl refuses them.
       if (s->dash_length <= 0) break;
     }
+    s->dash_done = static_cast<int>(std::min<long long>(dash_done, INT_MAX));
     s->dash_last_x = px;
     s->dash_last_y = py;
   }

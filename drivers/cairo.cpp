@@ -758,8 +758,10 @@ static void vxD_tidy_cairo(VxStream* pls) {
       // Standard output belongs to the process: flushed, not closed.
       if (fflush(file) != 0) write_failed(dev, errno);
       static_cast<void>(pls->output_file.release());
-    } else if (pls->output_file.close() != 0) {
-      write_failed(dev, errno);
+    } else {
+      // A picture that failed does not replace the file it was to.
+      if (dev->write_failed) pls->output_file.fail();
+      if (pls->output_file.close() != 0) write_failed(dev, errno);
     }
   }
   static_cast<void>(pls->output_file.release());

@@ -195,11 +195,9 @@ static void vxD_init_vxm(VxStream* pls) {
   vxP_family_init(pls);
   vxP_open_output(pls);
 
-  // The portable-data stream takes the file over and closes it; the stream
-  // record keeps it lent, for flushing and seeking.
-  FILE* file = pls->output_file.release();
-  pls->pdf_stream = pdf_attach_file(file);
-  pls->output_file = file;
+  // The portable-data stream writes to the file the stream record owns,
+  // which closes it (and so finishes a file that replaces another).
+  pls->pdf_stream = pdf_lend_file(pls->output_file);
   vxP_release_driver_data(pls);
   auto* st = static_cast<MetaDriverState*>(calloc(1, sizeof(MetaDriverState)));
   pls->driver_data = st;
@@ -327,7 +325,10 @@ static void vxD_tidy_vxm(VxStream* pls) {
   flush_output(pls, st);
   pdf_close_stream(pls->pdf_stream);
   pls->pdf_stream = nullptr;
-  pls->output_file = nullptr;
+  // A file that missed records does not replace the one it was to replace.
+  if (st->write_failed) pls->output_file.fail();
+  errno = 0;
+  if (pls->output_file.close() != 0 && !st->write_failed) write_failed(st);
   vxP_release_driver_data(pls);
 }
 

@@ -28,6 +28,7 @@
 #include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/rounding.h"
 #include "core/transform.h"
 #include "draw/markup.h"
 #include "draw/textchar.h"
@@ -562,9 +563,11 @@ static void vxD_tidy_ps(VxStream* pls) {
     // Standard output belongs to the process: flushed, not closed.
     if (fflush(file) != 0 && !st->write_failed) write_failed(pls, st, errno);
     static_cast<void>(pls->output_file.release());
-  } else if (pls->output_file.close() != 0 && !st->write_failed) {
-    write_failed(pls, st, errno);
+    return;
   }
+  // A document that missed output does not replace the file it was to.
+  if (st->write_failed) pls->output_file.fail();
+  if (pls->output_file.close() != 0 && !st->write_failed) write_failed(pls, st, errno);
 }
 
 // ---- State changes ----
@@ -720,8 +723,9 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   if (x < cxmin || x > cxmax || y < cymin || y > cymax) return;
 
   double rad = theta * M_PI / 180.0;
-  y = static_cast<int>(y - u * cos(rad));
-  x = static_cast<int>(x + u * sin(rad));
+  // Text of any size moves the point within the device range.
+  y = vxP_trunc_saturate(y - u * cos(rad), VX_PHYS_LIMIT);
+  x = vxP_trunc_saturate(x + u * sin(rad), VX_PHYS_LIMIT);
   int ax, ay;
   rotate_onto_page(st, x, y, &ax, &ay);
 
@@ -866,8 +870,8 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
   }
   put_str(pls, st, "grestore\n");
 
-  int dx = static_cast<int>(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->xpmm);
-  int dy = static_cast<int>(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->ypmm);
+  int dx = vxP_trunc_saturate(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->xpmm, VX_PHYS_LIMIT);
+  int dy = vxP_trunc_saturate(2 * PS_FONT_SCALE * ft * 25.4 / 72.0 * pls->ypmm, VX_PHYS_LIMIT);
   widen_bbox(st, ax - dx, ay - dy);
   widen_bbox(st, ax + dx, ay + dy);
 }

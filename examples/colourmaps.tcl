@@ -14,13 +14,6 @@ matrix sat f 5 = {1 1 1 1 1}
 matrix rev i 5 = {0 0 0 0 0}
 $p cmd vxscmap1l 0 5 pos hue light sat rev
 
-matrix sx f 4
-matrix sy f 4
-proc box {x0 x1 y0 y1} {
-    sx 0 = $x0; sx 1 = $x1; sx 2 = $x1; sx 3 = $x0
-    sy 0 = $y0; sy 1 = $y0; sy 2 = $y1; sy 3 = $y1
-}
-
 # Top: colour map 0, each entry a swatch with its index beneath.
 $p cmd vxadv 0
 $p cmd vxvpor 0.05 0.95 0.76 0.92
@@ -29,9 +22,8 @@ $p cmd vxrgb 0 0 0
 $p cmd vxmtex t 1 0.5 0.5 "colour map 0: vxcol0 0 to 15 (0 is the background)"
 $p cmd vxschr 0 0.8
 for {set i 0} {$i < 16} {incr i} {
-    box [expr {$i + 0.1}] [expr {$i + 0.9}] 0.35 1
     $p cmd vxcol0 $i
-    $p cmd vxfill 4 sx sy
+    example::fillbox $p [expr {$i + 0.1}] [expr {$i + 0.9}] 0.35 1
     $p cmd vxrgb 0 0 0
     $p cmd vxmtex b -0.8 [expr {($i + 0.5) / 16}] 0.5 $i
 }
@@ -51,9 +43,8 @@ $p cmd vxvpor 0.05 0.95 0.56 0.66
 $p cmd vxwind 0 1 0 1
 $p cmd vxmtex t 1 0.5 0.5 "colour map 1: vxcol1 0 to 1, five control points"
 for {set i 0} {$i < 100} {incr i} {
-    box [expr {$i / 100.0}] [expr {($i + 1) / 100.0}] 0 1
     $p cmd vxcol1 [expr {$i / 99.0}]
-    $p cmd vxfill 4 sx sy
+    example::fillbox $p [expr {$i / 100.0}] [expr {($i + 1) / 100.0}] 0 1
 }
 # Two decimals for the labels, at the positions of the control points.
 $p cmd vxrgb 0 0 0
@@ -83,9 +74,8 @@ $p cmd vxmtex t 1 0.5 0.5 "a third quantity as colour"
 $p cmd vxvpor 0.74 0.76 0.06 0.44
 $p cmd vxwind 0 1 0 1
 for {set i 0} {$i < 50} {incr i} {
-    box 0 1 [expr {$i / 50.0}] [expr {($i + 1) / 50.0}]
     $p cmd vxcol1 [expr {$i / 49.0}]
-    $p cmd vxfill 4 sx sy
+    example::fillbox $p 0 1 [expr {$i / 50.0}] [expr {($i + 1) / 50.0}]
 }
 $p cmd vxrgb 0 0 0
 $p cmd vxbox bc 0 0 bcmstv 0 0

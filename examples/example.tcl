@@ -43,6 +43,18 @@ proc example::viewer {title {width 720} {height 540}} {
     return $p
 }
 
+# Fills the box x0..x1 by y0..y1 (world coordinates) on the widget w in the
+# pen's colour: swatches and strips of colour.
+proc example::fillbox {w x0 x1 y0 y1} {
+    if {[info commands example_bx] eq ""} {
+        matrix -persist example_bx f 4
+        matrix -persist example_by f 4
+    }
+    example_bx 0 = $x0; example_bx 1 = $x1; example_bx 2 = $x1; example_bx 3 = $x0
+    example_by 0 = $y0; example_by 1 = $y0; example_by 2 = $y1; example_by 3 = $y1
+    $w cmd vxfill 4 example_bx example_by
+}
+
 # Writes the files in batch, or leaves the plot on the screen. Words after
 # the name go to each save (-size 89x60mm).
 proc example::finish {w name args} {

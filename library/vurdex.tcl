@@ -282,4 +282,4 @@ proc vurdex::viewer {path args} {
 }
 
 # The plotting layer over one widget: vurdex::plot, series, colorbar, zoom.
-source [file join [file dirname [info script]] vxplot.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxplot.tcl]

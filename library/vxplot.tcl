@@ -17,6 +17,9 @@
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
 #         -draw script                    run in the plot's world window
 #                                         before the series, at every drawing
+#         -colormap name                  colour map 1: viridis, cividis,
+#                                         magma, inferno, plasma, bluered;
+#                                         name_r reads it the other way
 #
 #   vurdex::series pathName name ?option value ...?
 #       Adds the series name, or changes the options given of an existing
@@ -26,7 +29,9 @@
 #         -xerr DATA, -yerr DATA          symmetric error bars
 #         -line solid|dashed|dotted|dashdot|none
 #         -width w                        pen width (w x 0.6 point)
-#         -color c                        a Tk colour or a colour-map-0 index
+#         -color c                        a Tk colour (a name or #rrggbb) or a
+#                                         colour-map-0 index; without it the
+#                                         style's colour-blind-safe cycle
 #         -symbol name|code               none, dot, plus, asterisk, circle,
 #                                         cross, square, triangle, diamond,
 #                                         star, filled-circle, filled-square,
@@ -43,6 +48,10 @@
 #       plot makes room for it and keeps it; on a widget drawn with plotting
 #       commands it is drawn at once beside the standard viewport.
 #
+#   vurdex::colormap pathName name
+#       Sets colour map 1 of the widget to a named map (as -colormap) and,
+#       when the widget holds a plot, keeps it with the plot and draws it.
+#
 #   vurdex::zoom pathName ?xmin xmax ymin ymax | reset?
 #       Shows the given data ranges, or the ranges chosen from the data
 #       again; without them returns the ranges shown.
@@ -53,7 +62,7 @@
 #       or none), series (names), style, log.
 
 namespace eval vurdex {
-    namespace export plot series colorbar zoom plotinfo
+    namespace export plot series colorbar colormap zoom plotinfo
 
     # Per widget: a dict of the plot's options and what its last drawing
     # found (ranges, viewport, legend corner).
@@ -76,6 +85,7 @@ namespace eval vurdex {
         -xrange {}     range
         -yrange {}     range
         -draw   {}     text
+        -colormap {}   text
     }
     variable SeriesOptions {
         -x      {}     data
@@ -105,20 +115,26 @@ namespace eval vurdex {
         filled-diamond 19 filled-star 20
     }
 
-    # The two looks: colour map 0 (entry 0 is the background), and the
-    # entries used for the frame, the text, the grid and, in turn, series.
+    # The two looks: colour map 0 (entry 0 is the background), the entries
+    # used for the frame, the text and the grid, and the colours series take
+    # in turn: the eight colours of Okabe and Ito, which readers with any
+    # common colour-vision deficiency tell apart, ordered for the
+    # background (on paper the yellow comes last, on black the black is
+    # white).
     variable Styles {
         screen {
             map {#000000 #ff0000 #ffff00 #00ff00 #7fffd4 #ffc0cb #f5deb3
                  #bebebe #a52a2a #0000ff #8a2be2 #00ffff #40e0d0 #ff00ff
                  #fa8072 #ffffff}
-            frame 1 text 2 grid 7 series {3 11 13 5 6 14 4 12 9 15}
+            frame 1 text 2 grid 7
+            series {#e69f00 #56b4e9 #009e73 #f0e442 #0072b2 #d55e00 #cc79a7 #ffffff}
         }
         paper {
             map {#ffffff #000000 #0b5394 #c0392b #1e7b34 #7b2d8e #d35400
                  #c8c8c8 #8b4513 #00838f #283593 #ad1457 #33691e #555555
                  #b8860b #404040}
-            frame 1 text 1 grid 7 series {2 3 4 5 6 9 8 10 11 12}
+            frame 1 text 1 grid 7
+            series {#0072b2 #d55e00 #009e73 #cc79a7 #e69f00 #56b4e9 #000000 #f0e442}
         }
     }
 }
@@ -493,6 +509,17 @@ proc vurdex::ApplyStyle {w style} {
     $w cmd vxscmap0 [llength $map] {*}$map
 }
 
+# Sets colour map 1 to a named map; name_r is the map read from its end.
+# Errors name the command.
+proc vurdex::SetColourMap {w cmd name} {
+    set reverse [string match *_r $name]
+    set base [expr {$reverse ? [string range $name 0 end-2] : $name}]
+    if {[catch {$w cmd vxscmap1name $base $reverse} msg]} {
+        regsub {^vxscmap1name: (.*?)(, aborting operation)?\s*$} $msg {\1} msg
+        return -code error "$cmd: $msg"
+    }
+}
+
 proc vurdex::SetColour {w colour} {
     if {[string is integer -strict $colour]} {
         $w cmd vxcol0 $colour
@@ -525,6 +552,9 @@ proc vurdex::Draw {w} {
     set logx [string match *x* $log]
     set logy [string match *y* $log]
     ApplyStyle $w [dict get $p -style]
+    if {[dict get $p -colormap] ne ""} {
+        SetColourMap $w vurdex::plot [dict get $p -colormap]
+    }
 
     # A fresh page at the default sizes.
     $w cmd vxeop
@@ -986,6 +1016,9 @@ proc vurdex::plot {w args} {
     CheckWidget vurdex::plot $w
     set opts [dict merge [Defaults $PlotOptions] \
         [ParseOptions vurdex::plot $PlotOptions $args]]
+    if {[dict get $opts -colormap] ne ""} {
+        SetColourMap $w vurdex::plot [dict get $opts -colormap]
+    }
     ForgetPlot $w
     set plots($w) [dict merge $opts {series {} colorbar {} zoom {} shown {}
         viewport {} mm {} legend none}]
@@ -1135,6 +1168,17 @@ proc vurdex::zoom {w args} {
     }
     Draw $w
     return [zoom $w]
+}
+
+proc vurdex::colormap {w name} {
+    variable plots
+    CheckWidget vurdex::colormap $w
+    SetColourMap $w vurdex::colormap $name
+    if {[IsPlot $w]} {
+        dict set plots($w) -colormap $name
+        Draw $w
+    }
+    return $name
 }
 
 proc vurdex::plotinfo {w} {

@@ -125,6 +125,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxscmap1l", "vxscmap1l itype npts intensity coord1 coord2 coord3 rev", VX_ARGS_FIXED,
      "i i# F F F F I?", vx_op<vxscmap1l>},
     {"vxscmap1n", "vxscmap1n ncol1", VX_ARGS_FIXED, "i", vx_op<vxscmap1n>},
+    {"vxscmap1name", "vxscmap1name name rev", VX_ARGS_FIXED, "s i", vx_op<vxscmap1name>},
     {"vxscol0", "vxscol0 icol0 r g b", VX_ARGS_FIXED, "i i i i", vx_op<vxscol0>},
     {"vxscolbg", "vxscolbg r g b", VX_ARGS_FIXED, "i i i", vx_op<vxscolbg>},
     {"vxscolor", "vxscolor color", VX_ARGS_FIXED, "i", vx_op<vxscolor>},

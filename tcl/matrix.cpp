@@ -74,13 +74,15 @@ static void format_int(VxMatrix* m, Tcl_Interp*, int index, char* buf) {
 }
 
 static double elem_value(const VxMatrix* m, int index) {
+  // Each type to double on its own: an int through float would lose digits
+  // beyond 2^24, and neighbours would compare equal.
   switch (m->elemType) {
     case VX_MATRIX_FLOAT:
-      return m->floatData[index];
+      return static_cast<double>(m->floatData[index]);
     case VX_MATRIX_DOUBLE:
       return m->doubleData[index];
     default:
-      return m->intData[index];
+      return static_cast<double>(m->intData[index]);
   }
 }
 

@@ -127,7 +127,8 @@ class Source {
   Reading read(Tcl_Size i, double* value, bool* same) const {
     if (!matrix_) return read_item(items_[i], value, same);
     *same = false;
-    *value = VxMatrixValue(matrix_, i);
+    // Below the matrix's count, which is an int.
+    *value = VxMatrixValue(matrix_, static_cast<int>(i));
     return std::fabs(*value) < kLargest ? Reading::kNumber : Reading::kMissing;
   }
 

@@ -11,6 +11,7 @@
 #include "tcl/fatal.h"
 #include "tcl/pdf_channel.h"
 #include "tcl/dataio.h"
+#include "tcl/process.h"
 #include "tcl/matrix.h"
 #include "tcl/series.h"
 #include "tk/tkwin.h"
@@ -63,6 +64,7 @@ int VxTclSetup(Tcl_Interp* interp) {
   // Font and map files open as Tcl channels, so that Tcl's file systems
   // reach them.
   vxP_install_pdf_channels();
+  VxProcessSetup();
   return TCL_OK;
 }
 

@@ -168,14 +168,35 @@ static void set_foreground(tkwDevice* dev) {
 constexpr double TKW_PAGE_MM_X = 256, TKW_PAGE_MM_Y = 192;
 constexpr double TKW_POINTS_PER_MM = 720 / TKW_PAGE_MM_X;
 
-// Gives the stream the resolution of a window of w x h pixels.
-static void set_page_shape(tkwDevice* dev, int w, int h) {
+// The screen's density over the 96 dpi that desktops are laid out for, as
+// a whole number, 1 at 96 dpi and below: tk scaling is pixels per point,
+// 4/3 at 96 dpi. Tk keeps the scaling as whole millimetres of the screen,
+// so that 2.0 reads back as 1.998; half a percent covers that before the
+// ratio is rounded. A whole number draws every pen width as that many
+// times its pixels, lines as crisp as at 96 dpi.
+static int screen_scale(Tk_Window window) {
+  int pixels = 0;
+  if (!window || Tk_GetPixels(nullptr, window, "1000p", &pixels) != TCL_OK) return 1;
+  double ratio = pixels / 1000.0 / (96.0 / 72.0);
+  int scale = static_cast<int>(std::floor(ratio * 1.005 + 0.5));
+  return scale > 1 ? scale : 1;
+}
+
+// Gives the stream the resolution of a window of w x h pixels on a screen
+// of the given scale: a page of 1/scale the size fills the window, so that
+// its text, symbols and pens are scale times as many pixels.
+static void set_page_shape(VxStream* pls, tkwDevice* dev, int w, int h, int scale) {
   double aspect = w > 1 && h > 1 ? static_cast<double>(w) / h : TKW_PAGE_MM_X / TKW_PAGE_MM_Y;
   double mm_x = TKW_PAGE_MM_X, mm_y = TKW_PAGE_MM_Y;
   if (aspect >= mm_x / mm_y)
     mm_y = mm_x / aspect;
   else
     mm_x = mm_y * aspect;
+  // The default sizes are those of the page at 96 dpi, which is scale
+  // times the size.
+  mm_x /= scale;
+  mm_y /= scale;
+  pls->size_scale = scale;
   dev->pixels_per_point = (w > 1 ? w : mm_x) / (mm_x * TKW_POINTS_PER_MM);
   vxP_device_resolution(static_cast<float>((dev->extent_x + 1) / mm_x),
                         static_cast<float>((dev->extent_y + 1) / mm_y));
@@ -368,11 +389,13 @@ static void vxD_init_tkw(VxStream* pls) {
   vxP_setphy(0, 32767, 0, 24575);
   // A window not yet shown is 1 x 1: the size asked for gives the shape.
   int w = dev->first_width, h = dev->first_height;
-  if (Widget vx = widget_of(pls); vx && vx.window() && (w <= 1 || h <= 1)) {
-    w = Tk_ReqWidth(vx.window());
-    h = Tk_ReqHeight(vx.window());
+  Widget vx = widget_of(pls);
+  Tk_Window window = vx ? vx.window() : nullptr;
+  if (window && (w <= 1 || h <= 1)) {
+    w = Tk_ReqWidth(window);
+    h = Tk_ReqHeight(window);
   }
-  set_page_shape(dev, w, h);
+  set_page_shape(pls, dev, w, h, screen_scale(window));
   apply_pen_width(pls, dev);
 }
 
@@ -853,7 +876,8 @@ static void resize(VxStream* pls, const VxArea* area) {
   dev->yscale = (static_cast<double>(dev->height) / dev->first_height) * dev->base_yscale;
   // What is drawn from now on takes the new shape; the page drawn already
   // is replayed stretched to it.
-  set_page_shape(dev, dev->width, dev->height);
+  Widget vx = widget_of(pls);
+  set_page_shape(pls, dev, dev->width, dev->height, screen_scale(vx ? vx.window() : nullptr));
   apply_pen_width(pls, dev);
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/coords.h"
@@ -152,18 +153,30 @@ struct Tokens {
   return TCL_OK;
 }
 
+// Appends the text to the result as a list element. (Tcl 9's
+// Tcl_AppendElement braces every element that begins with #; a list
+// value braces only a first one, as both versions read it.)
+void append_element(Tcl_Interp* interp, const char* text) {
+  Tcl_Obj* result = Tcl_GetObjResult(interp);
+  if (Tcl_IsShared(result)) {
+    result = Tcl_DuplicateObj(result);
+    Tcl_SetObjResult(interp, result);
+  }
+  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
+}
+
 void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
   char text[16];
   snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
                                             (static_cast<unsigned long>(g) << 8) +
                                             static_cast<unsigned long>(b));
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 void append_int(Tcl_Interp* interp, const char* format, int v) {
   char text[32];
   snprintf(text, sizeof text, format, v);
-  Tcl_AppendElement(interp, text);
+  append_element(interp, text);
 }
 
 // In these procedures objv[0] is the colour-map command's name.
@@ -177,12 +190,6 @@ int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   return TCL_OK;
 }
 
-// A colour component 0..1 as a byte: truncate(256 c), limited to 0..255.
-int component_byte(float c) {
-  int v = static_cast<int>(256 * c);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 // vxgcmap1
 int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   VxStream* s = vxP_current_stream();
@@ -191,7 +198,7 @@ int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
     const VxControlPoint& p = s->cmap1_points[i];
     float r, g, b;
     vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
-    append_hex_colour(interp, component_byte(r), component_byte(g), component_byte(b));
+    append_hex_colour(interp, vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
     // Positions are finite but may lie far outside 0..1.
     double percent = std::trunc(100.0 * p.position);
     append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));
@@ -413,7 +420,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) Tcl_AppendElement(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) append_element(interp, list[i]);
   return TCL_OK;
 }
 
@@ -537,7 +544,8 @@ void keep_widget_shape(const VxStream* widget) {
   if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
   const VxStream* copy = vxsc;
   float a = widget->device_aspect;
-  float d = (copy->phy_xlen / copy->xpmm) / (copy->phy_ylen / copy->ypmm);
+  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
+            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
   if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
     vxsdidev(0, a, 0, 0);
   else if (copy->di_flags & DI_DEVICE_WINDOW)
@@ -569,7 +577,7 @@ struct SaveFigure {
 // A new stream, current, for a copy on the named device, writing to file
 // (which it owns from now on) under the given name; -1 (and the widget's
 // stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* name,
+int new_copy_stream(VurDexter* vx, const char* device, VxFile&& file, const char* name,
                     const SaveFigure& figure = SaveFigure{}) {
   int strm = -1;
   vxmkstrm(&strm);
@@ -597,18 +605,21 @@ int new_copy_stream(VurDexter* vx, const char* device, FILE* file, const char* n
   // The name first: naming a stream forgets its open file. The name also
   // numbers the further files of devices that hold one page a file.
   vxsfnam(name);
-  vxP_set_output_file(file);
+  vxP_set_output_file(std::move(file));
   return strm;
 }
 
-// Ends a copy stream, which closes its file; false when that failed.
-[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm) {
+// Ends a copy stream, which closes its file: a complete copy takes the
+// place of the file it names, a failed one (complete false) is dropped and
+// leaves that file as it was. False when the copy could not be finished.
+[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm, bool complete = true) {
   VxStream* s = vxP_stream(strm);
-  // A stream that never started has a file no driver took: it is closed
-  // here, where a failure is reported.
-  FILE* unowned = s && s->level == 0 ? s->output_file.release() : nullptr;
+  // A stream that never started has a file no driver took, and nothing in
+  // it: it is dropped with this frame.
+  VxFile never_started;
+  if (s && s->level == 0) never_started = std::move(s->output_file);
+  if (s && !complete) s->output_file.fail();
   bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
-  if (unowned && fclose(unowned) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
   return ok && !vx->copy_error;
 }
 
@@ -625,7 +636,7 @@ int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
   std::string reason = copy_reason(vx);
   int strm = vx->save_stream_id;
   vx->save_stream_id = 0;
-  static_cast<void>(end_copy(vx, interp, strm));
+  static_cast<void>(end_copy(vx, interp, strm, false));
   snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
   return copy_error(vx, interp, file);
 }
@@ -640,7 +651,8 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   const char* dir = getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxprintXXXXXX";
   int fd = mkstemp(&path[0]);
-  FILE* file = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
+  VxFile file;
+  file.adopt(fd >= 0 ? fdopen(fd, "wb+") : nullptr);
   if (!file) {
     if (fd >= 0) {
       close(fd);
@@ -648,15 +660,14 @@ int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
     }
     return error(interp, "Error -- cannot open plot file for writing");
   }
-  int strm = new_copy_stream(vx, "vxmeta", file, path.c_str());
+  int strm = new_copy_stream(vx, "vxmeta", std::move(file), path.c_str());
   if (strm < 0) {
-    fclose(file);
     unlink(path.c_str());
     return error(interp, "Error -- cannot create stream");
   }
   bool written = on_copy(vx, interp, strm, [&] { write_copy(vx); });
   std::string reason = copy_reason(vx);
-  if (!end_copy(vx, interp, strm) || !written) {
+  if (!end_copy(vx, interp, strm, written) || !written) {
     if (!written) snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
     unlink(path.c_str());
     return copy_error(vx, interp, path);
@@ -737,16 +748,14 @@ int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
       Tcl_AppendResult(interp, "Error -- unknown file device \"", device, "\"", nullptr);
       return TCL_ERROR;
     }
-    FILE* file = fopen(file_name, "wb+");
-    if (!file) {
+    // Written beside the file it names, which it replaces when complete.
+    VxFile file;
+    if (!vxP_open_replacing(file_name, &file)) {
       Tcl_AppendResult(interp, "Error -- cannot open file ", file_name, " for writing", nullptr);
       return TCL_ERROR;
     }
-    int strm = new_copy_stream(vx, device, file, file_name, figure);
-    if (strm < 0) {
-      fclose(file);
-      return error(interp, "Error -- cannot create stream");
-    }
+    int strm = new_copy_stream(vx, device, std::move(file), file_name, figure);
+    if (strm < 0) return error(interp, "Error -- cannot create stream");
     vx->save_stream_id = strm;
     vx->save_stream = vxP_current_ref();
     vxsstrm(vx->stream_id);
@@ -878,12 +887,12 @@ int scroll_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
       }
       break;
     case TK_SCROLL_PAGES:
-      lo += sign * count * w * 0.9f;
-      hi += sign * count * w * 0.9f;
+      lo += sign * static_cast<float>(count) * w * 0.9f;
+      hi += sign * static_cast<float>(count) * w * 0.9f;
       break;
     case TK_SCROLL_UNITS:
-      lo += sign * count * w / 50;
-      hi += sign * count * w / 50;
+      lo += sign * static_cast<float>(count) * w / 50;
+      hi += sign * static_cast<float>(count) * w / 50;
       break;
     default:
       return TCL_ERROR;

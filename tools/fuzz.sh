@@ -37,6 +37,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
     rc=$?
     if [ $rc -ne 0 ] || ! grep -q "^fuzz: seed $seed, $calls calls" "$work/out"; then
         echo "fuzz: seed $seed failed (status $rc): $(cat "$work/last" 2>/dev/null)"
+        # The sanitizer's report begins with its finding and the first frames.
+        grep -m1 -A8 -e 'runtime error' -e 'ERROR: AddressSanitizer' "$work/err"
         tail -20 "$work/err"
         status=1
         break

@@ -17,16 +17,18 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 # example of examples/ is in one of them.
 set sections {
     "Graphs" {errorbars logplot subpages symbols text unicode widths}
-    "Fills and colours" {fills colourmaps}
-    "Contours and shades" {contour shades colorbar}
+    "Fills and colours" {fills colourmaps namedmaps}
+    "Contours and shades" {contour shades colorbar anomaly}
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom csvdata}
-    "The widget and its files" {zoom bigdata options fileformats figure errors}
+    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen}
 }
 
+# The examples and the page are UTF-8, whatever the locale.
 proc read_file {path} {
     set f [open $path]
+    fconfigure $f -encoding utf-8
     set text [read $f]
     close $f
     return $text
@@ -34,6 +36,7 @@ proc read_file {path} {
 
 proc write_file {path text} {
     set f [open $path w]
+    fconfigure $f -encoding utf-8
     puts -nonewline $f $text
     close $f
 }

@@ -85,7 +85,7 @@ using Lookup = VxMatrix* (*)(Tcl_Interp*, const char*);
 Lookup package_lookup() {
   static Lookup lookup = nullptr;
   if (lookup) return lookup;
-  std::string path = std::string(VX_PACKAGE_PARENT) + "/vurdex" VX_VERSION_STRING "/libvurdex" VX_VERSION_STRING ".so";
+  std::string path = VX_PACKAGE_LIBRARY;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (module) lookup = reinterpret_cast<Lookup>(dlsym(module, "_Z14VxMatrixLookupP10Tcl_InterpPKc"));
   if (!lookup) {

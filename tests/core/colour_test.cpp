@@ -1,6 +1,7 @@
 // Colour maps and the pen colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -233,3 +234,110 @@ TEST_F(ColourTest, InterpolationForDriversWithFewerColours) {
 }
 
 }  // namespace
+
+// ---- Named maps ----
+
+namespace {
+
+struct VxNamedMap {
+  const char* name;
+  int n;
+  const float (*rgb)[3];
+};
+#include "core/colourmaps.inc"
+
+// 0..1 to a byte as the library turns map 1's colours into bytes.
+int byte(float v) {
+  int c = static_cast<int>(v * 256);
+  return c > 255 ? 255 : c < 0 ? 0 : c;
+}
+
+// The table's colour at position t, linear in RGB between its values.
+void table_at(const VxNamedMap& m, double t, int out[3]) {
+  double x = t * (m.n - 1);
+  int k = std::min(static_cast<int>(x), m.n - 2);
+  double f = x - k;
+  for (int c = 0; c < 3; c++)
+    out[c] = byte(static_cast<float>((1 - f) * m.rgb[k][c] + f * m.rgb[k + 1][c]));
+}
+
+}  // namespace
+
+TEST_F(ColourTest, NamedMapsHaveTheirPublishedColours) {
+  // The first, middle and last values of the published tables.
+  struct Case {
+    const char* name;
+    int entry;
+    float r, g, b;
+  } cases[] = {
+      {"viridis", 0, 0.267004f, 0.004874f, 0.329415f},
+      {"viridis", 128, 0.127568f, 0.566949f, 0.550556f},
+      {"viridis", 255, 0.993248f, 0.906157f, 0.143936f},
+      {"magma", 0, 0.001462f, 0.000466f, 0.013866f},
+      {"magma", 255, 0.987053f, 0.991438f, 0.749504f},
+      {"inferno", 255, 0.988362f, 0.998364f, 0.644924f},
+      {"plasma", 0, 0.050383f, 0.029803f, 0.527975f},
+      {"plasma", 255, 0.940015f, 0.975158f, 0.131326f},
+      {"cividis", 0, 0.0f, 0.135112f, 0.304751f},
+      {"cividis", 255, 0.995737f, 0.909344f, 0.217772f},
+      // ColorBrewer RdBu: #053061 at the blue end, #f7f7f7 in the middle,
+      // #67001f at the red end.
+      {"bluered", 0, 5 / 255.0f, 48 / 255.0f, 97 / 255.0f},
+      {"bluered", 125, 247 / 255.0f, 247 / 255.0f, 247 / 255.0f},
+      {"bluered", 250, 103 / 255.0f, 0, 31 / 255.0f},
+  };
+  start();
+  for (const Case& c : cases) {
+    vxscmap1n(std::string(c.name) == "bluered" ? 251 : 256);
+    vxscmap1name(c.name, 0);
+    const VxColour& e = vxsc->cmap1[c.entry];
+    EXPECT_EQ(e.r, byte(c.r)) << c.name << " " << c.entry;
+    EXPECT_EQ(e.g, byte(c.g)) << c.name << " " << c.entry;
+    EXPECT_EQ(e.b, byte(c.b)) << c.name << " " << c.entry;
+  }
+}
+
+TEST_F(ColourTest, NamedMapsFollowTheirTablesAtAnySize) {
+  // At the table's size every entry is a value of the table; at other
+  // sizes (and after a resize) entries between values are within one level
+  // of the straight RGB line between them: no sweep through other hues.
+  start();
+  for (const VxNamedMap& m : NAMED_MAPS) {
+    for (int size : {m.n, 128, 37}) {
+      for (int reverse : {0, 1}) {
+        vxscmap1n(size == 37 ? 128 : size);
+        vxscmap1name(m.name, reverse);
+        if (size == 37) vxscmap1n(37);
+        int worst = 0;
+        for (int i = 0; i < vxsc->ncol1; i++) {
+          double t = static_cast<double>(i) / (vxsc->ncol1 - 1);
+          int want[3];
+          table_at(m, reverse ? 1 - t : t, want);
+          const VxColour& e = vxsc->cmap1[i];
+          int got[3] = {e.r, e.g, e.b};
+          for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(got[c] - want[c]));
+        }
+        EXPECT_LE(worst, size == m.n ? 0 : 1)
+            << m.name << " size " << size << " reverse " << reverse;
+      }
+    }
+  }
+}
+
+TEST_F(ColourTest, NamedMapsByAnyCaseAndUnknownNames) {
+  start();
+  vxscmap1n(256);
+  vxscmap1name("Viridis", 0);
+  EXPECT_EQ(vxsc->cmap1[0].r, 68);
+  int points = vxsc->cmap1_npts;
+  VxColour first = vxsc->cmap1[0];
+  for (const char* name : {"jet", "", "viridis_r"}) {
+    CaptureStderr();
+    vxscmap1name(name, 0);
+    EXPECT_EQ(GetCapturedStderr(),
+              abort_text(std::string("vxscmap1name: Unknown color map: ") + name +
+                         " (one of viridis cividis magma inferno plasma bluered)"));
+  }
+  EXPECT_EQ(vxsc->cmap1_npts, points) << "an unknown name leaves the map";
+  EXPECT_EQ(vxsc->cmap1[0].g, first.g);
+}

@@ -3,16 +3,20 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "support/child.h"
+#include "support/scratch.h"
 #include "support/textfile.h"
 
 namespace {
@@ -184,6 +188,7 @@ TEST_F(OutputFiles, PromptReadsNamesFromStandardInput) {
   ChildResult r = run_child(dir_, "\n\nchosen.ps\n", [this] {
     vxP_open_output(&stream_);
     printf("|%s|%d", stream_.file_name.get(), stream_.output_file != nullptr);
+    stream_.output_file.close();
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "Enter graphics output file name: Enter graphics output file name: "
@@ -221,4 +226,67 @@ TEST_F(OutputFiles, UnwritableNameIsNeverReportedOpened) {
   EXPECT_EQ(r.err.find("Opened"), std::string::npos);
   EXPECT_NE(r.err.find("Too many tries."), std::string::npos);
   EXPECT_NE(access((dir_ + "/ignored.ps").c_str(), F_OK), 0);
+}
+
+// ---- Files written in place of others ----
+
+TEST_F(OutputFiles, ReplacingFileTakesTheNameOnlyWhenClosedComplete) {
+  std::string target = dir_ + "/plot.ps";
+  ASSERT_TRUE(write_file(target, "yesterday"));
+  VxFile file;
+  ASSERT_TRUE(vxP_open_replacing(target.c_str(), &file));
+  fputs("today", file);
+  fflush(file);
+  EXPECT_EQ(read_file(target), "yesterday");
+  EXPECT_EQ(dir_names(dir_).size(), 2u);
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(read_file(target), "today");
+  EXPECT_EQ(dir_names(dir_), std::vector<std::string>{"plot.ps"});
+}
+
+TEST_F(OutputFiles, FailedOrAbandonedReplacingFileLeavesTheTarget) {
+  std::string target = dir_ + "/plot.ps";
+  ASSERT_TRUE(write_file(target, "yesterday"));
+  {
+    VxFile file;
+    ASSERT_TRUE(vxP_open_replacing(target.c_str(), &file));
+    fputs("half a plot", file);
+    file.fail();
+    EXPECT_EQ(file.close(), EOF);
+  }
+  {
+    // Let go without a close, as when an error unwinds past its owner.
+    VxFile file;
+    ASSERT_TRUE(vxP_open_replacing(target.c_str(), &file));
+    fputs("half a plot", file);
+  }
+  EXPECT_EQ(read_file(target), "yesterday");
+  EXPECT_EQ(dir_names(dir_), std::vector<std::string>{"plot.ps"});
+}
+
+TEST_F(OutputFiles, NamesThatCanNotBeReplacedFailAsOpeningThemWould) {
+  struct Case {
+    std::string name;
+    int err;
+  } cases[] = {
+      {dir_, EISDIR},
+      {dir_ + "/", EISDIR},
+      {dir_ + "/no/such/dir/plot.ps", ENOENT},
+      {"", ENOENT},
+  };
+  for (const Case& c : cases) {
+    VxFile file;
+    errno = 0;
+    EXPECT_FALSE(vxP_open_replacing(c.name.c_str(), &file)) << c.name;
+    EXPECT_EQ(errno, c.err) << c.name;
+  }
+  EXPECT_EQ(dir_names(dir_), std::vector<std::string>{});
+  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  std::string target = dir_ + "/read-only.ps";
+  ASSERT_TRUE(write_file(target, "yesterday"));
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  VxFile file;
+  EXPECT_FALSE(vxP_open_replacing(target.c_str(), &file));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(read_file(target), "yesterday");
 }

@@ -262,15 +262,17 @@ TEST_F(Options, DriverOptionsLastUntilTheNextOptionCall) {
   EXPECT_EQ(vxP_driver_options(), nullptr);
 }
 
-TEST_F(Options, InformationalOptionsEndTheProcessQuietly) {
+TEST_F(Options, InformationalOptionsReturnQuietly) {
+  // They used to end the process: each runs in a child that goes on after it.
   for (const char* opt : {"h", "-v"}) {
     ChildResult r = run_in_child([opt] {
-      vxSetOpt(opt, nullptr);
-      fputs("still running", stderr);
+      int status = vxSetOpt(opt, "np");
+      fprintf(stderr, "status %d no_pause %d", status, vxsc->no_pause);
       exit(3);
     });
-    EXPECT_EQ(r.exit_status, 0) << opt;
+    EXPECT_EQ(r.exit_status, 3) << opt;
     EXPECT_EQ(r.out, "") << opt;
-    EXPECT_EQ(r.err, "") << opt;
+    // The walk stops at the informational option: np is not applied.
+    EXPECT_EQ(r.err, "status 2 no_pause 0") << opt;
   }
 }

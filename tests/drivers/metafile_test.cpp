@@ -420,7 +420,13 @@ TEST_F(Metafile, FullDiskIsReportedOnceAndTheStreamStaysUsable) {
   EXPECT_TRUE(vxmeta_check(file.data(), file.size(), nullptr, &error)) << error;
 }
 
-TEST_F(Metafile, FileCutShortByASizeLimitIsRefusedAsTruncated) {
+TEST_F(Metafile, FileCutShortByASizeLimitLeavesTheFileItWasToReplace) {
+  // The file the metafile is to replace, and a size limit that cuts the
+  // new one short.
+  FILE* old = fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  fputs("the plot of yesterday\n", old);
+  fclose(old);
   std::string name = path;
   ChildResult r = run_in_child([name] {
     signal(SIGXFSZ, SIG_IGN);
@@ -437,12 +443,9 @@ TEST_F(Metafile, FileCutShortByASizeLimitIsRefusedAsTruncated) {
   EXPECT_NE(r.err.find("Unable to write to MetaFile: File too large, aborting operation"),
             std::string::npos)
       << r.err;
-  Bytes file = read_bytes(path);
-  EXPECT_LE(file.size(), 2000u);
-  EXPECT_GT(file.size(), 68u);
-  std::string error;
-  EXPECT_FALSE(vxmeta_check(file.data(), file.size(), nullptr, &error));
-  EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+  EXPECT_EQ(read_text(path), "the plot of yesterday\n");
+  // The unfinished file is gone.
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.vxm"});
 }
 
 }  // namespace

@@ -286,8 +286,14 @@ TEST_F(PsTest, PlaceholderBoxWhenNothingIsRewritten) {
   // Before the trailer, the header holds the 23-character placeholder.
   std::string file = path("open.ps");
   start("ps", file);
+  // The document is written to a new file, which takes its name when it
+  // is complete: read it through the stream's file.
   fflush(vxsc->output_file);
-  std::vector<std::string> lines = lines_of(read_file(file));
+  std::string text(4096, '\0');
+  ssize_t n = pread(fileno(vxsc->output_file), &text[0], text.size(), 0);
+  ASSERT_GT(n, 0);
+  text.resize(static_cast<size_t>(n));
+  std::vector<std::string> lines = lines_of(text);
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[1], "%%BoundingBox:         ");
   EXPECT_EQ(lines[2], std::string(27, '%'));

@@ -2,9 +2,9 @@
 # Makes the Debian package, unpacks it into a scratch directory with
 # dpkg-deb -x and uses it from there: its control fields and files, the Tcl
 # package loaded and drawing under Xvfb, vxmread and the manual pages.
-#   deb.sh cpack build-directory scratch-directory wish source-directory
+#   deb.sh cpack build-directory scratch-directory wish source-directory tcl-version
 set -u
-cpack=$1 build=$2 scratch=$3 wish=$4 src=$5
+cpack=$1 build=$2 scratch=$3 wish=$4 src=$5 tclversion=$6
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$scratch"
@@ -20,7 +20,7 @@ for want in "Package: vurdex" "Version: 5.1.0" "Architecture: amd64"; do
     printf '%s\n' "$info" | grep -qx "$want" || fail "control field \"$want\" in: $info"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in tcl8.6 tk8.6 libx11-6 libcairo2 libpng16-16 libc6; do
+for lib in tcl$tclversion tk$tclversion libx11-6 libcairo2 libpng16-16 libc6; do
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$lib\( \|$\)" || fail "Depends lacks $lib: $depends"
 done
 

@@ -17,10 +17,15 @@ class ScratchDir {
   const std::string& path() const { return path_; }
   // path() + "/" + name
   std::string file(const std::string& name) const;
+  // What the directory holds (dir_names).
+  std::vector<std::string> names() const;
 
  private:
   std::string path_;
 };
+
+// The names of what a directory holds, hidden ones too, sorted.
+std::vector<std::string> dir_names(const std::string& dir);
 
 // The bytes of a file; empty when it can't be read.
 std::vector<unsigned char> read_bytes(const std::string& path);

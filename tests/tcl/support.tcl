@@ -34,6 +34,18 @@ proc write_file {file data} {
     close $f
 }
 
+# Runs a script in a fresh shell; returns its exit status and everything it
+# wrote on standard output and standard error.
+proc run_child {script} {
+    set file [makeFile $script child.tcl]
+    set status 0
+    if {[catch {exec -ignorestderr -- [info nameofexecutable] $file 2>@1} out opts]} {
+        set status [lindex [dict get $opts -errorcode] end]
+    }
+    removeFile child.tcl
+    return [list $status $out]
+}
+
 # Starts a stream on a file device.
 proc open_plot {device file} {
     vxcmd vxend

@@ -6,6 +6,7 @@
 // one of its tcltest tests failed.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -19,6 +20,7 @@
 #include "tcl/fatal.h"
 #include "tcl/dataio.h"
 #include "tcl/matrix.h"
+#include "tcl/process.h"
 #include "tcl/tcl_compat.h"
 
 int vxtest_init_stubs(Tcl_Interp* interp);
@@ -99,6 +101,67 @@ static int fail_alloc3d_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   return TCL_OK;
 }
 
+// vxtest_thread script: runs the script in a new Tcl thread with an
+// interpreter of its own (vxcmd and matrix) and waits until the thread has
+// ended as Tcl threads end, its exit handlers run. The script's result, or
+// its error.
+struct ThreadJob {
+  std::string script;
+  std::string result;
+  int code = TCL_OK;
+};
+
+static int vxtest_init(Tcl_Interp* interp);
+
+static Tcl_ThreadCreateType thread_main(ClientData data) {
+  auto* job = static_cast<ThreadJob*>(data);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  if (vxtest_init(interp) != TCL_OK)
+    job->code = TCL_ERROR;
+  else
+    job->code = Tcl_Eval(interp, job->script.c_str());
+  job->result = Tcl_GetStringResult(interp);
+  Tcl_DeleteInterp(interp);
+  Tcl_ExitThread(TCL_OK);
+  TCL_THREAD_CREATE_RETURN;
+}
+
+static int thread_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return TCL_ERROR;
+  ThreadJob job;
+  job.script = Tcl_GetString(objv[1]);
+  Tcl_ThreadId id;
+  if (Tcl_CreateThread(&id, thread_main, &job, TCL_THREAD_STACK_DEFAULT, TCL_THREAD_JOINABLE) !=
+      TCL_OK) {
+    Tcl_SetResult(interp, const_cast<char*>("vxtest_thread: cannot start a thread"), TCL_STATIC);
+    return TCL_ERROR;
+  }
+  int state = 0;
+  Tcl_JoinThread(id, &state);
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(job.result.c_str(), -1));
+  return job.code;
+}
+
+// vxtest_sigxfsz default|ignore|handler: gives SIGXFSZ that disposition,
+// then lets the package choose (VxIgnoreFileSizeSignal); the disposition
+// it has then.
+static void count_signal(int) {}
+
+static int sigxfsz_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return TCL_ERROR;
+  std::string how = Tcl_GetString(objv[1]);
+  signal(SIGXFSZ, how == "handler" ? count_signal : how == "ignore" ? SIG_IGN : SIG_DFL);
+  VxIgnoreFileSizeSignal();
+  struct sigaction now {};
+  sigaction(SIGXFSZ, nullptr, &now);
+  const char* name = now.sa_handler == SIG_DFL ? "default" : now.sa_handler == SIG_IGN ? "ignore"
+                                                                                          : "handler";
+  Tcl_SetResult(interp, const_cast<char*>(name), TCL_STATIC);
+  // The disposition the shell runs with.
+  signal(SIGXFSZ, SIG_IGN);
+  return TCL_OK;
+}
+
 // The shell's commands in an interpreter: the binding's and the test ones.
 // Also the package "Vxtest", so that `load {} Vxtest` gives them to a
 // child interpreter or to the interpreter of another thread.
@@ -106,12 +169,15 @@ static int vxtest_init(Tcl_Interp* interp) {
   if (vxtest_init_stubs(interp) != TCL_OK || VxMatrixSetup(interp) != TCL_OK ||
       VxDataSetup(interp) != TCL_OK)
     return TCL_ERROR;
+  VxProcessSetup();
   Tcl_CreateObjCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_thread", thread_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_sigxfsz", sigxfsz_cmd, nullptr, nullptr);
   return Tcl_PkgProvide(interp, "Vxtest", "1.0");
 }
 
@@ -161,7 +227,12 @@ int main(int argc, char** argv) {
   Tcl_Eval(interp, bootstrap);
 
   int status = 0;
-  if (Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+  // The test files are UTF-8 on every Tcl and in every locale.
+  Tcl_Obj* script = Tcl_NewStringObj(argv[1], -1);
+  Tcl_IncrRefCount(script);
+  int evaluated = Tcl_FSEvalFileEx(interp, script, "utf-8");
+  Tcl_DecrRefCount(script);
+  if (evaluated != TCL_OK) {
     const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
     fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(interp));
     status = 1;

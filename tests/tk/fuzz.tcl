@@ -1,6 +1,7 @@
 # Random command sequences through a plotting widget: every command of the
-# cmd listing (the options command left out), the widget's sub-commands and
-# the plotting layer,
+# cmd listing (of the options command only the informational options, which
+# must not end the program), the widget's sub-commands and the plotting
+# layer,
 # with words drawn from numbers at the edges (NaN, infinities, huge and
 # negative values), empty and non-numeric words, option strings and matrices
 # of every shape. A command may fail; none may crash, hang or end the
@@ -173,7 +174,7 @@ foreach name [.p cmd] {
 
 # The widget's own sub-commands, with words of their kinds.
 proc subcommand {} {
-    switch [expr {int(rand() * 16)}] {
+    switch [expr {int(rand() * 17)}] {
         0 { return [list view zoom [word] [word] [word] [word]] }
         1 { return [list view select [word] [word] [word] [word]] }
         2 { return {view reset} }
@@ -190,6 +191,11 @@ proc subcommand {} {
         13 { return [list configure [pick {-width -height -borderwidth}] [pick {0 1 10 100 300 5000}]] }
         14 { return [list configure [pick {-background -relief -xhairs -rubberband -doublebuffer -activeplot}] \
                          [pick {1 0 white black red flat sunken bogus}]] }
+        15 {
+            set call [list cmd vxsetopt [pick {h v -h -v}]]
+            if {[chance 0.5]} { lappend call [word] }
+            return $call
+        }
         default { return {nextpage} }
     }
 }

@@ -24,7 +24,7 @@ namespace eval ::tcltest {
     }
 }
 
-if {[catch {source $file} msg]} {
+if {[catch {source -encoding utf-8 $file} msg]} {
     puts stderr "$file: $::errorInfo"
     exit 2
 }

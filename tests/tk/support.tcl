@@ -79,12 +79,14 @@ proc approx {values {digits 3}} {
 }
 
 # Runs a script in a fresh wish and returns what it wrote on standard output
-# and standard error together. env holds extra environment settings.
-proc run_wish {script {env {}}} {
+# and standard error together. env holds extra environment settings; wish
+# is the program to run, this one by default.
+proc run_wish {script {env {}} {wish {}}} {
+    if {$wish eq ""} {set wish [info nameofexecutable]}
     set file [makeFile $script child.tcl]
     set saved [array get ::env]
     array set ::env $env
-    set code [catch {exec [info nameofexecutable] $file 2>@1} out]
+    set code [catch {exec $wish $file 2>@1} out]
     # Key by key: unsetting the whole array would cut it off the
     # process environment.
     foreach name [array names ::env] {
@@ -95,11 +97,40 @@ proc run_wish {script {env {}}} {
     return $out
 }
 
+# A copy of this wish in a directory of its own. Tcl looks for a package's
+# init script beside the program's directory too; from the copy, no package
+# directory of a build next to the program can stand in.
+proc isolated_wish {} {
+    set bin [file join [temporaryDirectory] isolated bin]
+    set copy [file join $bin [file tail [info nameofexecutable]]]
+    if {![file exists $copy]} {
+        file mkdir $bin
+        file copy [info nameofexecutable] $copy
+    }
+    return $copy
+}
+
+# A file name that begins with ~, as a child whose home is home reaches it.
+# Tcl 9 expands no ~ in file names: there the name is expanded first, as
+# a script would with file tildeexpand.
+proc home_name {home name} {
+    if {[package vsatisfies [package provide Tcl] 9-]} {
+        set saved $::env(HOME)
+        set ::env(HOME) $home
+        set name [file tildeexpand $name]
+        set ::env(HOME) $saved
+    }
+    return $name
+}
+
+# Tcl 9's zip file system, which only Tcl's channels reach.
+testConstraint zipfs [llength [info commands zipfs]]
+
 # The head of a child script that loads the package with its symbols global
 # and then the test hooks (vxtest_drvopt), which resolve against them.
 proc hooks_preamble {} {
     return [string map [list @HOOKS@ [list $::env(VX_TEST_HOOKS)]] {
-        set vxtest_lib [glob [file join [lindex $env(TCLLIBPATH) 0] vurdex* libvurdex*[info sharedlibextension]]]
+        set vxtest_lib [glob [file join [lindex $env(TCLLIBPATH) 0] vurdex* lib*vurdex*[info sharedlibextension]]]
         load -global [lindex $vxtest_lib 0] Vurdexter
         load @HOOKS@ Vxtesthooks
     }]
@@ -113,6 +144,14 @@ proc gs_reading {file} {
     }
     set boxes [regexp -all -inline -line {^%%BoundingBox:.*$} $out]
     return [list [llength $boxes] [lrange [lindex $boxes 0] 1 end]]
+}
+
+# Width and height of a PNG file as Tk's photo image reads it.
+proc png_size {file} {
+    set img [image create photo -file $file]
+    set size [list [image width $img] [image height $img]]
+    image delete $img
+    return $size
 }
 
 source [file join [file dirname [info script]] ../support/scratch.tcl]
