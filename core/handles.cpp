@@ -17,6 +17,17 @@ void VxFile::adopt_replacing(FILE* file, std::string temp, std::string target) {
   target_ = std::move(target);
 }
 
+FILE* VxFile::release() {
+  FILE* file = file_;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  file_ = nullptr;
+  owned_ = false;
+  failed_ = false;
+  temp_.clear();
+  target_.clear();
+  return file;
+}
+
 int VxFile::close() {
   FILE* file = file_;
   bool owned = owned_, failed = failed_;

@@ -115,16 +115,9 @@ class VxFile {
   // The output is incomplete: closing drops a replacing file and leaves
   // its target as it was.
   void fail() { failed_ = true; }
-  // Gives the file up, open, to whoever takes it next.
-  FILE* release() {
-    FILE* file = file_;
-    file_ = nullptr;
-    owned_ = false;
-    failed_ = false;
-    temp_.clear();
-    target_.clear();
-    return file;
-  }
+  // Gives the file up, open, to whoever takes it next. A replacing file
+  // is then never finished: its new file is removed, its target left alone.
+  FILE* release();
   // Closes an owned file (0, or EOF with errno set: for a replacing file
   // also when it could not be finished and renamed, or was failed), lets go
   // of a lent one (0).

@@ -533,6 +533,14 @@ def whole_letters(glyph_of, greek_lower, weight):
             lines.append([(x, y + 1) for x, _ in lines[0]])
         return Glyph(glyph.left, glyph.right, glyph.strokes + lines)
 
+    def over_bar(glyph):
+        # A bar across both stems of a capital, above its crossbar.
+        x0, x1, _, y1 = ink(glyph.strokes)
+        lines = [[(x0 - 2, y1 - 5), (x1 + 2, y1 - 5)]]
+        if weight == 2:
+            lines.append([(x, y1 - 4) for x, _ in lines[0]])
+        return Glyph(glyph.left, glyph.right, glyph.strokes + lines)
+
     def l_stroke():
         l = glyph_of("L")
         x0, _, y0, y1 = ink(l.strokes)
@@ -556,10 +564,13 @@ def whole_letters(glyph_of, greek_lower, weight):
         0xC6: (ae_capital, "E"),
         0xD0: (lambda: bar(glyph_of("D"), True), None),
         0x111: (lambda: bar(glyph_of("d"), False), None),
+        0x126: (lambda: over_bar(glyph_of("H")), None),
+        0x127: (lambda: bar(glyph_of("h"), False), None),
         0x141: (l_stroke, None),
         0xDE: (thorn_capital, None), 0xFE: (thorn_small, None),
         0xF0: (eth, None), 0xDF: (sharp_s, None),
         0x131: (lambda: i_dotless, None),
+        0x135: (lambda: dotless(glyph_of("j")), None),
     }
 
 
@@ -569,6 +580,12 @@ SAME_AS = {0x110: 0xD0}  # D with stroke: the eth's capital
 # Ligatures drawn as two glyphs of the font, the second moved back so that
 # its ink starts this many units inside the first one's.
 LIGATURES = {0xE6: ("a", "e", 3), 0x152: ("O", "E", 2), 0x153: ("o", "e", 3)}
+
+# Letters drawn as two glyphs of the font side by side.
+PAIRS = {0x132: ("I", "J"), 0x133: ("i", "j"), 0x149: ("'", "n")}
+
+# Letters drawn as a glyph of their own with an accent on it.
+OWN_ACCENTED = {0x135: "circumflex"}  # j: the dotless j of its own
 
 # Glyph KERN_BASE + k has no ink and moves the text k units back.
 KERN_BASE = 280
@@ -598,8 +615,12 @@ def font_letters(style, glyph_of, greek_lower):
     for code, (build, then) in whole_letters(glyph_of, greek_lower, weight).items():
         glyphs[code] = build()
         rows[code] = (code, -1, 0, ord(then) if then else 0)
+    for code, mark in OWN_ACCENTED.items():
+        rows[code] = (code, MARK_INDEX[mark], 0, 0)
     for code, same in SAME_AS.items():
         rows[code] = (same, -1, 0, 0)
+    for code, (one, two) in PAIRS.items():
+        rows[code] = (ord(one), -1, 0, ord(two))
     for code, (one, two, overlap) in LIGATURES.items():
         g, h = glyph_of(one), glyph_of(two)
         kern = g.right - ink(g.strokes)[1] + ink(h.strokes)[0] - h.left + overlap
@@ -612,9 +633,7 @@ def font_letters(style, glyph_of, greek_lower):
             continue
         base, mark = parts
         first = ord(base)
-        if base in "ij" and mark not in ("cedilla", "ogonek"):
-            if base == "j":
-                continue  # no dotless j to put it on
+        if base == "i" and mark not in ("cedilla", "ogonek"):
             first = 0x131
         rows[code] = (first, MARK_INDEX[mark], 0, 0)
     return glyphs, rows
@@ -633,14 +652,16 @@ PS_MARKS = {"grave": "grave", "acute": "acute", "circumflex": "circumflex",
 PS_NAMES = {0xC6: "AE", 0xE6: "ae", 0x152: "OE", 0x153: "oe", 0xDE: "Thorn",
             0xFE: "thorn", 0xF0: "eth", 0xDF: "germandbls", 0x131: "dotlessi",
             0xD8: "Oslash", 0xF8: "oslash", 0xD0: "Eth", 0x110: "Dcroat",
-            0x111: "dcroat", 0x141: "Lslash",
+            0x111: "dcroat", 0x126: "Hbar", 0x127: "hbar", 0x132: "IJ", 0x133: "ij",
+            0x149: "napostrophe", 0x141: "Lslash",
             0x142: "lslash", 0x130: "Idotaccent"}
 
 
 # An ASCII character of about each whole letter's width, for measuring.
 STAND_INS = {0xC6: "W", 0xE6: "m", 0x152: "W", 0x153: "m", 0xDE: "P", 0xFE: "p",
              0xF0: "o", 0xDF: "B", 0x131: "i", 0xD8: "O", 0xF8: "o", 0xD0: "D",
-             0x110: "D", 0x111: "d", 0x141: "L", 0x142: "l"}
+             0x110: "D", 0x111: "d", 0x141: "L", 0x142: "l", 0x126: "H", 0x127: "h",
+             0x132: "U", 0x133: "u", 0x149: "n", 0x135: "j"}
 
 
 def ps_name(code):

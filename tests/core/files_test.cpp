@@ -264,6 +264,19 @@ TEST_F(OutputFiles, FailedOrAbandonedReplacingFileLeavesTheTarget) {
   EXPECT_EQ(dir_names(dir_), std::vector<std::string>{"plot.ps"});
 }
 
+TEST_F(OutputFiles, ANameGivenToAStreamWithAFileOpenLeavesNoUnfinishedFile) {
+  // A new name forgets the open file, which then never takes its name.
+  std::string target = dir_ + "/plot.ps";
+  ASSERT_TRUE(write_file(target, "yesterday"));
+  ASSERT_TRUE(vxP_open_replacing(target.c_str(), &stream_.output_file));
+  FILE* forgotten = stream_.output_file;
+  vxsfnam("other.ps");
+  EXPECT_EQ(stream_.output_file, nullptr);
+  EXPECT_EQ(dir_names(dir_), std::vector<std::string>{"plot.ps"});
+  EXPECT_EQ(read_file(target), "yesterday");
+  fclose(forgotten);
+}
+
 TEST_F(OutputFiles, NamesThatCanNotBeReplacedFailAsOpeningThemWould) {
   struct Case {
     std::string name;
