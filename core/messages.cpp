@@ -42,8 +42,8 @@ VxFatalError::VxFatalError(const char* msg) {
   while (len > 0 && message_[len - 1] == '\n') message_[--len] = '\0';
 }
 
-// Boundaries open on the stack; they nest.
-static int open_boundaries = 0;
+// Boundaries open on the stack of their thread; they nest.
+static thread_local int open_boundaries = 0;
 
 VxFatalBoundary::VxFatalBoundary() { open_boundaries++; }
 VxFatalBoundary::~VxFatalBoundary() { open_boundaries--; }

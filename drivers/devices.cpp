@@ -2,6 +2,8 @@
 #include "drivers/devices.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 // Registration functions of the built-in devices, in registration order.
 static const VxDeviceRegistrar registrars[] = {
@@ -11,18 +13,19 @@ static const VxDeviceRegistrar registrars[] = {
 };
 static constexpr int VX_NUM_DEVICES = sizeof registrars / sizeof registrars[0];
 
+// Built once, on first use, and read by every thread after that.
 static VxDispatchTable device_entries[VX_NUM_DEVICES];
 static VxDispatchTable* device_table[VX_NUM_DEVICES];
-static int device_count = 0;
-static VxDeviceRegistrar tkwin_registrar = nullptr;
+static std::once_flag device_table_built;
+static std::atomic<VxDeviceRegistrar> tkwin_registrar{nullptr};
 
 void vxP_set_tkwin_registrar(VxDeviceRegistrar registrar) { tkwin_registrar = registrar; }
 
 // The Tk window driver is part of the package, not of this library. Without
 // it the row keeps its names and has no operations.
 void vxP_dispatch_init_tkwin(VxDispatchTable* pdt) {
-  if (tkwin_registrar) {
-    tkwin_registrar(pdt);
+  if (VxDeviceRegistrar registrar = tkwin_registrar) {
+    registrar(pdt);
     return;
   }
   *pdt = VxDispatchTable{"Vurdex Tk plotter", "tkwin", DEVICE_INTERACTIVE, 45,
@@ -30,7 +33,7 @@ void vxP_dispatch_init_tkwin(VxDispatchTable* pdt) {
 }
 
 VxDispatchTable* const* vxP_device_table(int* count) {
-  if (device_count == 0) {
+  std::call_once(device_table_built, [] {
     for (int i = 0; i < VX_NUM_DEVICES; i++) {
       registrars[i](&device_entries[i]);
       device_table[i] = &device_entries[i];
@@ -39,8 +42,7 @@ VxDispatchTable* const* vxP_device_table(int* count) {
                      [](const VxDispatchTable* a, const VxDispatchTable* b) {
                        return a->sequence < b->sequence;
                      });
-    device_count = VX_NUM_DEVICES;
-  }
-  *count = device_count;
+  });
+  *count = VX_NUM_DEVICES;
   return device_table;
 }

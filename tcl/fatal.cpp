@@ -1,16 +1,24 @@
 #include "tcl/fatal.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "core/messages.h"
 
 namespace {
 
-// The message of the last fatal error a boundary caught.
-char fatal_message[512];
+// The message of the last fatal error a boundary of this thread caught, in
+// a block of the thread's own made at its first; without room for one the
+// message is that memory ran out.
+constexpr size_t kMessageSize = 512;
+thread_local std::unique_ptr<char[]> fatal_message;
+const char* const kOutOfMemory = "out of memory";
 
-void remember(const char* message) { snprintf(fatal_message, sizeof fatal_message, "%s", message); }
+void remember(const char* message) {
+  if (!fatal_message) fatal_message.reset(new (std::nothrow) char[kMessageSize]);
+  if (fatal_message) snprintf(fatal_message.get(), kMessageSize, "%s", message);
+}
 
 }  // namespace
 
@@ -22,12 +30,12 @@ bool VxGuardedCall(int (*body)(void*), void* data, int* status) {
   } catch (const VxFatalError& fatal) {
     remember(fatal.what());
   } catch (const std::bad_alloc&) {
-    remember("out of memory");
+    remember(kOutOfMemory);
   }
   return false;
 }
 
-const char* VxFatalMessage() { return fatal_message; }
+const char* VxFatalMessage() { return fatal_message ? fatal_message.get() : kOutOfMemory; }
 
 int VxGuardCommandCall(Tcl_Interp* interp, int (*body)(void*), void* data) {
   int status = TCL_OK;

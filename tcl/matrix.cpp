@@ -179,10 +179,9 @@ static char* matrix_unset_trace(ClientData cd, Tcl_Interp* interp, const char*, 
 
 // Tcl's list type, looked up once: a list value hands on its items as they
 // are, without a text being made of it.
-static const Tcl_ObjType* list_type = nullptr;
-
-static void find_obj_types() {
-  if (!list_type) list_type = Tcl_GetObjType("list");
+static const Tcl_ObjType* list_type() {
+  static const Tcl_ObjType* const type = Tcl_GetObjType("list");
+  return type;
 }
 
 // Stores one initializer item given as a value: a number is read from what
@@ -232,7 +231,7 @@ static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, con
 // items as they are; any other word is split from its text, as a list read
 // from a file is, without making an object of each item.
 static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
-  if (word->typePtr == list_type) {
+  if (word->typePtr == list_type()) {
     Tcl_Size n = 0;
     Tcl_Obj** items = nullptr;
     if (Tcl_ListObjGetElements(nullptr, word, &n, &items) == TCL_OK)
@@ -300,7 +299,7 @@ static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? 
 // short: its text is only made when it is needed as some other word.
 static const char* word_text(Tcl_Obj* word) {
   Tcl_Size n = 0;
-  if (!Tcl_HasStringRep(word) && word->typePtr == list_type &&
+  if (!Tcl_HasStringRep(word) && word->typePtr == list_type() &&
       Tcl_ListObjLength(nullptr, word, &n) == TCL_OK && n > 8)
     return nullptr;
   return Tcl_GetString(word);
@@ -349,7 +348,6 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
                      " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
-  find_obj_types();
 
   std::vector<Tcl_Obj*> objs(objv, objv + objc);
   std::vector<const char*> words;

@@ -467,6 +467,7 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   vx->tk_window = tkwin;
   vx->x_display = Tk_Display(tkwin);
   vx->interp = interp;
+  vx->thread = Tcl_GetCurrentThread();
   vx->widget_cmd =
       Tcl_CreateObjCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
   vx->cursor = None;

@@ -300,12 +300,14 @@ const ColourMapCommand colour_map_commands[] = {
 
 // "vxgcmap0 vxgcmap1 ...": the widget's own names in the listing of `cmd`.
 const char* colour_map_list() {
-  static std::string list;
-  if (list.empty())
+  static const std::string list = [] {
+    std::string names;
     for (const ColourMapCommand& c : colour_map_commands) {
-      if (!list.empty()) list += ' ';
-      list += c.name;
+      if (!names.empty()) names += ' ';
+      names += c.name;
     }
+    return names;
+  }();
   return list.c_str();
 }
 
@@ -980,6 +982,13 @@ std::vector<VxUsage> VXFrameSubCommandUsages() {
 
 int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   VurDexter* vx = static_cast<VurDexter*>(data);
+  // A widget lives in its thread's Tk, and its stream in that thread's
+  // stream table: from any other thread it is out of reach.
+  if (Tcl_GetCurrentThread() != vx->thread) {
+    Tcl_AppendResult(interp, "can't use widget \"", Tcl_GetString(objv[0]),
+                     "\" from a thread other than the one that made it", nullptr);
+    return TCL_ERROR;
+  }
   if (objc < 2) return wrong_args(interp, objv[0], " option ?arg arg ...?");
   const char* word = Tcl_GetString(objv[1]);
   const SubCommand* c = find_sub_command(word);
