@@ -22,7 +22,7 @@ set sections {
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom csvdata}
-    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen}
+    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
 }
 
 # The examples and the page are UTF-8, whatever the locale.
