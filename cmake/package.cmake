@@ -49,7 +49,10 @@ set(CPACK_STRIP_FILES ON)
 # from dpkg-shlibdeps; Tcl and Tk are reached through their stub tables, so
 # they are named here: the package runs in their wish.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Outline text needs a font to draw with: the DejaVu faces are what the
+# generic sans and serif families find.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "tcl${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0), tk${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0)")
+  "tcl${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0), tk${VX_TCL_VERSION} (>= ${VX_TCL_VERSION}.0), fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-lmodern")
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/build-asan/;/\\\\.git/")
 include(CPack)

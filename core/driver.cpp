@@ -136,6 +136,7 @@ static void transformed_polyline(short* x, short* y, int n) {
 void vxP_driver_line(short* x, short* y) {
   vxsc->page_status = PAGE_DIRTY;
   if (recording()) vxbuf_line(x, y);
+  if (vxsc->buffer_only) return;
   if (vxsc->di_flags == 0)
     vxsc->dispatch->line(vxsc, x[0], y[0], x[1], y[1]);
   else
@@ -145,6 +146,7 @@ void vxP_driver_line(short* x, short* y) {
 void vxP_driver_polyline(short* x, short* y, int n) {
   vxsc->page_status = PAGE_DIRTY;
   if (recording()) vxbuf_polyline(x, y, n);
+  if (vxsc->buffer_only) return;
   if (vxsc->di_flags == 0)
     vxsc->dispatch->polyline(vxsc, x, y, n);
   else
@@ -221,16 +223,84 @@ void vxP_driver_fill(short* x, short* y, int n) {
   vxP_clip_polygon(t.x, t.y, n, xmin, xmax, ymin, ymax, fill_run);
 }
 
+// ---- Text ----
+
+bool vxP_outline_text() { return vxsc->drv_outline_text && vxsc->font_family[0] != '\0'; }
+
+// Whether the driver draws text itself: in outline fonts, or in the
+// PostScript fonts of its text option.
+static bool driver_draws_text() { return vxP_outline_text() || vxsc->drv_text; }
+
+static void stroke_text(int base, const float* xform, int refx, int refy, const char* string) {
+  if (auto stroke = vxP_hooks().stroke_text) stroke(base, xform, refx, refy, string);
+}
+
+static void stroke_extent(const char* text, VxTextExtent* out) {
+  *out = VxTextExtent{};
+  if (auto extent = vxP_hooks().stroke_extent) extent(text, out);
+}
+
+void vxP_text_extent(const char* text, VxTextExtent* out) {
+  auto outline = vxP_hooks().outline_extent;
+  if (vxP_outline_text() && outline)
+    outline(vxsc, text ? text : "", out);
+  else
+    stroke_extent(text ? text : "", out);
+}
+
+float vxP_text_length(const char* text) {
+  VxTextExtent extent;
+  vxP_text_extent(text, &extent);
+  return extent.length;
+}
+
+// The start point of the strokes that stand for a text in the plot buffer.
+// The caller justified the text by the outline font's length when the
+// driver draws outline text; the strokes are justified by their own.
+static void stroke_reference(const VxTextRecord& text, int* refx, int* refy) {
+  *refx = text.refx;
+  *refy = text.refy;
+  if (!vxP_outline_text() || text.just == 0.0f) return;
+  VxTextExtent extent;
+  stroke_extent(text.string, &extent);
+  double shift = static_cast<double>(text.just) * extent.length;
+  *refx = vxP_round(text.x - shift * text.xform[0] * vxsc->xpmm);
+  *refy = vxP_round(text.y - shift * text.xform[2] * vxsc->ypmm);
+}
+
+// A stream with a font family keeps its texts in the plot buffer as they
+// were given, followed by the strokes that stand for them on devices
+// without outline text: a replay draws the one or the other (the driver the
+// replay reaches decides), and so does a copy for another device.
 void vxP_driver_text(int base, float just, const float* xform, int x, int y, int refx,
                      int refy, const char* string) {
-  if (!vxsc->drv_text) {
-    // Stroked with the drawing layer's fonts.
-    if (auto stroke = vxP_hooks().stroke_text) stroke(base, xform, refx, refy, string);
+  VxTextRecord text = {base, just, xform, x, y, refx, refy, string};
+  bool group = recording() && vxsc->font_family[0] != '\0';
+  if (!driver_draws_text()) {
+    if (group) vxbuf_text(text);
+    stroke_text(base, xform, refx, refy, string);
+    if (group) vxbuf_text_end();
     return;
   }
-  VxTextRecord text = {base, just, xform, x, y, refx, refy, string};
-  vxP_driver_esc(ESC_DRAW_TEXT, &text);
+  if (!group) {
+    if (vxP_outline_text()) vxsc->page_status = PAGE_DIRTY;
+    vxP_driver_esc(ESC_DRAW_TEXT, &text);
+    return;
+  }
+  vxsc->page_status = PAGE_DIRTY;
+  vxbuf_text(text);
+  VxStreamRef ref = vxP_current_ref();
+  vxsc->dispatch->escape(vxsc, ESC_DRAW_TEXT, &text);
+  if (!vxP_stream_alive(ref)) return;
+  int sx, sy;
+  stroke_reference(text, &sx, &sy);
+  vxsc->buffer_only = 1;
+  stroke_text(base, xform, sx, sy, string);
+  vxsc->buffer_only = 0;
+  vxbuf_text_end();
 }
+
+bool vxP_text_drawn_by_driver() { return driver_draws_text(); }
 
 void vxP_window_notify(VxWindowRecord* record) {
   if (recording()) vxbuf_esc(ESC_SET_WINDOW, record);

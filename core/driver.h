@@ -24,6 +24,18 @@ void vxP_driver_polyline(short* x, short* y, int n);
 void vxP_driver_fill(short* x, short* y, int n);
 void vxP_driver_text(int base, float just, const float* xform, int x, int y,
                      int refx, int refy, const char* string);
+// Whether the current stream draws its text in outline fonts: its driver
+// can, and the stream has a font family.
+bool vxP_outline_text();
+// Whether the driver draws the stream's text itself (outline fonts, or the
+// PostScript fonts of its text option) rather than the stroke fonts.
+bool vxP_text_drawn_by_driver();
+// The size of text as the current stream draws it: the outline font's
+// metrics when it draws outline text, else the stroke fonts'. Everything
+// that places text by its size asks here.
+void vxP_text_extent(const char* text, VxTextExtent* out);
+// The length of text in millimetres (the width of its extent).
+float vxP_text_length(const char* text);
 void vxP_window_notify(VxWindowRecord* record);
 bool vxP_send_escape(int op, void* arg);
 

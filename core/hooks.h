@@ -11,11 +11,19 @@
 #define VX_CORE_HOOKS_H
 
 struct VxDispatchTable;
+struct VxStream;
+struct VxTextExtent;
 
 struct VxHooks {
   // Draws a string with the stroke fonts through the current stream's pen
   // (a driver without ESC_DRAW_TEXT).
   void (*stroke_text)(int base, const float* xform, int refx, int refy, const char* string);
+  // The size of a string in the stroke fonts at the current stream's
+  // character height.
+  void (*stroke_extent)(const char* text, VxTextExtent* out);
+  // The size of a string in the stream's outline font family (fonts,
+  // character height and escape character from the stream).
+  void (*outline_extent)(const VxStream* stream, const char* text, VxTextExtent* out);
   // Hatches a device polygon with the current pattern, in the device's own
   // units (a driver without pattern fill).
   void (*hatch)(const short* x, const short* y, int n);

@@ -127,6 +127,16 @@ static int opt_dev(const char*, const char* optarg, void*) {
   return 0;
 }
 
+// -fontfamily: text in an outline font family; "stroke" for the stroke fonts.
+static int opt_font_family(const char* opt, const char* optarg, void*) {
+  if (strlen(optarg) >= sizeof vxsc->font_family) {
+    fprintf(stderr, "?invalid %s\n", opt);
+    return 1;
+  }
+  vxsfontfam(optarg);
+  return 0;
+}
+
 // -o and -display: window drivers read the output name as the display.
 static int opt_file_name(const char*, const char* optarg, void*) {
   vxsfnam(optarg);
@@ -399,6 +409,8 @@ constexpr VxOption vxP_option_table[] = {
      "Sets portrait mode (both orientation and aspect ratio)"},
     {"width", opt_width, nullptr, nullptr, ARG_CALL, "-width width",
      "Sets pen width (0 <= width)"},
+    {"fontfamily", opt_font_family, nullptr, nullptr, ARG_CALL, "-fontfamily name",
+     "Outline font family of text (sans, serif, a fontconfig name)"},
     {"bg", opt_bg, nullptr, nullptr, ARG_CALL, "-bg color",
      "Background color (0=black, FFFFFF=white)"},
     {"ncol0", colour_map_size<0>, nullptr, nullptr, ARG_CALL, "-ncol0 n",

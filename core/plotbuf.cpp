@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/vxstream.h"
@@ -24,8 +25,26 @@ struct FillPattern {
   int del[2];
 };
 
+// A text record's fixed part; the family and the string follow it.
+struct TextHead {
+  int base;
+  float just;
+  float xform[4];
+  int x, y, refx, refy;
+  float chr_ht;  // the stream's text settings when it was drawn
+  int clip[4];   // its clip box: xmin, xmax, ymin, ymax
+  int font;
+  int escape;
+  int family_length;
+  int string_length;
+};
+// A string longer than this can't be a record of ours: the buffer is damaged.
+static constexpr int TEXT_LIMIT = 1 << 24;
+
 // Set when a replay meets a record that can't be right; the replay stops.
 static thread_local bool replay_damaged = false;
+// Set while a replay passes over the strokes of a text the driver drew.
+static thread_local bool skipping_strokes = false;
 
 // Records are collected in a large stdio buffer of the file's own, so that
 // a page that fits in it costs no write to the file until it is replayed
@@ -227,6 +246,8 @@ void vxbuf_esc(int op, void* arg) {
   // replay, and a record of it without its data would make the replay take
   // the next records for the window.
   if (op == ESC_SET_WINDOW && !arg) return;
+  // Texts are recorded with their data by vxbuf_text.
+  if (op == ESC_DRAW_TEXT) return;
   put_byte(CMD_ESCAPE);
   put_byte(op);
   if (op == ESC_FILL) {
@@ -240,6 +261,39 @@ void vxbuf_esc(int op, void* arg) {
   } else if (op == ESC_SET_WINDOW) {
     put(*static_cast<VxWindowRecord*>(arg));
   }
+}
+
+void vxbuf_text(const VxTextRecord& text) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_ESCAPE);
+  put_byte(ESC_DRAW_TEXT);
+  const char* string = text.string ? text.string : "";
+  TextHead head = {text.base,
+                   text.just,
+                   {text.xform[0], text.xform[1], text.xform[2], text.xform[3]},
+                   text.x,
+                   text.y,
+                   text.refx,
+                   text.refy,
+                   vxsc->chr_ht,
+                   {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax},
+                   vxsc->font,
+                   vxsc->text_escape,
+                   static_cast<int>(strnlen(vxsc->font_family, VX_MAX_FONT_FAMILY - 1)),
+                   static_cast<int>(strnlen(string, TEXT_LIMIT))};
+  put(head);
+  if (writing() &&
+      (fwrite_unlocked(vxsc->font_family, 1, head.family_length, vxsc->buffer_file) !=
+           static_cast<size_t>(head.family_length) ||
+       fwrite_unlocked(string, 1, head.string_length, vxsc->buffer_file) !=
+           static_cast<size_t>(head.string_length)))
+    writing_failed(errno);
+}
+
+void vxbuf_text_end() {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_ESCAPE);
+  put_byte(ESC_TEXT_END);
 }
 
 // ---- Replay ----
@@ -266,6 +320,7 @@ void vxbuf_replay() {
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
   replay_damaged = false;
+  skipping_strokes = false;
   int c;
   while (!replay_damaged && get_byte(&c)) vxbuf_control(c);
   vxsc->buffer_replaying = 0;
@@ -324,6 +379,63 @@ static void replay_state() {
   vxP_driver_state(op);
 }
 
+// The stream's text settings as a text record holds them, for the time the
+// record is replayed; the stream's own come back however the replay ends.
+class RecordedTextSettings {
+ public:
+  RecordedTextSettings(const TextHead& h, const char* family)
+      : height_(vxsc->chr_ht),
+        clip_{vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax},
+        font_(vxsc->font),
+        escape_(vxsc->text_escape) {
+    memcpy(family_, vxsc->font_family, sizeof family_);
+    vxsc->chr_ht = h.chr_ht;
+    vxP_set_clip(h.clip[0], h.clip[1], h.clip[2], h.clip[3]);
+    vxsc->font = h.font;
+    vxsc->text_escape = static_cast<char>(h.escape);
+    memcpy(vxsc->font_family, family, sizeof vxsc->font_family);
+  }
+  ~RecordedTextSettings() {
+    vxsc->chr_ht = height_;
+    vxP_set_clip(clip_[0], clip_[1], clip_[2], clip_[3]);
+    vxsc->font = font_;
+    vxsc->text_escape = escape_;
+    memcpy(vxsc->font_family, family_, sizeof family_);
+  }
+  RecordedTextSettings(const RecordedTextSettings&) = delete;
+  RecordedTextSettings& operator=(const RecordedTextSettings&) = delete;
+
+ private:
+  float height_;
+  int clip_[4];
+  int font_;
+  char escape_;
+  char family_[VX_MAX_FONT_FAMILY];
+};
+
+// A text record: a driver that draws text draws it with the settings it
+// was drawn with, and the strokes after it are passed over; otherwise the
+// strokes draw it.
+static void replay_text() {
+  TextHead h;
+  if (!get_bytes(&h, sizeof h)) return;
+  if (h.family_length < 0 || h.family_length >= VX_MAX_FONT_FAMILY || h.string_length < 0 ||
+      h.string_length > TEXT_LIMIT) {
+    replay_damaged = true;
+    return;
+  }
+  char family[VX_MAX_FONT_FAMILY] = {};
+  std::string string(static_cast<size_t>(h.string_length), '\0');
+  if (!get_bytes(family, static_cast<size_t>(h.family_length)) ||
+      !get_bytes(&string[0], string.size()))
+    return;
+  RecordedTextSettings settings(h, family);
+  if (vxP_text_drawn_by_driver()) {
+    vxP_driver_text(h.base, h.just, h.xform, h.x, h.y, h.refx, h.refy, string.c_str());
+    skipping_strokes = true;
+  }
+}
+
 static void replay_escape() {
   int op;
   if (!get_byte(&op)) return;
@@ -350,6 +462,10 @@ static void replay_escape() {
   } else if (op == ESC_SET_WINDOW) {
     VxWindowRecord w;
     if (get_bytes(&w, sizeof w)) vxP_window_notify(&w);
+  } else if (op == ESC_DRAW_TEXT) {
+    replay_text();
+  } else if (op == ESC_TEXT_END) {
+    skipping_strokes = false;
   }
 }
 
@@ -362,13 +478,13 @@ void vxbuf_control(int code) {
       short v[4];
       if (!get_bytes(v, sizeof v)) return;
       short x[2] = {v[0], v[1]}, y[2] = {v[2], v[3]};
-      vxP_driver_line(x, y);
+      if (!skipping_strokes) vxP_driver_line(x, y);
       break;
     }
     case CMD_POLYLINE: {
       short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
       int n;
-      if (get_points(x, y, &n)) vxP_driver_polyline(x, y, n);
+      if (get_points(x, y, &n) && !skipping_strokes) vxP_driver_polyline(x, y, n);
       break;
     }
     case CMD_STATE:

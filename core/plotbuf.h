@@ -3,6 +3,7 @@
 #ifndef VX_CORE_PLOTBUF_H
 #define VX_CORE_PLOTBUF_H
 
+#include "core/vxstream.h"
 #include "data/records.h"
 
 void vxbuf_init();
@@ -13,6 +14,11 @@ void vxbuf_line(const short* x, const short* y);
 void vxbuf_polyline(const short* x, const short* y, int n);
 void vxbuf_state(int op);
 void vxbuf_esc(int op, void* arg);
+// A text of a stream with a font family: the record as the driver gets it,
+// with the stream's text settings, and the end of the strokes that follow
+// it for devices that draw no text.
+void vxbuf_text(const VxTextRecord& text);
+void vxbuf_text_end();
 void vxbuf_replay();
 // Whether the current stream's page is recorded whole: false when writing
 // its plot buffer failed, and a replay then aborts with VXBUF_LOST.

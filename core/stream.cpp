@@ -160,6 +160,8 @@ void vxcpstrm(int source, int flags) {
              src->ypmm);
   }
 
+  memcpy(vxsc->font_family, src->font_family, sizeof vxsc->font_family);
+
   vxsc->current_colour.r = src->current_colour.r;
   vxsc->current_colour.g = src->current_colour.g;
   vxsc->current_colour.b = src->current_colour.b;
@@ -334,6 +336,20 @@ void vxsesc(char esc) {
     return;
   }
   vxsc->text_escape = esc;
+}
+
+void vxsfontfam(const char* family) {
+  if (!family || strcmp(family, VX_STROKE_FONTS) == 0) family = "";
+  if (strlen(family) >= sizeof vxsc->font_family) {
+    vxabortf("vxsfontfam: Font family name longer than %d bytes",
+             static_cast<int>(sizeof vxsc->font_family) - 1);
+    return;
+  }
+  strcpy(vxsc->font_family, family);
+}
+
+void vxgfontfam(char* family) {
+  strcpy(family, vxsc->font_family[0] ? vxsc->font_family : VX_STROKE_FONTS);
 }
 
 void vxgesc(char* esc) {

@@ -27,6 +27,7 @@ constexpr int VX_MAX_COLOURS = 1 << 20;  // entries of a colour map at most
 constexpr int VX_WINDOW_RING = 64;     // recorded viewport/window pairs
 constexpr int VX_MAX_DASH = 10;        // mark/space pairs of a dash style
 constexpr const char* VX_VERSION = VX_VERSION_STRING;  // from the build
+constexpr int VX_MAX_FONT_FAMILY = 128;  // bytes of a font family name, with its end
 
 // An argument value that leaves a setting unchanged.
 constexpr int KEEP_VALUE = -42;
@@ -88,6 +89,17 @@ struct VxTextRecord {
   int x, y;            // reference point the caller gave, device
   int refx, refy;      // where the string starts after justification, device
   const char* string;  // with the text escape sequences still in it
+};
+
+// The size of a string as the stream draws it, in millimetres in the
+// string's own frame: its length along the text direction (what
+// justification moves it by), and how far its ink reaches above and below
+// the line through its reference point (above is the highest ink, below the
+// depth of the lowest; 0 and 0 for text that draws nothing).
+struct VxTextExtent {
+  float length;
+  float above;
+  float below;
 };
 
 // One device: its menu entry and its eight operations.
@@ -159,6 +171,8 @@ struct VxStream {
   int drv_window_info;
   int drv_text;
   int drv_xor;
+  int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
+                         // the stream has a font family
 
   char device_name[80];  // requested or chosen device keyword
   VxFile output_file;    // open output file: owned when the library opened it
@@ -237,6 +251,12 @@ struct VxStream {
   int dash_last_x = VX_UNDEFINED_POINT, dash_last_y = VX_UNDEFINED_POINT;
 
   char text_escape;  // 0 reads as '#'
+  // The outline font family of text ("sans", "serif", a fontconfig name);
+  // empty: the stroke fonts (vxsfontfam's "stroke"). Drivers without outline text stroke it anyway.
+  char font_family[VX_MAX_FONT_FAMILY];
+  // The strokes of an outline text go to the plot buffer only (the driver
+  // drew the text): set while they are made.
+  int buffer_only;
 
   // Sizes, millimetres.
   float chr_def, chr_ht;
@@ -362,6 +382,11 @@ void vxgdev(char* devnam);
 void vxspause(int paus);
 void vxsesc(char esc);
 void vxgesc(char* esc);
+// The outline font family of the stream's text; VX_STROKE_FONTS (or "")
+// for the stroke fonts.
+constexpr const char* VX_STROKE_FONTS = "stroke";
+void vxsfontfam(const char* family);
+void vxgfontfam(char* family);
 void vxgver(char* ver);
 void vxprec(int setp, int prec);
 void vxgprec(int* setp, int* prec);

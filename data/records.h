@@ -47,6 +47,9 @@ enum {
   ESC_XOR_MODE = 16,
   ESC_DASH = 19,
   ESC_DRAW_TEXT = 20,
+  // The plot buffer's end of the strokes recorded after a text record;
+  // never sent to a driver.
+  ESC_TEXT_END = 21,
 };
 
 #endif  // VX_DATA_RECORDS_H

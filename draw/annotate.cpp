@@ -180,7 +180,7 @@ void vxmtex(const char* side, float disp, float pos, float just, const char* tex
       break;
   }
   const float* xform = rule->xform;
-  float shift = just == 0.0f ? 0.0f : just * vxP_hershey_length(text);
+  float shift = just == 0.0f ? 0.0f : just * vxP_text_length(text);
   place_text(just, xform, xmm, ymm, xmm - shift * xform[0], ymm - shift * xform[2], text);
   vxP_set_clip(cx0, cx1, cy0, cy1);
 }
@@ -204,14 +204,16 @@ void vxptex(float x, float y, float dx, float dy, float just, const char* text) 
   float xform[4] = {c, -s, s, c};
   float xmm = vxP_ndc_to_mm_x(vxP_world_to_ndc_x(x));
   float ymm = vxP_ndc_to_mm_y(vxP_world_to_ndc_y(y));
-  float shift = just == 0.0f ? 0.0f : just * vxP_hershey_length(text);
+  float shift = just == 0.0f ? 0.0f : just * vxP_text_length(text);
   place_text(just, xform, xmm, ymm, xmm - shift * c, ymm - shift * s, text);
 }
 
 void vxgtext(const char* text, float* length, float* above, float* below) {
   *length = *above = *below = 0.0f;
   if (!vxP_require_init("vxgtext")) return;
-  // Every device's text is placed by the stroke engine's measure, the
-  // PostScript driver's own text included.
-  vxP_hershey_extent(text, length, above, below);
+  VxTextExtent extent;
+  vxP_text_extent(text, &extent);
+  *length = extent.length;
+  *above = extent.above;
+  *below = extent.below;
 }

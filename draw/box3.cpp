@@ -44,7 +44,7 @@ void page_direction(float dx, float dy, float* c, float* s) {
 // Hands a text to the driver at a point given in millimetres, moved back
 // along the transform's baseline by just times its length.
 void place_text(float just, const float* xform, float xmm, float ymm, const char* text) {
-  float shift = just == 0.0f ? 0.0f : just * vxP_hershey_length(text);
+  float shift = just == 0.0f ? 0.0f : just * vxP_text_length(text);
   float rx = xmm - shift * xform[0], ry = ymm - shift * xform[2];
   vxP_driver_text(0, just, xform, vxP_mm_to_phys_x(xmm), vxP_mm_to_phys_y(ymm),
                   vxP_mm_to_phys_x(rx), vxP_mm_to_phys_y(ry), text);

@@ -8,6 +8,8 @@
 #ifndef VX_DRAW_HERSHEY_H
 #define VX_DRAW_HERSHEY_H
 
+struct VxTextExtent;
+
 // Symbol codes of a decoded string besides Hershey numbers (> 0).
 enum {
   HERSHEY_RAISE = -1,      // superscript, or end of a subscript

@@ -31,9 +31,14 @@ struct VxMarkupToken {
 
 class VxMarkupScanner {
  public:
-  VxMarkupScanner(const char* text, char escape)
+  // How CHAR tokens are read: with the glyph the stroke fonts draw for
+  // them, or as code points only (for fonts that have their own glyphs).
+  enum Characters { GLYPHS, CODE_POINTS };
+
+  VxMarkupScanner(const char* text, char escape, Characters characters = GLYPHS)
       : s_(reinterpret_cast<const unsigned char*>(text ? text : "")),
-        escape_(static_cast<unsigned char>(escape)) {}
+        escape_(static_cast<unsigned char>(escape)),
+        code_points_(characters == CODE_POINTS) {}
 
   VxMarkupToken next() {
     const unsigned char* at = s_;
@@ -42,7 +47,14 @@ class VxMarkupScanner {
       kind = VxMarkupToken::END;
     } else if (*s_ >= 0x80) {
       kind = VxMarkupToken::CHAR;
-      vxP_text_char(reinterpret_cast<const char*>(s_), &char_);
+      if (code_points_) {
+        char_ = VxTextChar{};
+        char_.greek = -1;
+        char_.stand_in = '?';
+        char_.length = vxP_text_code(reinterpret_cast<const char*>(s_), &char_.code);
+      } else {
+        vxP_text_char(reinterpret_cast<const char*>(s_), &char_);
+      }
       s_ += char_.length;
     } else if (*s_ == escape_) {
       kind = VxMarkupToken::ESCAPE;
@@ -54,7 +66,8 @@ class VxMarkupScanner {
     return VxMarkupToken{reinterpret_cast<const char*>(at), static_cast<int>(s_ - at), kind};
   }
 
-  // The character of the last CHAR token.
+  // The character of the last CHAR token (only its length and code point
+  // when the scanner reads code points).
   const VxTextChar& character() const { return char_; }
 
   // The run of plain text at the position, taken; length 0 when none is.
@@ -102,6 +115,7 @@ class VxMarkupScanner {
  private:
   const unsigned char* s_;
   unsigned char escape_;
+  bool code_points_;
   VxTextChar char_;
 };
 

@@ -276,6 +276,15 @@ void vxP_text_char(const char* s, VxTextChar* out) {
   warn_replacement(code, u[0]);
 }
 
+int vxP_text_code(const char* s, int* code) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  if (u[0] < 0x80) {
+    *code = u[0];
+    return 1;
+  }
+  return decode(u, code);
+}
+
 int vxP_text_char_length(const char* s) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   if (!u[0]) return 0;

@@ -50,6 +50,10 @@ struct VxTextChar {
 // about; later ones are not.
 void vxP_text_char(const char* s, VxTextChar* out);
 
+// Decodes the UTF-8 character at s without looking for a glyph: its length
+// in bytes (at least 1) and its code point, -1 for bytes that are not UTF-8.
+int vxP_text_code(const char* s, int* code);
+
 // The number of bytes of the character that starts at s: 1 for ASCII and
 // for bytes that start no UTF-8 character. 0 at the end of the text.
 int vxP_text_char_length(const char* s);

@@ -13,8 +13,11 @@
 // page of that size, svg rewrites the size of the page it drew, png writes
 // those pixels. Pen widths, caps, joins and the
 // background fill follow psc, so that one script gives the same picture on
-// all of them. Polylines reach cairo reduced to the points that can make a
-// difference at the device resolution (core/polyreduce.h, unit 1).
+// all of them. Polylines reach cairo reduced: on pdf and svg to the points
+// that can make a difference at the device resolution (core/polyreduce.h,
+// unit 1), on png in the image's own pixels (core/rasterline.h). Text is
+// drawn in outline fonts when the stream has a font family
+// (drivers/outline.h), else with the stroke fonts.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -39,9 +42,12 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/polyreduce.h"
+#include "core/rasterline.h"
 #include "core/rounding.h"
 #include "core/transform.h"
+#include "draw/hershey.h"
 #include "drivers/devices.h"
+#include "drivers/outline.h"
 
 // ---- Geometry and constants ----
 
@@ -80,7 +86,8 @@ struct CairoDevice {
   int tight;                 // pages are cropped to their ink
   int inked;                 // -tight: the page has ink, in ink_box
   double ink_box[4];         // x0, y0, x1, y1 of the ink, surface units
-  std::string svg_page;      // svg with -tight: the page's document until it is cropped
+  std::string svg_page;      // svg: the page's document until it is finished
+  std::string svg_notes;     // svg: the notes that keep the strings of its outline text
   double page_w, page_h;     // page size in surface units
   double scale;              // surface units per point: 1, or png's mean dpi / 72
   // Surface position of device point (x, y): u = ux*x + uy*y + u0, and
@@ -91,7 +98,8 @@ struct CairoDevice {
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
   int line_started;   // the reducer's open line has its first point in the path
-  VxPolyReduce reduce;  // the open line, reduced on its way into the path
+  VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
+  VxRasterLine raster_line;  // png: the same in image pixels
   double pen_width;     // surface units
   double red, green, blue;
 };
@@ -284,9 +292,32 @@ static void path_chunk(void* closure, const int* x, const int* y, int n) {
   dev->path_points += n;
 }
 
+// png pages reduce lines in image pixels, the others in device units.
+static bool raster(const CairoDevice* dev) { return dev->kind == KIND_PNG; }
+
+// A subpath of a png page's reduced line into the path; its points are
+// image pixels in fixed point. A subpath of one point twice is a dot.
+static void raster_chunk(void* closure, const int* x, const int* y, int n, bool joined) {
+  auto* dev = static_cast<CairoDevice*>(closure);
+  cairo_t* cr = dev->cr;
+  constexpr double step = 1.0 / VX_RASTER_SUBPIXEL;
+  if (!joined && n == 2 && x[0] == x[1] && y[0] == y[1]) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x[0] * step, y[0] * step, CR_DOT_RADIUS * dev->scale, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+  } else {
+    if (!joined) cairo_move_to(cr, x[0] * step, y[0] * step);
+    for (int i = 1; i < n; i++) cairo_line_to(cr, x[i] * step, y[i] * step);
+  }
+  dev->path_points += n;
+}
+
 // Ends the open line; the next points begin a new one.
 static void end_line(CairoDevice* dev) {
-  vxP_reduce_end(&dev->reduce);
+  if (raster(dev))
+    dev->raster_line.end();
+  else
+    vxP_reduce_end(&dev->reduce);
   dev->line_started = 0;
 }
 
@@ -359,13 +390,9 @@ static void next_file(VxStream* pls, CairoDevice* dev) {
   pls->family_advance = 1;
 }
 
-// The surface of an svg or png page of w x h surface units.
+// The surface of a png page of w x h pixels.
 static void create_page_target(CairoDevice* dev, double w, double h) {
-  if (dev->kind == KIND_SVG) {
-    dev->surface = cairo_svg_surface_create_for_stream(write_out, dev, w, h);
-    cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
-    cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
-  } else if (dev->kind == KIND_PNG) {
+  if (dev->kind == KIND_PNG) {
     dev->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vxP_round_half_away(w),
                                               vxP_round_half_away(h));
   }
@@ -377,18 +404,20 @@ static cairo_status_t write_svg_page(void* closure, const unsigned char* data, u
 }
 
 // What the page is drawn on: its own surface; with -tight for pdf a
-// recording, which close_page draws onto a page of its ink's size, and for
-// svg a document kept in memory until its size is rewritten. (Drawn onto an
-// svg page, a recording stays in memory: cairo 1.16 keeps it; a recording
-// with bounds drawn onto a pdf page is let go.)
+// recording, which close_page draws onto a page of its ink's size. An svg
+// page is a document kept in memory until it is finished, when its size is
+// rewritten for -tight and the notes of its outline text go in. (Drawn onto
+// an svg page, a recording stays in memory: cairo 1.16 keeps it; a
+// recording with bounds drawn onto a pdf page is let go.)
 static bool create_page_surface(CairoDevice* dev) {
   dev->inked = 0;
   if (dev->tight && dev->kind == KIND_PDF) {
     cairo_rectangle_t page = {0, 0, dev->page_w, dev->page_h};
     dev->record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
     dev->cr = cairo_create(dev->record);
-  } else if (dev->tight && dev->kind == KIND_SVG) {
+  } else if (dev->kind == KIND_SVG) {
     dev->svg_page.clear();
+    dev->svg_notes.clear();
     dev->surface = cairo_svg_surface_create_for_stream(write_svg_page, dev, dev->page_w, dev->page_h);
     cairo_svg_surface_restrict_to_version(dev->surface, CAIRO_SVG_VERSION_1_1);
     cairo_svg_surface_set_document_unit(dev->surface, CAIRO_SVG_UNIT_PT);
@@ -476,20 +505,29 @@ static void set_svg_attribute(std::string* doc, const char* name, const std::str
   if (close != std::string::npos) doc->replace(at, close - at, value);
 }
 
-// Writes the svg page kept in memory as the document of its ink's box.
-static void write_svg_crop(CairoDevice* dev) {
-  double x, y, w, h;
-  tight_box(dev, &x, &y, &w, &h);
-  char text[160];
-  snprintf(text, sizeof text, "%gpt", w);
-  set_svg_attribute(&dev->svg_page, "width", text);
-  snprintf(text, sizeof text, "%gpt", h);
-  set_svg_attribute(&dev->svg_page, "height", text);
-  snprintf(text, sizeof text, "%g %g %g %g", x, y, w, h);
-  set_svg_attribute(&dev->svg_page, "viewBox", text);
-  write_out(dev, reinterpret_cast<const unsigned char*>(dev->svg_page.data()),
-            static_cast<unsigned int>(dev->svg_page.size()));
-  dev->svg_page.clear();
+// Writes the svg page kept in memory: with -tight as the document of its
+// ink's box, with the notes of its outline text before its end tag.
+static void write_svg(CairoDevice* dev) {
+  std::string& doc = dev->svg_page;
+  if (dev->tight) {
+    double x, y, w, h;
+    tight_box(dev, &x, &y, &w, &h);
+    char text[160];
+    snprintf(text, sizeof text, "%gpt", w);
+    set_svg_attribute(&doc, "width", text);
+    snprintf(text, sizeof text, "%gpt", h);
+    set_svg_attribute(&doc, "height", text);
+    snprintf(text, sizeof text, "%g %g %g %g", x, y, w, h);
+    set_svg_attribute(&doc, "viewBox", text);
+  }
+  if (!dev->svg_notes.empty()) {
+    size_t end = doc.rfind("</svg>");
+    if (end != std::string::npos) doc.insert(end, "<g>\n" + dev->svg_notes + "</g>\n");
+  }
+  write_out(dev, reinterpret_cast<const unsigned char*>(doc.data()),
+            static_cast<unsigned int>(doc.size()));
+  doc.clear();
+  dev->svg_notes.clear();
 }
 
 // Draws the recorded pdf page onto a page the size of its ink; the context
@@ -533,7 +571,7 @@ static void close_page(CairoDevice* dev) {
       case KIND_SVG:
         cairo_surface_finish(dev->surface);
         check_status(dev);
-        if (dev->tight && !dev->write_failed) write_svg_crop(dev);
+        if (!dev->write_failed) write_svg(dev);
         break;
       case KIND_PNG: {
         check_status(dev);
@@ -684,6 +722,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_outline_text = 1;
 
   vxP_family_init(pls);
   errno = 0;
@@ -699,6 +738,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   dev->label = kind_label(kind);
   dev->pls = pls;
   vxP_reduce_init(&dev->reduce, 1, path_chunk, dev);
+  dev->raster_line.init(raster_chunk, dev);
   if (!opened) {
     dev->write_failed = 1;
     vxabortf("%s: Cannot open %s: %s", dev->label, pls->file_name ? pls->file_name : "",
@@ -732,12 +772,36 @@ static void vxD_init_png(VxStream* pls) { vxD_init_cairo(pls, KIND_PNG); }
 
 // ---- Lines ----
 
+// A device point on a png page as its reducer takes it: image pixels in
+// fixed point.
+static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx, int* fy) {
+  double u, v;
+  device_to_surface(dev, x, y, &u, &v);
+  *fx = vxP_raster_fixed(u);
+  *fy = vxP_raster_fixed(v);
+}
+
 // Adds points to the path, continuing the open line when the first point is
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
-  if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
+  if (!raster(dev)) {
+    if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
+    if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
+    vxP_reduce_points(&dev->reduce, x, y, n);
+    return;
+  }
+  VxRasterLine& line = dev->raster_line;
+  int fx, fy;
+  device_to_fixed(dev, x[0], y[0], &fx, &fy);
+  if (!line.continues(fx, fy)) end_line(dev);
   if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
-  vxP_reduce_points(&dev->reduce, x, y, n);
+  // A new line takes its strips from the pen it is drawn with: butt caps,
+  // bevelled corners (a miter limit of 1).
+  if (!line.open()) line.set_pen(dev->pen_width, 0, dev->pen_width / 2);
+  line.add_each(n, [dev, x, y](int i, int* px, int* py, int* column) {
+    device_to_fixed(dev, x[i], y[i], px, py);
+    *column = x[i];
+  });
 }
 
 static void vxD_line_cairo(VxStream* pls, short x1, short y1, short x2, short y2) {
@@ -837,8 +901,51 @@ static void fill_polygon(VxStream* pls) {
   cairo_restore(cr);
 }
 
+// ---- Text ----
+
+static void draw_text(VxStream* pls, const VxTextRecord* text) {
+  if (!text || !vxP_outline_text()) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  stroke(dev);
+  VxOutlineTarget target;
+  if (!vxP_outline_frame(*text, &target.frame)) return;
+  cairo_matrix_t to_surface;
+  cairo_matrix_init(&to_surface, dev->ux, dev->vx, dev->uy, dev->vy, dev->u0, dev->v0);
+  cairo_matrix_multiply(&target.frame, &target.frame, &to_surface);
+  target.cr = dev->cr;
+  target.pen_width = dev->pen_width;
+  target.raster = dev->kind == KIND_PNG;
+  cairo_t* cr = dev->cr;
+  cairo_save(cr);
+  vxP_outline_clip(cr, to_surface);
+  cairo_set_source_rgb(cr, dev->red, dev->green, dev->blue);
+  double box[4];
+  bool drawn = vxP_outline_draw(*text, target, dev->kind == KIND_SVG ? &dev->svg_notes : nullptr,
+                                box);
+  cairo_restore(cr);
+  if (drawn && dev->tight) {
+    // The text's box, in its frame, widens the page's ink.
+    cairo_save(cr);
+    cairo_set_matrix(cr, &target.frame);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_restore(cr);
+    add_ink(dev, true);
+    cairo_new_path(cr);
+  }
+  if (!drawn) {
+    // No outline font on the system: the stroke fonts, not recorded again.
+    int saved = pls->buffer_recording;
+    pls->buffer_recording = 0;
+    vxP_hershey_string(text->base, text->xform, text->refx, text->refy, text->string);
+    pls->buffer_recording = saved;
+  }
+}
+
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
+  if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
 }
 
 // ---- Device table rows ----

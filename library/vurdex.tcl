@@ -217,26 +217,29 @@ proc vurdex::Forget {w} {
 }
 
 # The bindings of the helper, shared by every widget that uses it.
-bind VurdexView <ButtonPress-1> {vurdex::Press %W %x %y}
-bind VurdexView <B1-Motion> {vurdex::Drag %W %x %y}
-bind VurdexView <ButtonRelease-1> {vurdex::Release %W %x %y}
-bind VurdexView <ButtonPress-2> {vurdex::PanStart %W %x %y}
-bind VurdexView <B2-Motion> {vurdex::PanDrag %W %x %y}
-bind VurdexView <ButtonRelease-2> {vurdex::PanEnd %W}
-bind VurdexView <ButtonPress-3> {vurdex::Menu %W %X %Y}
-bind VurdexView <Motion> {vurdex::Track %W %x %y}
-bind VurdexView <Escape> {vurdex::Cancel %W}
-bind VurdexView <Key-r> {vurdex::reset %W}
-bind VurdexView <Home> {vurdex::reset %W}
-bind VurdexView <minus> {vurdex::zoomout %W}
-bind VurdexView <Left> {vurdex::Scroll %W x scroll -1 units}
-bind VurdexView <Right> {vurdex::Scroll %W x scroll 1 units}
-bind VurdexView <Up> {vurdex::Scroll %W y scroll -1 units}
-bind VurdexView <Down> {vurdex::Scroll %W y scroll 1 units}
-bind VurdexView <Prior> {vurdex::Scroll %W y scroll -1 pages}
-bind VurdexView <Next> {vurdex::Scroll %W y scroll 1 pages}
-bind VurdexView <Control-s> {vurdex::saveps %W}
-bind VurdexView <Destroy> {vurdex::Forget %W}
+# Without Tk (the batch package in tclsh) there is nothing to bind.
+if {[llength [info commands ::bind]]} {
+    bind VurdexView <ButtonPress-1> {vurdex::Press %W %x %y}
+    bind VurdexView <B1-Motion> {vurdex::Drag %W %x %y}
+    bind VurdexView <ButtonRelease-1> {vurdex::Release %W %x %y}
+    bind VurdexView <ButtonPress-2> {vurdex::PanStart %W %x %y}
+    bind VurdexView <B2-Motion> {vurdex::PanDrag %W %x %y}
+    bind VurdexView <ButtonRelease-2> {vurdex::PanEnd %W}
+    bind VurdexView <ButtonPress-3> {vurdex::Menu %W %X %Y}
+    bind VurdexView <Motion> {vurdex::Track %W %x %y}
+    bind VurdexView <Escape> {vurdex::Cancel %W}
+    bind VurdexView <Key-r> {vurdex::reset %W}
+    bind VurdexView <Home> {vurdex::reset %W}
+    bind VurdexView <minus> {vurdex::zoomout %W}
+    bind VurdexView <Left> {vurdex::Scroll %W x scroll -1 units}
+    bind VurdexView <Right> {vurdex::Scroll %W x scroll 1 units}
+    bind VurdexView <Up> {vurdex::Scroll %W y scroll -1 units}
+    bind VurdexView <Down> {vurdex::Scroll %W y scroll 1 units}
+    bind VurdexView <Prior> {vurdex::Scroll %W y scroll -1 pages}
+    bind VurdexView <Next> {vurdex::Scroll %W y scroll 1 pages}
+    bind VurdexView <Control-s> {vurdex::saveps %W}
+    bind VurdexView <Destroy> {vurdex::Forget %W}
+}
 
 proc vurdex::interact {w args} {
     variable state

@@ -2,7 +2,10 @@
 #
 # The layer keeps what it was asked to draw, so it can draw the plot again
 # for other data ranges: axes, tick labels and legend follow a zoom instead
-# of being magnified with the page.
+# of being magnified with the page. It keeps the data in double precision
+# and hands the library's single-precision commands values relative to an
+# origin it chooses per axis, so that data far from zero (times in seconds
+# since 1970) plot point by point; its own tick labels show the true values.
 #
 #   vurdex::plot pathName ?option value ...?
 #       Starts a new plot on the vxframe pathName (series of an earlier
@@ -10,8 +13,26 @@
 #         -title, -xlabel, -ylabel text   labels (the library's text markup
 #                                         and UTF-8 text)
 #         -log x|y|xy|""                  logarithmic axes; data stay as given
+#         -xtime, -ytime bool             time axes: values are seconds since
+#                                         the epoch, ticks fall on whole
+#                                         seconds, minutes, hours, days,
+#                                         months or years
+#         -timezone zone                  a zone of clock format (UTC)
+#         -timeformat format              a clock format for time labels
+#         -xticks, -yticks list           ticks at these data values, each
+#                                         with its label when the list has
+#                                         words that are not numbers
+#                                         ({1 one 2 two}); empty: chosen
+#         -xticklabels, -yticklabels auto|none
+#         -xformat, -yformat prefix       a command prefix that makes each
+#                                         tick label from its data value
 #         -grid bool                      grid lines at the major ticks
 #         -style screen|paper             light on black, or black on white
+#                                         in outline fonts
+#         -font family                    the text's font family: stroke,
+#                                         sans, serif or a fontconfig name;
+#                                         empty: the style's (stroke on
+#                                         screen, sans on paper)
 #         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
 #                                         the corner that hides the least data
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
@@ -26,7 +47,9 @@
 #       one, and draws the plot. DATA is a Tcl list of numbers or the name
 #       of a one-dimensional matrix; NaN and Inf leave gaps.
 #         -x DATA, -y DATA                the points (without -x: 0, 1, ...)
-#         -xerr DATA, -yerr DATA          symmetric error bars
+#         -xerr E, -yerr E                error bars: DATA for symmetric
+#                                         ones, {LOWER UPPER} (two DATA) for
+#                                         errors below and above
 #         -line solid|dashed|dotted|dashdot|none
 #         -width w                        pen width (w x 0.6 point)
 #         -color c                        a Tk colour (a name or #rrggbb) or a
@@ -39,6 +62,12 @@
 #                                         filled-star, or a vxpoin code 0..127
 #         -label text                     the legend's text (default: name;
 #                                         empty: not in the legend)
+#
+#   vurdex::histogram pathName name ?option value ...?
+#       Adds or changes a histogram of DATA: -data DATA, -bins count|edges
+#       (10), -range {min max} (the data's), -density bool (bar areas add
+#       up to 1), -fill colour (filled bars), -line, -width, -color, -label
+#       as for series.
 #
 #   vurdex::colorbar pathName -min a -max b ?-levels list? ?-label text?
 #           ?-side right|bottom?
@@ -59,13 +88,17 @@
 #   vurdex::plotinfo pathName
 #       A dict describing the plot as last drawn: xrange, yrange (data
 #       units), viewport (normalised device coordinates), legend (the corner
-#       or none), series (names), style, log.
+#       or none), series (names), style, log, origin (the world window's
+#       zero in plotted coordinates, per axis), ticks (the values and texts
+#       of the labels of x, of y and of the second line under x, xsecond)
+#       and boxes (every text placed, as {kind x0 y0 x1 y1} in window
+#       pixels).
 
 namespace eval vurdex {
-    namespace export plot series colorbar colormap zoom plotinfo
+    namespace export plot series histogram colorbar colormap zoom plotinfo
 
     # Per widget: a dict of the plot's options and what its last drawing
-    # found (ranges, viewport, legend corner).
+    # found (ranges, origin, viewport, legend corner, text boxes).
     variable plots
     # Per widget and series name: a dict of the series' options and data.
     variable lines
@@ -75,17 +108,28 @@ namespace eval vurdex {
 
     # Option tables: option, default, kind. One parser walks them.
     variable PlotOptions {
-        -title  {}     text
-        -xlabel {}     text
-        -ylabel {}     text
-        -log    {}     {enum {} x y xy}
-        -grid   0      boolean
-        -style  screen {enum screen paper}
-        -legend auto   {enum auto ne nw se sw none}
-        -xrange {}     range
-        -yrange {}     range
-        -draw   {}     text
-        -colormap {}   text
+        -title       {}     text
+        -xlabel      {}     text
+        -ylabel      {}     text
+        -log         {}     {enum {} x y xy}
+        -xtime       0      boolean
+        -ytime       0      boolean
+        -timezone    UTC    zone
+        -timeformat  {}     text
+        -xticks      {}     ticks
+        -yticks      {}     ticks
+        -xticklabels auto   {enum auto none}
+        -yticklabels auto   {enum auto none}
+        -xformat     {}     text
+        -yformat     {}     text
+        -grid        0      boolean
+        -style       screen {enum screen paper}
+        -font        {}     text
+        -legend      auto   {enum auto ne nw se sw none}
+        -xrange      {}     range
+        -yrange      {}     range
+        -draw        {}     text
+        -colormap    {}     text
     }
     variable SeriesOptions {
         -x      {}     data
@@ -97,6 +141,17 @@ namespace eval vurdex {
         -color  {}     colour
         -symbol none   symbol
         -label  {}     text
+    }
+    variable HistogramOptions {
+        -data    {}     data
+        -bins    10     data
+        -range   {}     range
+        -density 0      boolean
+        -fill    {}     colour
+        -line    solid  {enum solid dashed dotted dashdot none}
+        -width   0      width
+        -color   {}     colour
+        -label   {}     text
     }
     variable ColorbarOptions {
         -min    {}     number
@@ -128,6 +183,7 @@ namespace eval vurdex {
                  #fa8072 #ffffff}
             frame 1 text 2 grid 7
             series {#e69f00 #56b4e9 #009e73 #f0e442 #0072b2 #d55e00 #cc79a7 #ffffff}
+            font stroke
         }
         paper {
             map {#ffffff #000000 #0b5394 #c0392b #1e7b34 #7b2d8e #d35400
@@ -135,9 +191,12 @@ namespace eval vurdex {
                  #b8860b #404040}
             frame 1 text 1 grid 7
             series {#0072b2 #d55e00 #009e73 #cc79a7 #e69f00 #56b4e9 #000000 #f0e442}
+            font sans
         }
     }
 }
+
+source [file join [file dirname [info script]] vxaxis.tcl]
 
 # ---- Options ----
 
@@ -218,6 +277,19 @@ proc vurdex::CheckValue {cmd option kind value} {
             }
             return [expr {int($value)}]
         }
+        zone {
+            if {[catch {clock format 0 -timezone $value}]} {
+                return -code error "$cmd: $option wants a time zone of clock, not \"$value\""
+            }
+            return $value
+        }
+        ticks {
+            if {[catch {TickList $value}]} {
+                return -code error "$cmd: $option wants numbers, or numbers each with its\
+                    label, not \"$value\""
+            }
+            return $value
+        }
         symbol {
             variable Symbols
             if {$value eq "none" || [dict exists $Symbols $value]} {return $value}
@@ -230,6 +302,25 @@ proc vurdex::CheckValue {cmd option kind value} {
     }
 }
 
+# Chosen ticks as {value text ...} and whether the texts were given: a list
+# of numbers, or of numbers each followed by its label.
+proc vurdex::TickList {value} {
+    set numbers 1
+    foreach v $value {
+        if {![Finite $v]} {set numbers 0}
+    }
+    if {$numbers} {
+        return [list [concat {*}[lmap v $value {list [expr {double($v)}] ""}]] 0]
+    }
+    if {[llength $value] % 2} {error "odd"}
+    set out {}
+    foreach {v text} $value {
+        if {![Finite $v]} {error "not a number"}
+        lappend out [expr {double($v)}] $text
+    }
+    list $out 1
+}
+
 proc vurdex::Finite {v} {
     expr {[string is double -strict $v] && ![catch {expr {double($v)}} d]
           && abs($d) < 3.0e38}
@@ -238,9 +329,59 @@ proc vurdex::Finite {v} {
 # ---- Widgets ----
 
 proc vurdex::CheckWidget {cmd w} {
-    if {![winfo exists $w] || [winfo class $w] ne "Vxframe"} {
+    if {[IsBatch $w]} return
+    if {![llength [info commands ::winfo]] || ![winfo exists $w]
+            || [winfo class $w] ne "Vxframe"} {
         return -code error "$cmd: \"$w\" is not a vxframe"
     }
+}
+
+# ---- Batch streams ----
+#
+# A batch stream (vxstream, package Vurdexter::batch) takes the layer as a
+# widget does, but a page written to a file cannot be drawn again: its plot
+# is drawn once, when the stream runs its next plotting command, is closed,
+# or gets a new plot. Until then the layer's changes are only kept
+# (vurdex::Pending holds the drawing for the stream).
+
+proc vurdex::IsBatch {w} {
+    expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
+}
+
+# Draws the plot of w again: at once on a widget, later on a batch stream.
+proc vurdex::Redraw {w} {
+    if {[IsBatch $w]} {
+        Pending $w [list vurdex::Draw $w]
+        return
+    }
+    Draw $w
+}
+
+# Draws now what a batch stream holds back.
+proc vurdex::DrawPending {w} {
+    if {![IsBatch $w]} return
+    set script [Pending $w]
+    if {$script eq ""} return
+    Pending $w {}
+    uplevel #0 $script
+}
+
+# Runs the script, which sends the layer's own commands to w, without
+# drawing what a batch stream holds back.
+proc vurdex::Quietly {w script} {
+    if {![IsBatch $w]} {return [uplevel 1 $script]}
+    set held [Pending $w]
+    Pending $w {}
+    set code [catch {uplevel 1 $script} result options]
+    catch {Pending $w $held}
+    return -options $options $result
+}
+
+# A colour as {r g b} of 16 bits, as the widget's display or, on a batch
+# stream, the colour names read it.
+proc vurdex::Rgb {w colour} {
+    if {[IsBatch $w]} {return [ReadColour $colour]}
+    winfo rgb $w $colour
 }
 
 proc vurdex::IsPlot {w} {
@@ -260,11 +401,13 @@ proc vurdex::ForgetPlot {w} {
     unset -nocomplain plots($w)
 }
 
-bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+if {[llength [info commands ::bind]]} {
+    bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+}
 
 # ---- Data ----
 
-# A new matrix of the layer holding values (a list of numbers).
+# A new matrix of the layer holding values (a list of a few numbers).
 proc vurdex::NewMatrix {values} {
     variable serial
     set name ::vurdex::data::m[incr serial]
@@ -287,10 +430,18 @@ proc vurdex::WithPoints {w command xs ys args} {
     return -code $code $msg
 }
 
+# A new float matrix of n elements for the layer to fill.
+proc vurdex::EmptyMatrix {n} {
+    variable serial
+    set name ::vurdex::data::m[incr serial]
+    matrix -persist $name f $n
+    return $name
+}
+
 # True when word names a matrix. The plotting commands look matrices up by
 # name; a count of 0 draws nothing, so the look-up is all that happens.
 proc vurdex::IsMatrix {w word} {
-    if {![catch {$w cmd vxline 0 $word $word} msg]} {return 1}
+    if {![catch {Quietly $w {$w cmd vxline 0 $word $word}} msg]} {return 1}
     expr {$msg ne "" && ![string match "No matrix operator named*" $msg]}
 }
 
@@ -321,84 +472,118 @@ proc vurdex::Values {w cmd option data} {
     return $data
 }
 
-# Turns the DATA of a series into what drawing needs: runs of points
-# without gaps (matrices), error-bar matrices, the bounds of the data and a
-# sample for placing the legend, all in plotted coordinates (decade
-# exponents on a log axis).
+# The number of values of a checked DATA value.
+proc vurdex::Count {values} {
+    if {[llength $values] == 1 && ![string is double -strict [lindex $values 0]]} {
+        return [lindex [[lindex $values 0] info] 0]
+    }
+    llength $values
+}
+
+# The errors of one axis as the two words ScanPoints reads, below and
+# above: the same DATA for symmetric bars, or the two of {LOWER UPPER}. A
+# pair of plain numbers is symmetric for a series of two points.
+proc vurdex::ErrorWords {w cmd option data n} {
+    if {![Given $data]} {return {{} {}}}
+    if {![catch {llength $data} k] && $k == 2 && ($n != 2
+            || ![string is double -strict [lindex $data 0]]
+            || ![string is double -strict [lindex $data 1]])} {
+        return [list [Values $w $cmd $option [lindex $data 0]] \
+            [Values $w $cmd $option [lindex $data 1]]]
+    }
+    set values [Values $w $cmd $option $data]
+    list $values $values
+}
+
+# Turns the DATA of a series into what drawing needs, in plotted
+# coordinates (decade exponents on a log axis) and double precision: the
+# coordinates of the points kept (byte arrays of doubles), where the line
+# is cut at missing points, the error bars, the bounds of the data and a
+# sample for placing the legend. The matrices handed to the library are
+# made when the plot is drawn, relative to its origin.
 proc vurdex::PrepareSeries {w name opts logx logy} {
-    # Point by point in C, which reads matrices itself; no -x stands for the
-    # point numbers.
-    set words {}
-    foreach option {-x -y -xerr -yerr} {
-        set data [dict get $opts $option]
-        if {[Given $data]} {
-            lappend words [Values $w vurdex::series $option $data]
-        } else {
-            lappend words {}
-        }
+    set cmd vurdex::series
+    set xs [expr {[Given [dict get $opts -x]] ? [Values $w $cmd -x [dict get $opts -x]] : {}}]
+    set ys [Values $w $cmd -y [dict get $opts -y]]
+    set n [Count $ys]
+    lassign [ErrorWords $w $cmd -xerr [dict get $opts -xerr] $n] xlo xhi
+    lassign [ErrorWords $w $cmd -yerr [dict get $opts -yerr] $n] ylo yhi
+    lassign [ScanPoints $cmd $xs $ys $xlo $xhi $ylo $yhi $logx $logy] \
+        xd yd cuts bounds sample bars refused
+    if {[string length $xd] == 0 && $refused > 0} {
+        set axes [expr {$logx && $logy ? "log axes" : $logx ? "log x axis" : "log y axis"}]
+        return -code error "$cmd: series \"$name\" has no point above 0 for the $axes"
     }
-    lassign [ScanPoints vurdex::series {*}$words $logx $logy] px py cuts bounds bars
-    set runs {}
-    set matrices {}
-    set errorbars {}
-    set start 0
-    foreach cut [concat $cuts [list [llength $px]]] {
-        if {$cut > $start} {
-            set mx [NewMatrix [lrange $px $start $cut-1]]
-            set my [NewMatrix [lrange $py $start $cut-1]]
-            lappend matrices $mx $my
-            lappend runs [list [expr {$cut - $start}] $mx $my]
-        }
-        set start $cut
-    }
-    foreach {kind a b c} $bars {
-        if {![llength $a]} continue
-        set ms [list [NewMatrix $a] [NewMatrix $b] [NewMatrix $c]]
-        lappend matrices {*}$ms
-        lappend errorbars [list $kind [llength $a] {*}$ms]
-    }
-    dict create runs $runs matrices $matrices bounds $bounds sample [Sample $px $py] \
-        errorbars $errorbars
+    set bars [dict create errx [lrange $bars 1 3] erry [lrange $bars 5 7]]
+    dict create kind line xd $xd yd $yd cuts $cuts bounds $bounds sample $sample bars $bars \
+        count [expr {[string length $xd] / 8}] matrices {} runs {} errorbars {} origin {}
 }
 
-# At most about 400 points of a series, for placing the legend.
-proc vurdex::Sample {px py} {
-    set n [llength $px]
-    set step [expr {max(1, $n / 400)}]
-    set out {}
-    for {set i 0} {$i < $n} {incr i $step} {
-        lappend out [lindex $px $i] [lindex $py $i]
+# Makes the matrices of a series, or fills them again, so that they hold
+# its points relative to the origin (ox, oy) of the plot.
+proc vurdex::PlaceSeries {w name ox oy} {
+    variable lines
+    set s $lines($w,$name)
+    if {[dict get $s origin] eq [list $ox $oy]} return
+    if {![llength [dict get $s matrices]] && [dict get $s count]} {
+        set runs {}
+        set matrices {}
+        set start 0
+        foreach cut [concat [dict get $s cuts] [list [dict get $s count]]] {
+            if {$cut > $start} {
+                set n [expr {$cut - $start}]
+                set ms [list [EmptyMatrix $n] [EmptyMatrix $n]]
+                lappend matrices {*}$ms
+                lappend runs [list $n {*}$ms $start]
+            }
+            set start $cut
+        }
+        set errorbars {}
+        dict for {kind data} [dict get $s bars] {
+            set n [expr {[string length [lindex $data 0]] / 8}]
+            if {!$n} continue
+            set ms [list [EmptyMatrix $n] [EmptyMatrix $n] [EmptyMatrix $n]]
+            lappend matrices {*}$ms
+            lappend errorbars [list $kind $n {*}$ms]
+        }
+        dict set s runs $runs
+        dict set s errorbars $errorbars
+        dict set s matrices $matrices
     }
-    return $out
+    foreach run [dict get $s runs] {
+        lassign $run n mx my start
+        FillMatrix $mx [dict get $s xd] $start $ox
+        FillMatrix $my [dict get $s yd] $start $oy
+    }
+    # vxerrx takes xmin xmax y, vxerry x ymin ymax.
+    foreach bar [dict get $s errorbars] {
+        lassign $bar kind n ma mb mc
+        set data [dict get [dict get $s bars] $kind]
+        set origins [expr {$kind eq "errx" ? [list $ox $ox $oy] : [list $ox $oy $oy]}]
+        foreach m [list $ma $mb $mc] d $data o $origins {
+            FillMatrix $m $d 0 $o
+        }
+    }
+    dict set s origin [list $ox $oy]
+    set lines($w,$name) $s
 }
-
 # ---- Ranges ----
 
-# The major tick spacing the axis code chooses for a range.
-proc vurdex::TickStep {lo hi} {
-    set t1 [expr {log10(abs($hi - $lo))}]
-    set np [expr {int(floor($t1))}]
-    set t2 [expr {$t1 - $np}]
-    if {$t2 > 0.7781512503} {
-        return [expr {2 * 10.0 ** $np}]
-    } elseif {$t2 > 0.4771212549} {
-        return [expr {10.0 ** $np}]
-    } elseif {$t2 > 0.1760912591} {
-        return [expr {5 * 10.0 ** ($np - 1)}]
-    }
-    return [expr {2 * 10.0 ** ($np - 1)}]
-}
-
 # Limits around lo..hi rounded out to the tick spacing; on a log axis (lo
-# and hi are exponents) to whole decades.
-proc vurdex::NiceRange {lo hi log} {
-    if {$lo eq ""} {return {0.0 1.0}}
-    if {$log} {
+# and hi are exponents) to whole decades; on a time axis to the ticks of a
+# step that cuts the range in three or more.
+proc vurdex::NiceRange {lo hi kind zone} {
+    if {$lo eq ""} {
+        if {$kind eq "time"} {return {0.0 86400.0}}
+        return {0.0 1.0}
+    }
+    if {$kind eq "log"} {
         set a [expr {floor($lo + 1e-9)}]
         set b [expr {ceil($hi - 1e-9)}]
         if {$b <= $a} {set b [expr {$a + 1}]}
         return [list $a $b]
     }
+    if {$kind eq "time"} {return [NiceTimeRange $lo $hi $zone]}
     if {$hi == $lo} {
         set d [expr {$lo == 0 ? 1.0 : abs($lo) * 0.1}]
         set lo [expr {$lo - $d}]
@@ -408,8 +593,29 @@ proc vurdex::NiceRange {lo hi log} {
     set a [expr {floor($lo / $step + 1e-6)}]
     set b [expr {ceil($hi / $step - 1e-6)}]
     # Whole multiples of the spacing, written without rounding noise.
-    list [expr {double([format %.12g [expr {$a * $step}]])}] \
-         [expr {double([format %.12g [expr {$b * $step}]])}]
+    list [expr {double([format %.15g [expr {$a * $step}]])}] \
+         [expr {double([format %.15g [expr {$b * $step}]])}]
+}
+
+proc vurdex::NiceTimeRange {lo hi zone} {
+    variable TimeSteps
+    variable UnitSeconds
+    if {$hi == $lo} {
+        set lo [expr {$lo - 30.0}]
+        set hi [expr {$hi + 30.0}]
+    }
+    set pick {}
+    foreach {step unit nminor form} $TimeSteps {
+        set seconds [expr {$step * [dict get $UnitSeconds $unit]}]
+        if {($hi - $lo) / $seconds < 3} break
+        set pick [list $step $unit $seconds]
+    }
+    if {$pick eq ""} {return [list $lo $hi]}
+    lassign $pick step unit seconds
+    set below [TimeMultiples [expr {$lo - 2 * $seconds}] $lo $step $unit $zone]
+    set above [TimeMultiples $hi [expr {$hi + 2 * $seconds}] $step $unit $zone]
+    list [expr {[llength $below] ? [lindex $below end] : $lo}] \
+         [expr {[llength $above] ? [lindex $above 0] : $hi}]
 }
 
 # The data bounds of all series: {xmin xmax ymin ymax}, "" where none.
@@ -430,18 +636,29 @@ proc vurdex::DataBounds {w} {
     return $b
 }
 
-# The ranges shown when not zoomed, in plotted coordinates.
+# What kind of axis x or y is: linear, log or time.
+proc vurdex::AxisKind {p axis} {
+    if {[dict get $p -${axis}time]} {return time}
+    expr {[string match *$axis* [dict get $p -log]] ? "log" : "linear"}
+}
+
+# The ranges shown when not zoomed, in plotted coordinates. They are kept
+# while the bounds and the options they come from stay the same.
 proc vurdex::FullRanges {w} {
     variable plots
     set p $plots($w)
-    set log [dict get $p -log]
-    lassign [DataBounds $w] xmin xmax ymin ymax
+    set bounds [DataBounds $w]
+    set key [list $bounds {*}[dict filter $p key -xrange -yrange -log -xtime -ytime -timezone]]
+    if {[dict exists $p full] && [lindex [dict get $p full] 0] eq $key} {
+        return [lindex [dict get $p full] 1]
+    }
+    lassign $bounds xmin xmax ymin ymax
     set out {}
     foreach axis {x y} lo [list $xmin $ymin] hi [list $xmax $ymax] {
-        set islog [string match *$axis* $log]
+        set kind [AxisKind $p $axis]
         set fixed [dict get $p -${axis}range]
         if {$fixed ne ""} {
-            if {$islog} {
+            if {$kind eq "log"} {
                 if {[lindex $fixed 0] <= 0 || [lindex $fixed 1] <= 0} {
                     return -code error "vurdex::plot: -${axis}range must be above 0 on a log axis"
                 }
@@ -449,35 +666,27 @@ proc vurdex::FullRanges {w} {
             }
             lappend out {*}$fixed
         } else {
-            lappend out {*}[NiceRange $lo $hi $islog]
+            lappend out {*}[NiceRange $lo $hi $kind [dict get $p -timezone]]
         }
     }
+    dict set plots($w) full [list $key $out]
     return $out
 }
 
-# ---- Drawing ----
-
-# Text width in character heights, as the simplex font about draws it;
-# escapes that draw nothing take no room.
-proc vurdex::TextWidth {text} {
-    regsub -all {#[udb+\-]|#f.} $text {} text
-    regsub -all {#\([0-9]*\)?|#g.|##} $text {x} text
-    set w 0.0
-    foreach c [split $text ""] {
-        if {[string first $c "il.,;:'!|"] >= 0} {
-            set w [expr {$w + 0.45}]
-        } elseif {[string first $c "fjtrI1()\[\]-"] >= 0} {
-            set w [expr {$w + 0.7}]
-        } elseif {$c eq " "} {
-            set w [expr {$w + 0.8}]
-        } elseif {[string first $c "mwMW"] >= 0} {
-            set w [expr {$w + 1.4}]
-        } else {
-            set w [expr {$w + 1.0}]
-        }
-    }
-    return $w
+# The zero of the world window of an axis showing lo..hi: the one it had
+# while the range stays within a hundred of its widths of it, else zero
+# for a range near zero, else a round value at the range. Values relative
+# to it keep single precision to a small part of a pixel.
+proc vurdex::Origin {lo hi current} {
+    set span [expr {abs($hi - $lo)}]
+    set mid [expr {($lo + $hi) / 2.0}]
+    if {$current ne "" && abs($mid - $current) <= 100 * $span} {return $current}
+    if {max(abs($lo), abs($hi)) <= 100 * $span} {return 0.0}
+    set unit [expr {10.0 ** floor(log10($span))}]
+    expr {double([format %.15g [expr {round($mid / $unit) * $unit}]])}
 }
+
+# ---- Drawing ----
 
 # How far (in character heights) a y-axis label goes from the frame to
 # clear the tick labels the last box wrote across the axis: the axis code
@@ -488,22 +697,12 @@ proc vurdex::LabelDisplacement {w log} {
     expr {max(3.0, $width + 1.6)}
 }
 
-# The longest tick label of a linear range, in characters (about).
-proc vurdex::LabelChars {lo hi} {
-    set step [TickStep $lo $hi]
-    set digits [expr {max(0, -int(floor(log10($step))))}]
-    set n 0
-    foreach v [list $lo $hi] {
-        set n [expr {max($n, [string length [format %.${digits}f $v]])}]
-    }
-    # Longer labels are written with a common factor.
-    expr {min($n, 6)}
-}
-
-proc vurdex::ApplyStyle {w style} {
+proc vurdex::ApplyStyle {w style font} {
     variable Styles
+    if {$font eq ""} {set font [dict get $Styles $style font]}
+    $w cmd vxsfontfam $font
     set map [dict get $Styles $style map]
-    if {[winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
+    if {![IsBatch $w] && [winfo rgb $w [$w cget -background]] ne [winfo rgb $w [lindex $map 0]]} {
         $w configure -background [lindex $map 0]
     }
     $w cmd vxscmap0 [llength $map] {*}$map
@@ -524,7 +723,7 @@ proc vurdex::SetColour {w colour} {
     if {[string is integer -strict $colour]} {
         $w cmd vxcol0 $colour
     } else {
-        lassign [winfo rgb $w $colour] r g b
+        lassign [Rgb $w $colour] r g b
         $w cmd vxrgb1 [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]
     }
 }
@@ -541,6 +740,104 @@ proc vurdex::SeriesColour {w name} {
     lindex $cycle [expr {$k % [llength $cycle]}]
 }
 
+# What AxisTicks needs to know of an axis from the plot's options.
+proc vurdex::AxisSpec {p axis across} {
+    lassign [TickList [dict get $p -${axis}ticks]] ticks hastexts
+    dict create kind [AxisKind $p $axis] zone [dict get $p -timezone] \
+        timeformat [dict get $p -timeformat] ticks $ticks hastexts $hastexts \
+        labels [dict get $p -${axis}ticklabels] format [dict get $p -${axis}format] \
+        across $across
+}
+
+# The widest of texts at the current character height, in millimetres, and
+# the most any reaches above and below its line.
+proc vurdex::Widest {w texts} {
+    set l 0.0
+    set a 0.0
+    set b 0.0
+    foreach text $texts {
+        lassign [Measure $w $text] tl ta tb
+        set l [expr {max($l, $tl)}]
+        set a [expr {max($a, $ta)}]
+        set b [expr {max($b, $tb)}]
+    }
+    list $l $a $b
+}
+
+proc vurdex::Texts {labels} {
+    set out {}
+    foreach {v text} $labels {lappend out $text}
+    return $out
+}
+
+# The box {x0 y0 x1 y1} (millimetres from the subpage's lower left corner)
+# of a text vxmtex puts on side at disp, pos and just, around the viewport
+# {left right bottom top} with characters h high.
+proc vurdex::MtexBox {viewport h side disp pos just extent} {
+    lassign $viewport vl vr vb vt
+    lassign $extent len above below
+    switch -- $side {
+        b - t {
+            set cx [expr {$vl + $pos * ($vr - $vl)}]
+            set cy [expr {$side eq "b" ? $vb - $disp * $h : $vt + $disp * $h}]
+            set x0 [expr {$cx - $just * $len}]
+            return [list $x0 [expr {$cy - $below}] [expr {$x0 + $len}] [expr {$cy + $above}]]
+        }
+        lv - rv {
+            set cy [expr {$vb + $pos * ($vt - $vb)}]
+            set cx [expr {$side eq "lv" ? $vl - $disp * $h : $vr + $disp * $h}]
+            set x0 [expr {$cx - $just * $len}]
+            return [list $x0 [expr {$cy - $below}] [expr {$x0 + $len}] [expr {$cy + $above}]]
+        }
+        l - r {
+            # Reading upward: the top of the text is to the left.
+            set cy [expr {$vb + $pos * ($vt - $vb)}]
+            set cx [expr {$side eq "l" ? $vl - $disp * $h : $vr + $disp * $h}]
+            set y0 [expr {$cy - $just * $len}]
+            return [list [expr {$cx - $above}] $y0 [expr {$cx + $below}] [expr {$y0 + $len}]]
+        }
+    }
+}
+
+# Writes text with vxmtex and keeps its box under kind. Text above or
+# below the frame that would run off the page is moved along its line to
+# stay on it.
+proc vurdex::Place {w kind side disp pos just text} {
+    variable plots
+    if {$text eq ""} return
+    lassign [dict get $plots($w) mm] vl vr vb vt h pw
+    set viewport [list $vl $vr $vb $vt]
+    set extent [Measure $w $text]
+    set box [MtexBox $viewport $h $side $disp $pos $just $extent]
+    set len [lindex $extent 0]
+    if {$side in {b t} && $len > 0} {
+        lassign $box x0 - x1
+        set margin [expr {0.2 * $h}]
+        if {$x1 > $pw - $margin} {
+            set just [expr {$just + ($x1 - $pw + $margin) / $len}]
+        } elseif {$x0 < $margin} {
+            set just [expr {$just - ($margin - $x0) / $len}]
+        }
+        set box [MtexBox $viewport $h $side $disp $pos $just $extent]
+    }
+    $w cmd vxmtex $side $disp $pos $just $text
+    dict lappend plots($w) boxes [list $kind {*}$box]
+}
+
+# Where value v lies along an axis whose window runs from a to b, as the
+# fraction vxmtex takes: the window is widened a little when it is set.
+proc vurdex::Fraction {v a b} {
+    set d [expr {($b - $a) * 0.00001}]
+    expr {($v - ($a - $d)) / ($b - $a + 2 * $d)}
+}
+
+# True when two boxes {x0 y0 x1 y1} overlap.
+proc vurdex::Overlap {a b} {
+    lassign $a ax0 ay0 ax1 ay1
+    lassign $b bx0 by0 bx1 by1
+    expr {$ax0 < $bx1 && $bx0 < $ax1 && $ay0 < $by1 && $by0 < $ay1}
+}
+
 # Draws the whole plot of widget w.
 proc vurdex::Draw {w} {
     variable plots
@@ -548,61 +845,81 @@ proc vurdex::Draw {w} {
     variable Styles
     set p $plots($w)
     set style [dict get $Styles [dict get $p -style]]
-    set log [dict get $p -log]
-    set logx [string match *x* $log]
-    set logy [string match *y* $log]
-    ApplyStyle $w [dict get $p -style]
+    ApplyStyle $w [dict get $p -style] [dict get $p -font]
     if {[dict get $p -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $p -colormap]
     }
 
+    variable Calendar
+    array unset Calendar
     # A fresh page at the default sizes.
     $w cmd vxeop
     $w cmd vxadv 0
-    lassign [$w cmd vxgchr] - h
+    lassign [$w cmd vxgchr] def h
     lassign [$w cmd vxgspa] sx0 sx1 sy0 sy1
     set pw [expr {$sx1 - $sx0}]
     set ph [expr {$sy1 - $sy0}]
 
     set ranges [dict get $p zoom]
-    if {$ranges eq ""} {set ranges [FullRanges $w]}
+    if {$ranges eq ""} {
+        set ranges [FullRanges $w]
+        set p $plots($w)
+    }
     lassign $ranges x0 x1 y0 y1
 
-    # Margins in character heights: tick labels and the axis labels go
-    # there, and the colour bar.
-    set left 8.0
-    if {!$logy && [dict get $p -ylabel] ne ""} {
-        set left [expr {max($left, [LabelChars $y0 $y1] + 3.5)}]
-    }
-    set right 4.0
-    set bottom 5.0
-    set top [expr {[dict get $p -title] ne "" ? 4.5 : 3.0}]
+    # Margins in millimetres, made from the measured texts: tick labels,
+    # notes and axis labels go there, and the colour bar.
     set bar [dict get $p colorbar]
-    if {$bar ne ""} {
-        if {[dict get $bar -side] eq "right"} {
-            set right 11.0
-        } else {
-            set bottom 10.0
-        }
+    set barside [expr {$bar eq "" ? "" : [dict get $bar -side]}]
+    set right [expr {($barside eq "right" ? 11.0 : 4.0) * $h}]
+    set top [expr {([dict get $p -title] ne "" ? 4.5 : 3.0) * $h}]
+    set gap [expr {0.4 * $h}]
+    set yt [AxisTicks $w [AxisSpec $p y 1] $y0 $y1 [expr {$ph - $top - 6 * $h}]]
+    lassign [Widest $w [Texts [dict get $yt labels]]] ywide
+    set left [expr {0.5 * $h + $ywide}]
+    set ylabel [dict get $p -ylabel]
+    if {$ylabel ne ""} {
+        lassign [Measure $w $ylabel] - yabove ybelow
+        set ydisp [expr {($left + $gap + $ybelow) / $h}]
+        set left [expr {$left + $gap + $ybelow + $yabove + $h}]
+    } else {
+        set left [expr {$left + $h}]
     }
-    set vl [expr {$left * $h}]
-    set vr [expr {$pw - $right * $h}]
-    set vb [expr {$bottom * $h}]
-    set vt [expr {$ph - $top * $h}]
+    set left [expr {max($left, 4.0 * $h)}]
+    set xt [AxisTicks $w [AxisSpec $p x 0] $x0 $x1 [expr {$pw - $left - $right}]]
+
+    set xlabels [dict get $xt labels]
+    set second [dict get $xt second]
+    set xnote [dict get $xt note]
+    set xlabel [dict get $p -xlabel]
+    set below [BelowFrame $w $xt $xlabel [list $left [expr {$pw - $right}] 0 1] $h $x0 $x1]
+    set depth [dict get $below depth]
+    set bottom [expr {max(5.0 * $h, $depth + 1.0 * $h) + ($barside eq "bottom" ? 5.0 * $h : 0)}]
+
+    set vl $left
+    set vr [expr {$pw - $right}]
+    set vb $bottom
+    set vt [expr {$ph - $top}]
     $w cmd vxsvpa $vl $vr $vb $vt
-    $w cmd vxwind $x0 $x1 $y0 $y1
+    set origin [dict get $p origin]
+    set ox [Origin $x0 $x1 [lindex $origin 0]]
+    set oy [Origin $y0 $y1 [lindex $origin 1]]
+    set window [list [expr {$x0 - $ox}] [expr {$x1 - $ox}] [expr {$y0 - $oy}] [expr {$y1 - $oy}]]
+    $w cmd vxwind {*}$window
     dict set p shown [list $x0 $x1 $y0 $y1]
+    dict set p origin [list $ox $oy]
     dict set p viewport [list [expr {($sx0 + $vl) / $pw}] [expr {($sx0 + $vr) / $pw}] \
         [expr {($sy0 + $vb) / $ph}] [expr {($sy0 + $vt) / $ph}]]
-    dict set p mm [list $vl $vr $vb $vt $h]
+    dict set p mm [list $vl $vr $vb $vt $h $pw $ph]
+    dict set p boxes {}
+    dict set p ticks [dict create x [dict get $xt labels] y [dict get $yt labels] \
+        xsecond [dict get $xt second]]
     set plots($w) $p
 
-    set xl [expr {$logx ? "l" : ""}]
-    set yl [expr {$logy ? "l" : ""}]
     if {[dict get $p -grid]} {
         $w cmd vxcol0 [dict get $style grid]
         $w cmd vxlsty 2
-        $w cmd vxbox g$xl 0 0 g$yl 0 0
+        DrawGrid $w $xt $yt
         $w cmd vxlsty 1
     }
     if {[dict get $p -draw] ne ""} {
@@ -612,33 +929,164 @@ proc vurdex::Draw {w} {
     }
     $w cmd vxssym 0 0.8
     foreach name [dict get $p series] {
+        PlaceSeries $w $name $ox $oy
         DrawSeries $w $name [SeriesColour $w $name]
     }
     $w cmd vxssym 0 1
 
-    # The frame over the data, then the labels.
+    # The frame and its ticks over the data, then the texts.
     $w cmd vxcol0 [dict get $style frame]
-    $w cmd vxbox bcnst$xl 0 0 bcnstv$yl 0 0
+    $w cmd vxbox bc 0 0 bc 0 0
+    DrawTicks $w $xt $yt $def
     $w cmd vxcol0 [dict get $style text]
-    $w cmd vxlab [dict get $p -xlabel] "" [dict get $p -title]
-    if {[dict get $p -ylabel] ne ""} {
-        $w cmd vxmtex l [LabelDisplacement $w $logy] 0.5 0.5 [dict get $p -ylabel]
+    foreach {v text} $xlabels {
+        Place $w xtick b 1.5 [Fraction $v $x0 $x1] 0.5 $text
+    }
+    foreach {v text} $second {
+        Place $w xdate b [dict get $below second] [Fraction $v $x0 $x1] 0.5 $text
+    }
+    foreach {v text} [dict get $yt labels] {
+        Place $w ytick lv 0.5 [Fraction $v $y0 $y1] 1.0 $text
+    }
+    Place $w xnote b [dict get $below note] 1.0 1.0 $xnote
+    Place $w ynote t 0.8 0.0 0.0 [dict get $yt note]
+    Place $w title t 2.0 0.5 0.5 [dict get $p -title]
+    Place $w xlabel b [dict get $below xlabel] 0.5 0.5 $xlabel
+    if {$ylabel ne ""} {
+        Place $w ylabel l $ydisp 0.5 0.5 $ylabel
     }
     DrawLegend $w $style
     if {$bar ne ""} {
-        set side [dict get $bar -side]
-        if {$side eq "right"} {
+        if {$barside eq "right"} {
             set box [list [expr {$vr + 1.5 * $h}] [expr {$vr + 2.5 * $h}] $vb $vt]
         } else {
-            set box [list $vl $vr [expr {$vb - 5.5 * $h}] [expr {$vb - 4.5 * $h}]]
+            set box [list $vl $vr [expr {$vb - $depth - 1.5 * $h}] [expr {$vb - $depth - 0.5 * $h}]]
         }
         DrawColorbar $w $bar $box $style
         # The plot's window again, for scripts that draw more on it.
         $w cmd vxsvpa $vl $vr $vb $vt
-        $w cmd vxwind $x0 $x1 $y0 $y1
+        $w cmd vxwind {*}$window
     }
     $w cmd vxflush
     UpdateScrollbars $w
+}
+
+# The lines below the frame and how far each is from it (in character
+# heights h): the tick labels; a second line of labels; the x note
+# (an offset, a common factor) right-aligned at the right end, on the
+# second line where it clears its texts, else below; the axis label, below
+# the note where they would touch. viewport is {left right - -} of the
+# frame. Returns second, note and xlabel (the displacements) and depth,
+# the millimetres all take. The axis shows lo..hi.
+proc vurdex::BelowFrame {w xt xlabel viewport h lo hi} {
+    set gap [expr {0.4 * $h}]
+    lassign [Widest $w [Texts [dict get $xt labels]]] - above below
+    set depth [expr {[llength [dict get $xt labels]] ? 1.5 * $h + $below : 0.5 * $h}]
+    set out [dict create second "" note "" xlabel "" depth $depth]
+    set boxes {}
+    set second [dict get $xt second]
+    if {[llength $second]} {
+        lassign [Widest $w [Texts $second]] - above below
+        set disp [expr {($depth + $gap + $above) / $h}]
+        dict set out second $disp
+        set depth [expr {$disp * $h + $below}]
+        foreach {v text} $second {
+            lappend boxes [MtexBox $viewport $h b $disp [Fraction $v $lo $hi] 0.5 [Measure $w $text]]
+        }
+    }
+    set labeldepth $depth
+    set note [dict get $xt note]
+    if {$note ne ""} {
+        set extent [Measure $w $note]
+        lassign $extent - above below
+        set disp [expr {[llength $second] ? [dict get $out second]
+                        : ([dict get $out depth] + $gap + $above) / $h}]
+        set box [MtexBox $viewport $h b $disp 1.0 1.0 $extent]
+        foreach other $boxes {
+            if {[Overlap $box $other]} {
+                set disp [expr {($depth + $gap + $above) / $h}]
+                set box [MtexBox $viewport $h b $disp 1.0 1.0 $extent]
+                break
+            }
+        }
+        lappend boxes $box
+        dict set out note $disp
+        set depth [expr {max($depth, $disp * $h + $below)}]
+    }
+    if {$xlabel ne ""} {
+        set extent [Measure $w $xlabel]
+        lassign $extent - above below
+        set disp [expr {max(3.2, ($labeldepth + $gap + $above) / $h)}]
+        set box [MtexBox $viewport $h b $disp 0.5 0.5 $extent]
+        foreach other $boxes {
+            if {[Overlap $box $other]} {
+                set disp [expr {max($disp, ($depth + $gap + $above) / $h)}]
+                break
+            }
+        }
+        dict set out xlabel $disp
+        set depth [expr {max($depth, $disp * $h + $below)}]
+    }
+    dict set out depth $depth
+    return $out
+}
+
+# Grid lines at the major ticks, not those on the frame.
+proc vurdex::DrawGrid {w xt yt} {
+    variable plots
+    lassign [dict get $plots($w) shown] x0 x1 y0 y1
+    lassign [dict get $plots($w) origin] ox oy
+    foreach v [dict get $xt majors] {
+        if {abs($v - $x0) < 1e-3 * abs($x1 - $x0) || abs($v - $x1) < 1e-3 * abs($x1 - $x0)} continue
+        $w cmd vxjoin [expr {$v - $ox}] [expr {$y0 - $oy}] [expr {$v - $ox}] [expr {$y1 - $oy}]
+    }
+    foreach v [dict get $yt majors] {
+        if {abs($v - $y0) < 1e-3 * abs($y1 - $y0) || abs($v - $y1) < 1e-3 * abs($y1 - $y0)} continue
+        $w cmd vxjoin [expr {$x0 - $ox}] [expr {$v - $oy}] [expr {$x1 - $ox}] [expr {$v - $oy}]
+    }
+}
+
+# The ticks of all four edges, pointing in: each edge one line that runs
+# along it and up and back at every tick, majors 0.75 and minors 0.375 of
+# the default character height long.
+proc vurdex::DrawTicks {w xt yt def} {
+    variable plots
+    lassign [dict get $plots($w) shown] x0 x1 y0 y1
+    lassign [dict get $plots($w) origin] ox oy
+    lassign [dict get $plots($w) mm] vl vr vb vt
+    # World units per millimetre across each axis.
+    set wx [expr {($x1 - $x0) / ($vr - $vl)}]
+    set wy [expr {($y1 - $y0) / ($vt - $vb)}]
+    foreach {edge at sign} [list bottom $y0 1 top $y1 -1] {
+        set xs {}
+        set ys {}
+        set e [expr {$at - $oy}]
+        foreach {v len} [TickWalk $xt [expr {0.75 * $def}] [expr {0.375 * $def}]] {
+            set x [expr {$v - $ox}]
+            lappend xs $x $x $x
+            lappend ys $e [expr {$e + $sign * $len * $wy}] $e
+        }
+        if {[llength $xs]} {WithPoints $w vxline $xs $ys}
+    }
+    foreach {edge at sign} [list left $x0 1 right $x1 -1] {
+        set xs {}
+        set ys {}
+        set e [expr {$at - $ox}]
+        foreach {v len} [TickWalk $yt [expr {0.75 * $def}] [expr {0.375 * $def}]] {
+            set y [expr {$v - $oy}]
+            lappend xs $e [expr {$e + $sign * $len * $wx}] $e
+            lappend ys $y $y $y
+        }
+        if {[llength $xs]} {WithPoints $w vxline $xs $ys}
+    }
+}
+
+# The ticks of an axis in order of value, each with its length.
+proc vurdex::TickWalk {ticks major minor} {
+    set all {}
+    foreach v [dict get $ticks majors] {lappend all [list $v $major]}
+    foreach v [dict get $ticks minors] {lappend all [list $v $minor]}
+    concat {*}[lsort -real -index 0 $all]
 }
 
 proc vurdex::DrawSeries {w name colour} {
@@ -646,6 +1094,13 @@ proc vurdex::DrawSeries {w name colour} {
     variable LineStyles
     variable Symbols
     set s $lines($w,$name)
+    if {[dict get $s kind] eq "histogram" && [dict get $s -fill] ne ""} {
+        SetColour $w [dict get $s -fill]
+        foreach run [dict get $s runs] {
+            lassign $run n mx my
+            if {$n >= 3} {$w cmd vxfill $n $mx $my}
+        }
+    }
     SetColour $w $colour
     $w cmd vxwid [dict get $s -width]
     foreach bar [dict get $s errorbars] {
@@ -661,7 +1116,7 @@ proc vurdex::DrawSeries {w name colour} {
         }
         $w cmd vxlsty 1
     }
-    set symbol [dict get $s -symbol]
+    set symbol [expr {[dict exists $s -symbol] ? [dict get $s -symbol] : "none"}]
     if {$symbol ne "none"} {
         set code [expr {[dict exists $Symbols $symbol] ? [dict get $Symbols $symbol] : $symbol}]
         foreach run [dict get $s runs] {
@@ -725,6 +1180,8 @@ proc vurdex::LegendCorner {w bw bh inset} {
     return $best
 }
 
+# The legend: a box in a corner of the frame with a sample and the label
+# of each series, drawn in a window of millimetres over the frame.
 proc vurdex::DrawLegend {w style} {
     variable plots
     variable lines
@@ -739,46 +1196,44 @@ proc vurdex::DrawLegend {w style} {
     if {![llength $labelled] || [dict get $p -legend] eq "none"} return
 
     lassign [dict get $p mm] vl vr vb vt h
-    lassign [dict get $p shown] x0 x1 y0 y1
+    $w cmd vxschr 0 0.8
+    $w cmd vxssym 0 0.8
     set hl [expr {0.8 * $h}]
-    set row [expr {1.5 * $hl}]
+    lassign [Widest $w [lmap name $labelled {dict get $lines($w,$name) -label}]] textw above below
+    set row [expr {max(1.5 * $hl, $above + $below + 0.3 * $hl)}]
     set pad [expr {0.5 * $hl}]
     set sample [expr {2.5 * $hl}]
-    set textw 0.0
-    foreach name $labelled {
-        set textw [expr {max($textw, [TextWidth [dict get $lines($w,$name) -label]])}]
-    }
-    set bw [expr {2 * $pad + $sample + $pad + $textw * $hl}]
+    set bw [expr {2 * $pad + $sample + $pad + $textw}]
     set bh [expr {2 * $pad + [llength $labelled] * $row}]
     set inset [expr {0.8 * $h}]
     set corner [LegendCorner $w $bw $bh $inset]
     dict set plots($w) legend $corner
 
-    # Box corners in millimetres inside the viewport, then world.
-    set bx0 [expr {[string match *w $corner] ? $vl + $inset : $vr - $inset - $bw}]
-    set by1 [expr {[string match n* $corner] ? $vt - $inset : $vb + $inset + $bh}]
-    set sx [expr {($x1 - $x0) / ($vr - $vl)}]
-    set sy [expr {($y1 - $y0) / ($vt - $vb)}]
-    set X [list apply {{x0 vl sx mm} {expr {$x0 + ($mm - $vl) * $sx}}} $x0 $vl $sx]
-    set Y [list apply {{y0 vb sy mm} {expr {$y0 + ($mm - $vb) * $sy}}} $y0 $vb $sy]
+    # Box corners in millimetres from the frame's lower left corner.
+    set fw [expr {$vr - $vl}]
+    set fh [expr {$vt - $vb}]
+    $w cmd vxwind 0 $fw 0 $fh
+    set bx0 [expr {[string match *w $corner] ? $inset : $fw - $inset - $bw}]
+    set by1 [expr {[string match n* $corner] ? $fh - $inset : $inset + $bh}]
     set bx1 [expr {$bx0 + $bw}]
     set by0 [expr {$by1 - $bh}]
-    set xs [list [{*}$X $bx0] [{*}$X $bx1] [{*}$X $bx1] [{*}$X $bx0] [{*}$X $bx0]]
-    set ys [list [{*}$Y $by0] [{*}$Y $by0] [{*}$Y $by1] [{*}$Y $by1] [{*}$Y $by0]]
     $w cmd vxcol0 0
-    WithPoints $w vxfill [lrange $xs 0 3] [lrange $ys 0 3]
+    WithPoints $w vxfill [list $bx0 $bx1 $bx1 $bx0] [list $by0 $by0 $by1 $by1]
     $w cmd vxcol0 [dict get $style frame]
-    WithPoints $w vxline $xs $ys
+    WithPoints $w vxline [list $bx0 $bx1 $bx1 $bx0 $bx0] [list $by0 $by0 $by1 $by1 $by0]
 
-    $w cmd vxschr 0 0.8
-    $w cmd vxssym 0 0.8
     set i 0
     foreach name $labelled {
         set s $lines($w,$name)
-        set ymm [expr {$by1 - $pad - ($i + 0.5) * $row}]
-        set y [{*}$Y $ymm]
-        set sa [{*}$X [expr {$bx0 + $pad}]]
-        set sb [{*}$X [expr {$bx0 + $pad + $sample}]]
+        set y [expr {$by1 - $pad - ($i + 0.5) * $row}]
+        set sa [expr {$bx0 + $pad}]
+        set sb [expr {$bx0 + $pad + $sample}]
+        if {[dict get $s kind] eq "histogram" && [dict get $s -fill] ne ""} {
+            SetColour $w [dict get $s -fill]
+            set ya [expr {$y - 0.35 * $hl}]
+            set yb [expr {$y + 0.35 * $hl}]
+            WithPoints $w vxfill [list $sa $sb $sb $sa] [list $ya $ya $yb $yb]
+        }
         SetColour $w [SeriesColour $w $name]
         $w cmd vxwid [dict get $s -width]
         if {[dict get $s -line] ne "none"} {
@@ -786,18 +1241,27 @@ proc vurdex::DrawLegend {w style} {
             $w cmd vxjoin $sa $y $sb $y
             $w cmd vxlsty 1
         }
-        set symbol [dict get $s -symbol]
+        set symbol [expr {[dict exists $s -symbol] ? [dict get $s -symbol] : "none"}]
         if {$symbol ne "none"} {
             set code [expr {[dict exists $Symbols $symbol] ? [dict get $Symbols $symbol] : $symbol}]
             WithPoints $w vxpoin [list [expr {($sa + $sb) / 2}]] [list $y] $code
         }
         $w cmd vxwid 0
         $w cmd vxcol0 [dict get $style text]
-        $w cmd vxptex [{*}$X [expr {$bx0 + 2 * $pad + $sample}]] $y 1 0 0 [dict get $s -label]
+        set label [dict get $s -label]
+        set tx [expr {$bx0 + 2 * $pad + $sample}]
+        $w cmd vxptex $tx $y 1 0 0 $label
+        lassign [Measure $w $label] tl ta tb
+        dict lappend plots($w) boxes [list legend [expr {$vl + $tx}] [expr {$vb + $y - $tb}] \
+            [expr {$vl + $tx + $tl}] [expr {$vb + $y + $ta}]]
         incr i
     }
     $w cmd vxschr 0 1
     $w cmd vxssym 0 1
+    # The plot's window again.
+    lassign [dict get $p shown] x0 x1 y0 y1
+    lassign [dict get $p origin] ox oy
+    $w cmd vxwind [expr {$x0 - $ox}] [expr {$x1 - $ox}] [expr {$y0 - $oy}] [expr {$y1 - $oy}]
 }
 
 # ---- Colour bar ----
@@ -906,7 +1370,7 @@ proc vurdex::PlotZoomBox {w x0 y0 x1 y1} {
     set zoom [list [expr {$sx0 + $fx0 * ($sx1 - $sx0)}] [expr {$sx0 + $fx1 * ($sx1 - $sx0)}] \
         [expr {$sy0 + $fy0 * ($sy1 - $sy0)}] [expr {$sy0 + $fy1 * ($sy1 - $sy0)}]]
     dict set plots($w) zoom $zoom
-    Draw $w
+    Redraw $w
 }
 
 # Shows factor times as much of a plot around the centre of what is shown;
@@ -928,7 +1392,7 @@ proc vurdex::PlotZoomOut {w factor} {
         if {$lo > min($fa, $fb) || $hi < max($fa, $fb)} {set whole 0}
     }
     dict set plots($w) zoom [expr {$whole ? "" : $zoom}]
-    Draw $w
+    Redraw $w
 }
 
 # Moves what a plot shows with the pointer, from pixel (x0, y0) to (x1, y1).
@@ -941,14 +1405,39 @@ proc vurdex::PlotPanPixels {w x0 y0 x1 y1} {
     set dy [expr {$ay - $by}]
     dict set plots($w) zoom [list [expr {$sx0 + $dx}] [expr {$sx1 + $dx}] \
         [expr {$sy0 + $dy}] [expr {$sy1 + $dy}]]
-    Draw $w
+    Redraw $w
 }
 
-# The data coordinates under a pixel, or "" outside the frame.
+# The data coordinates under a pixel, or "" outside the frame: times as
+# dates, values far from zero with the digits a pixel tells apart.
 proc vurdex::PlotCoordinates {w x y} {
+    variable plots
     lassign [PixelToPlot $w $x $y] px py inside
     if {!$inside} {return ""}
-    format "%g %g" [ToData $w x $px] [ToData $w y $py]
+    set p $plots($w)
+    lassign [dict get $p shown] x0 x1 y0 y1
+    lassign [PageSize $w] width height
+    set out {}
+    foreach axis {x y} v [list $px $py] span [list [expr {$x1 - $x0}] [expr {$y1 - $y0}]] \
+            pixels [list $width $height] {
+        set value [ToData $w $axis $v]
+        if {[AxisKind $p $axis] eq "time"} {
+            set decimals [expr {abs($span) / $pixels < 1 ? 3 : 0}]
+            lappend out [TimeLabel $value [list "%Y-%m-%d %H:%M:%S" $decimals] [dict get $p -timezone]]
+        } elseif {$value != 0 && abs($value) > 1000 * abs($span)} {
+            set digits [expr {min(15, int(ceil(log10(abs($value) * $pixels / abs($span)))) + 1)}]
+            lappend out [format %.${digits}g $value]
+        } else {
+            lappend out [format %g $value]
+        }
+    }
+    join $out " "
+}
+
+# The size of the widget in pixels.
+proc vurdex::PageSize {w} {
+    if {[IsBatch $w]} {return [$w size]}
+    list [winfo width $w] [winfo height $w]
 }
 
 # Scroll bars of a plot show what is shown within the whole plot and what
@@ -1005,7 +1494,7 @@ proc vurdex::PlotScroll {w axis args} {
         set s [expr {$y1 >= $y0 ? $shift : -$shift}]
         dict set plots($w) zoom [list $x0 $x1 [expr {$y0 + $s}] [expr {$y1 + $s}]]
     }
-    Draw $w
+    Redraw $w
 }
 
 # ---- Commands ----
@@ -1016,12 +1505,24 @@ proc vurdex::plot {w args} {
     CheckWidget vurdex::plot $w
     set opts [dict merge [Defaults $PlotOptions] \
         [ParseOptions vurdex::plot $PlotOptions $args]]
+    foreach axis {x y} {
+        if {[dict get $opts -${axis}time] && [string match *$axis* [dict get $opts -log]]} {
+            return -code error "vurdex::plot: a time axis can't be logarithmic"
+        }
+    }
     if {[dict get $opts -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $opts -colormap]
     }
+    # A batch stream's plot before this one goes on its own page.
+    DrawPending $w
     ForgetPlot $w
     set plots($w) [dict merge $opts {series {} colorbar {} zoom {} shown {}
-        viewport {} mm {} legend none}]
+        viewport {} mm {} legend none origin {} boxes {} ticks {}}]
+    if {[IsBatch $w]} {
+        Quietly $w {$w cmd vxssub 1 1}
+        Redraw $w
+        return $w
+    }
     if {"VurdexPlot" ni [bindtags $w]} {
         bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
     }
@@ -1035,48 +1536,126 @@ proc vurdex::plot {w args} {
     return $w
 }
 
+# A -color or -fill value: empty, a Tk colour or a map-0 index.
+proc vurdex::CheckColour {w cmd option c} {
+    if {$c ne "" && !([string is integer -strict $c] && $c >= 0 && $c < 16)
+            && [catch {Rgb $w $c}]} {
+        return -code error "$cmd: $option wants a colour or an index 0..15, not \"$c\""
+    }
+}
+
 proc vurdex::series {w name args} {
+    AddSeries vurdex::series $w $name line $args
+}
+
+proc vurdex::histogram {w name args} {
+    AddSeries vurdex::histogram $w $name histogram $args
+}
+
+# What series and histogram share: the options checked, a new one made or
+# the options given of an existing one changed, its data prepared again
+# when they change, and the plot drawn.
+proc vurdex::AddSeries {cmd w name kind words} {
     variable plots
     variable lines
-    variable SeriesOptions
-    CheckWidget vurdex::series $w
+    # By kind: the option table, the option a new one needs, the options
+    # that change its data, what it is called.
+    set rules {
+        line      {SeriesOptions -y {-x -y -xerr -yerr} series}
+        histogram {HistogramOptions -data {-data -bins -range -density} histogram}
+    }
+    lassign [dict get $rules $kind] table needed dataoptions noun
+    variable $table
+    set table [set $table]
+    CheckWidget $cmd $w
     if {![IsPlot $w]} {plot $w}
-    set given [ParseOptions vurdex::series $SeriesOptions $args]
-    if {[dict exists $given -color] && [dict get $given -color] ne ""} {
-        set c [dict get $given -color]
-        if {!([string is integer -strict $c] && $c >= 0 && $c < 16)
-                && [catch {winfo rgb $w $c}]} {
-            return -code error "vurdex::series: -color wants a colour or an index 0..15,\
-                not \"$c\""
-        }
+    set given [ParseOptions $cmd $table $words]
+    foreach option {-color -fill} {
+        if {[dict exists $given $option]} {CheckColour $w $cmd $option [dict get $given $option]}
     }
     set old [expr {[info exists lines($w,$name)] ? $lines($w,$name) : ""}]
+    if {$old ne "" && [dict get $old kind] ne $kind} {
+        set other [lindex [dict get $rules [dict get $old kind]] 3]
+        return -code error "$cmd: \"$name\" is a $other, not a $noun"
+    }
     if {$old eq ""} {
-        set opts [dict merge [Defaults $SeriesOptions] [dict create -label $name] $given]
-        if {![dict exists $given -y]} {
-            return -code error "vurdex::series: a new series needs -y"
+        if {![dict exists $given $needed]} {
+            return -code error "$cmd: a new $noun needs $needed"
         }
+        set opts [dict merge [Defaults $table] [dict create -label $name] $given]
     } else {
         set opts [dict merge [dict filter $old key -*] $given]
     }
-    set log [dict get $plots($w) -log]
     set redo [expr {$old eq ""}]
-    foreach option {-x -y -xerr -yerr} {
+    foreach option $dataoptions {
         if {[dict exists $given $option]} {set redo 1}
     }
     if {$redo} {
-        set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+        set log [dict get $plots($w) -log]
+        if {$kind eq "line"} {
+            set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+        } else {
+            set data [PrepareHistogram $w $name $opts [string match *x* $log] \
+                [string match *y* $log]]
+        }
+        if {$old ne ""} {DeleteMatrices [dict get $old matrices]}
     } else {
         set data [dict remove $old {*}[dict keys $opts]]
     }
-    if {$old ne ""} {
-        if {$redo} {DeleteMatrices [dict get $old matrices]}
-    } else {
-        dict lappend plots($w) series $name
-    }
+    if {$old eq ""} {dict lappend plots($w) series $name}
     set lines($w,$name) [dict merge $data $opts]
-    Draw $w
+    Redraw $w
     return $name
+}
+
+# The bars of a histogram as one closed outline from the base line, in
+# plotted coordinates, and its bounds.
+proc vurdex::PrepareHistogram {w name opts logx logy} {
+    set cmd vurdex::histogram
+    set values [Values $w $cmd -data [dict get $opts -data]]
+    lassign [Bin $cmd $values [dict get $opts -bins] [dict get $opts -range]] edges counts total
+    if {$logx && [lindex $edges 0] <= 0} {
+        return -code error "$cmd: histogram \"$name\" has bins at or below 0 on the log x axis"
+    }
+    set heights $counts
+    if {[dict get $opts -density]} {
+        set heights {}
+        foreach a [lrange $edges 0 end-1] b [lrange $edges 1 end] c $counts {
+            lappend heights [expr {$total > 0 ? $c / ($total * ($b - $a)) : 0.0}]
+        }
+    }
+    set top [tcl::mathfunc::max {*}$heights]
+    # The base: zero, or on a log axis far below the lowest bar (the frame
+    # cuts it), which does not count for the range.
+    set lowest {}
+    foreach v $heights {if {$v > 0 && ($lowest eq "" || $v < $lowest)} {set lowest $v}}
+    if {$logy} {
+        if {$lowest eq ""} {
+            return -code error "$cmd: histogram \"$name\" has no bar above 0 for the log y axis"
+        }
+        set base [expr {log10($lowest) - 30}]
+        set heights [lmap v $heights {expr {$v > 0 ? log10($v) : $base}}]
+        set bounds [list [lindex $edges 0] [lindex $edges end] [expr {log10($lowest)}] [expr {log10($top)}]]
+    } else {
+        set base 0.0
+        set bounds [list [lindex $edges 0] [lindex $edges end] 0.0 $top]
+    }
+    set at [expr {$logx ? [lmap e $edges {expr {log10($e)}}] : $edges}]
+    lset bounds 0 [lindex $at 0]
+    lset bounds 1 [lindex $at end]
+    set xs [list [lindex $at 0]]
+    set ys [list $base]
+    foreach a [lrange $at 0 end-1] b [lrange $at 1 end] v $heights {
+        lappend xs $a $b
+        lappend ys $v $v
+    }
+    lappend xs [lindex $at end]
+    lappend ys $base
+    set sample {}
+    foreach x $xs y $ys {lappend sample $x $y}
+    dict create kind histogram xd [binary format d* $xs] yd [binary format d* $ys] cuts {} \
+        bounds $bounds sample $sample bars {} count [llength $xs] matrices {} runs {} \
+        errorbars {} origin {} edges $edges heights [expr {$logy ? [lmap v $heights {expr {10.0 ** $v}}] : $heights}]
 }
 
 proc vurdex::colorbar {w args} {
@@ -1103,7 +1682,7 @@ proc vurdex::colorbar {w args} {
     }
     if {[IsPlot $w]} {
         dict set plots($w) colorbar $bar
-        Draw $w
+        Redraw $w
         return $w
     }
     # Beside the standard viewport of the current subpage (vxenv with just
@@ -1133,6 +1712,8 @@ proc vurdex::zoom {w args} {
     }
     switch -- [llength $args] {
         0 {
+            # What is shown is known once the plot is drawn.
+            DrawPending $w
             lassign [dict get $plots($w) shown] x0 x1 y0 y1
             return [list [ToData $w x $x0] [ToData $w x $x1] [ToData $w y $y0] [ToData $w y $y1]]
         }
@@ -1166,7 +1747,7 @@ proc vurdex::zoom {w args} {
             return -code error "wrong # args: should be \"$usage\""
         }
     }
-    Draw $w
+    Redraw $w
     return [zoom $w]
 }
 
@@ -1176,7 +1757,7 @@ proc vurdex::colormap {w name} {
     SetColourMap $w vurdex::colormap $name
     if {[IsPlot $w]} {
         dict set plots($w) -colormap $name
-        Draw $w
+        Redraw $w
     }
     return $name
 }
@@ -1187,9 +1768,24 @@ proc vurdex::plotinfo {w} {
     if {![IsPlot $w]} {
         return -code error "vurdex::plotinfo: \"$w\" holds no vurdex::plot"
     }
+    # What is shown is known once the plot is drawn.
+    DrawPending $w
     set p $plots($w)
     lassign [zoom $w] x0 x1 y0 y1
+    # Boxes from millimetres on the page to whole window pixels around them.
+    lassign [dict get $p mm] - - - - - pw ph
+    lassign [PageSize $w] width height
+    set boxes {}
+    foreach box [dict get $p boxes] {
+        lassign $box kind bx0 by0 bx1 by1
+        lappend boxes [list $kind \
+            [expr {int(floor($bx0 / $pw * ($width - 1)))}] \
+            [expr {int(floor((1 - $by1 / $ph) * ($height - 1)))}] \
+            [expr {int(ceil($bx1 / $pw * ($width - 1)))}] \
+            [expr {int(ceil((1 - $by0 / $ph) * ($height - 1)))}]]
+    }
     dict create xrange [list $x0 $x1] yrange [list $y0 $y1] \
         viewport [dict get $p viewport] legend [dict get $p legend] \
-        series [dict get $p series] style [dict get $p -style] log [dict get $p -log]
+        series [dict get $p series] style [dict get $p -style] log [dict get $p -log] \
+        origin [dict get $p origin] ticks [dict get $p ticks] boxes $boxes
 }

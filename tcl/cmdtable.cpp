@@ -79,6 +79,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxgesc", "vxgesc ?esc?", VX_ARGS_OR_NONE, "o%c", vx_op<vxgesc>},
     {"vxgfam", "vxgfam ?fam num bmax?", VX_ARGS_OR_NONE, "o%d o%d o%d", vx_op<vxgfam>},
     {"vxgfnam", "vxgfnam ?fnam?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfnam>},
+    {"vxgfontfam", "vxgfontfam ?family?", VX_ARGS_OR_NONE, "ot", vx_op<vxgfontfam>},
     {"vxglevel", "vxglevel ?level?", VX_ARGS_OR_NONE, "o%d", vx_op<vxglevel>},
     {"vxgpage", "vxgpage ?xp yp xleng yleng xoff yoff?", VX_ARGS_OR_NONE,
      "o%f o%f o%d o%d o%d o%d", vx_op<vxgpage>},
@@ -140,6 +141,7 @@ constexpr VxCmdRow vxP_cmd_table[] = {
     {"vxsetopt", "vxsetopt option ?argument?", VX_ARGS_OWN, "", {}, nullptr, vxP_setopt_cmd},
     {"vxsfam", "vxsfam fam num bmax", VX_ARGS_FIXED, "i i i", vx_op<vxsfam>},
     {"vxsfnam", "vxsfnam fnam", VX_ARGS_FIXED, "s", vx_op<vxsfnam>},
+    {"vxsfontfam", "vxsfontfam family", VX_ARGS_FIXED, "s", vx_op<vxsfontfam>},
     {"vxshade",
      "vxshade z xmin xmax ymin ymax sh_min sh_max sh_cmap sh_color sh_width min_color "
      "min_width max_color max_width rect ?transform xg yg? ?wrap?",

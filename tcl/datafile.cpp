@@ -1,5 +1,7 @@
 #include "tcl/datafile.h"
 
+#include "core/files.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -131,13 +133,6 @@ void VxAdviseHugePages(void* data, size_t bytes) {
 
 // ---- Writing ----
 
-VxFileWriter::~VxFileWriter() {
-  if (fd_ >= 0) {
-    close(fd_);
-    unlink(temp_.c_str());
-  }
-}
-
 bool VxFileWriter::open(Tcl_Obj* path, std::string* error) {
   const char* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
   if (!native) {
@@ -145,59 +140,27 @@ bool VxFileWriter::open(Tcl_Obj* path, std::string* error) {
     return false;
   }
   target_ = native;
-  temp_ = target_ + ".XXXXXX";
-  std::vector<char> name(temp_.begin(), temp_.end());
-  name.push_back('\0');
-  fd_ = mkstemp(name.data());
-  if (fd_ < 0) {
+  // The library's one way of replacing a file: a new file beside the
+  // target, renamed over it when complete, its permissions kept, a link in
+  // its place replaced rather than followed, a device written in place.
+  if (!vxP_open_replacing(native, &file_)) {
     *error = open_error(path, errno);
     return false;
   }
-  temp_ = name.data();
-  // mkstemp makes the file private; a saved file gets the usual mode.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
-  buffer_.reserve(kWriteBuffer);
+  buffer_.reset(new char[kWriteBuffer]);
+  setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
   return true;
 }
 
-void VxFileWriter::flush() {
-  const unsigned char* p = buffer_.data();
-  size_t n = buffer_.size();
-  while (n > 0 && !errno_) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      break;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  buffer_.clear();
-}
-
 void VxFileWriter::write(const void* bytes, size_t n) {
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  while (n > 0 && !errno_) {
-    size_t room = kWriteBuffer - buffer_.size();
-    size_t take = n < room ? n : room;
-    buffer_.insert(buffer_.end(), p, p + take);
-    p += take;
-    n -= take;
-    if (buffer_.size() == kWriteBuffer) flush();
-  }
+  if (errno_ || n == 0) return;
+  if (fwrite(bytes, 1, n, file_) != n) errno_ = errno ? errno : EIO;
 }
 
 bool VxFileWriter::finish(std::string* error) {
-  flush();
-  int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0 && !errno_) errno_ = errno;
-  if (!errno_ && rename(temp_.c_str(), target_.c_str()) != 0) errno_ = errno;
+  if (errno_) file_.fail();
+  if (file_.close() != 0 && !errno_) errno_ = errno ? errno : EIO;
   if (errno_) {
-    unlink(temp_.c_str());
     *error = "error writing \"" + target_ + "\": " + Tcl_ErrnoMsg(errno_);
     return false;
   }

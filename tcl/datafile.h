@@ -4,8 +4,10 @@
 #define VX_TCL_DATAFILE_H
 
 #include "tcl/tcl_compat.h"
+#include "core/handles.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,7 @@ class VxFileWriter {
   VxFileWriter() = default;
   VxFileWriter(const VxFileWriter&) = delete;
   VxFileWriter& operator=(const VxFileWriter&) = delete;
-  ~VxFileWriter();  // abandons an unfinished file
+  ~VxFileWriter() = default;  // an unfinished file is removed, the target kept
 
   [[nodiscard]] bool open(Tcl_Obj* path, std::string* error);
   // Buffered; the first failure sticks and is reported by finish.
@@ -64,11 +66,11 @@ class VxFileWriter {
   [[nodiscard]] bool finish(std::string* error);
 
  private:
-  void flush();
-  int fd_ = -1;
-  std::string target_, temp_;
-  std::vector<unsigned char> buffer_;
-  int errno_ = 0;  // first failure
+  std::unique_ptr<char[]> buffer_;  // the file's stdio buffer: declared
+                                    // first, so it outlives the file
+  VxFile file_;                     // the new file, renamed over the target
+  std::string target_;              // the name, for messages
+  int errno_ = 0;                  // first failure
 };
 
 #endif  // VX_TCL_DATAFILE_H

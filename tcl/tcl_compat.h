@@ -60,6 +60,18 @@ using VxFreeBlock = VxFreeProcArg<Tcl_FreeProc>::type;
 inline int Tcl_HasStringRep(Tcl_Obj* obj) { return obj->bytes != nullptr; }
 #endif
 
+// Appends the text to the result as a list element. (Tcl 9's
+// Tcl_AppendElement braces every element that begins with #; a list value
+// braces only a first one, as both versions read it.)
+inline void VxAppendElement(Tcl_Interp* interp, const char* text) {
+  Tcl_Obj* result = Tcl_GetObjResult(interp);
+  if (Tcl_IsShared(result)) {
+    result = Tcl_DuplicateObj(result);
+    Tcl_SetObjResult(interp, result);
+  }
+  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
+}
+
 // The Tcl versions the stub tables are asked for: any 8.6 or 9.x.
 #define VX_TCL_VERSIONS "8.6-10"
 

@@ -114,11 +114,10 @@ void VXFrameApplyView(VurDexter* vx);
 void VXFrameBopHook(VurDexter* vx);
 void VXFrameEopHook(VurDexter* vx);
 
-// Usage lines of the widget, for the manual: the colour-map commands that
-// `cmd` runs itself; the sub-commands, one line per form, each beginning
-// with "pathName"; the options with the kind of their value and their
-// default (a synonym names the option it stands for).
-std::vector<VxUsage> VXFrameColourMapUsages();
+// Usage lines of the widget, for the manual: the sub-commands, one line
+// per form, each beginning with "pathName"; the options with the kind of
+// their value and their default (a synonym names the option it stands for).
+// The colour-map commands of `cmd` are VxColourMapUsages.
 std::vector<VxUsage> VXFrameSubCommandUsages();
 std::vector<VxUsage> VXFrameOptionUsages();
 

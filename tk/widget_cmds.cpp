@@ -26,6 +26,7 @@
 #include "core/transform.h"
 #include "core/plotbuf.h"
 #include "tcl/cmdtable.h"
+#include "tcl/colourmap_cmds.h"
 #include "tcl/fatal.h"
 #include "tcl/words.h"
 #include "tk/widget_p.h"
@@ -44,15 +45,6 @@ int wrong_args(Tcl_Interp* interp, Tcl_Obj* path, const char* usage) {
 int error(Tcl_Interp* interp, const char* message) {
   Tcl_AppendResult(interp, message, nullptr);
   return TCL_ERROR;
-}
-
-// The text of word i, or null (empty) when there are fewer words.
-const char* word_or_null(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
-  return i < objc ? Tcl_GetString(objv[i]) : nullptr;
-}
-
-const char* word_or_empty(Tcl_Size objc, Tcl_Obj* const objv[], Tcl_Size i) {
-  return i < objc ? Tcl_GetString(objv[i]) : "";
 }
 
 // A non-empty word that begins the name.
@@ -96,226 +88,18 @@ void update_if_not_plotted(VurDexter* vx, Tcl_Interp* interp) {
   if (!vx->plotted) Tcl_Eval(interp, "update");
 }
 
-// ---- Colour maps ----
+// ---- Colour texts ----
 
-// The first space-separated token of a word, or of the rest of a list.
-struct Tokens {
-  explicit Tokens(const char* text) : p(text ? text : "") {}
-  // The next token into out; false when none is left.
-  bool next(std::string* out) {
-    while (*p == ' ') p++;
-    if (!*p) return false;
-    size_t len = strcspn(p, " ");
-    out->assign(p, len);
-    p += len;
-    return true;
-  }
-  const char* p;
-};
-
-[[nodiscard]] int parse_colour(VurDexter* vx, Tcl_Interp* interp, const char* text, XColor* out) {
-  if (!text) return error(interp, "color value not specified");
-  if (!vx->tk_window ||
-      !XParseColor(vx->x_display, Tk_Colormap(vx->tk_window), text, out)) {
-    Tcl_AppendResult(interp, "Couldn't parse color ", text, nullptr);
-    return TCL_ERROR;
-  }
-  return TCL_OK;
-}
-
-[[nodiscard]] int set_cmap0_entry(VurDexter* vx, Tcl_Interp* interp, int i, const char* text) {
+// A colour text as the widget's display reads it.
+bool read_display_colour(void* data, const char* text, unsigned short rgb[3]) {
+  VurDexter* vx = static_cast<VurDexter*>(data);
   XColor xc;
-  if (parse_colour(vx, interp, text, &xc) != TCL_OK) return TCL_ERROR;
-  VxStream* s = vxP_current_stream();
-  s->cmap0[i].r = static_cast<unsigned char>(xc.red >> 8);
-  s->cmap0[i].g = static_cast<unsigned char>(xc.green >> 8);
-  s->cmap0[i].b = static_cast<unsigned char>(xc.blue >> 8);
-  return TCL_OK;
-}
-
-[[nodiscard]] int set_control_point(VurDexter* vx, Tcl_Interp* interp, int i, const char* colour,
-                                    const char* position, const char* reverse) {
-  if (!colour) return error(interp, "color value not specified");
-  if (!position) return error(interp, "control point position not specified");
-  if (!reverse) return error(interp, "interpolation sense not specified");
-  float at = VxWordReal(position) / 100;
-  if (!std::isfinite(at)) {
-    Tcl_AppendResult(interp, "illegal control point position in cmap1: ", position, nullptr);
-    return TCL_ERROR;
-  }
-  XColor xc;
-  if (parse_colour(vx, interp, colour, &xc) != TCL_OK) return TCL_ERROR;
-  VxControlPoint& p = vxP_current_stream()->cmap1_points[i];
-  vxP_rgb_to_hls((xc.red >> 8) / 255.0f, (xc.green >> 8) / 255.0f, (xc.blue >> 8) / 255.0f, &p.h,
-                 &p.l, &p.s);
-  p.position = at;
-  p.reverse = VxWordInt(reverse);
-  return TCL_OK;
-}
-
-// Appends the text to the result as a list element. (Tcl 9's
-// Tcl_AppendElement braces every element that begins with #; a list
-// value braces only a first one, as both versions read it.)
-void append_element(Tcl_Interp* interp, const char* text) {
-  Tcl_Obj* result = Tcl_GetObjResult(interp);
-  if (Tcl_IsShared(result)) {
-    result = Tcl_DuplicateObj(result);
-    Tcl_SetObjResult(interp, result);
-  }
-  Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(text, -1));
-}
-
-void append_hex_colour(Tcl_Interp* interp, int r, int g, int b) {
-  char text[16];
-  snprintf(text, sizeof text, "#%06lx", (static_cast<unsigned long>(r) << 16) +
-                                            (static_cast<unsigned long>(g) << 8) +
-                                            static_cast<unsigned long>(b));
-  append_element(interp, text);
-}
-
-void append_int(Tcl_Interp* interp, const char* format, int v) {
-  char text[32];
-  snprintf(text, sizeof text, format, v);
-  append_element(interp, text);
-}
-
-// In these procedures objv[0] is the colour-map command's name.
-
-// vxgcmap0
-int vxgcmap0_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
-  VxStream* s = vxP_current_stream();
-  append_int(interp, "%d", s->ncol0);
-  for (int i = 0; i < s->ncol0 && s->cmap0; i++)
-    append_hex_colour(interp, s->cmap0[i].r, s->cmap0[i].g, s->cmap0[i].b);
-  return TCL_OK;
-}
-
-// vxgcmap1
-int vxgcmap1_cmd(VurDexter*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
-  VxStream* s = vxP_current_stream();
-  append_int(interp, "%d", s->cmap1_npts);
-  for (int i = 0; i < s->cmap1_npts; i++) {
-    const VxControlPoint& p = s->cmap1_points[i];
-    float r, g, b;
-    vxP_hls_to_rgb(p.h, p.l, p.s, &r, &g, &b);
-    append_hex_colour(interp, vxP_component_byte(r), vxP_component_byte(g), vxP_component_byte(b));
-    // Positions are finite but may lie far outside 0..1.
-    double percent = std::trunc(100.0 * p.position);
-    append_int(interp, "%02d", static_cast<int>(std::max(-1e9, std::min(1e9, percent))));
-    append_int(interp, "%01d", p.reverse);
-  }
-  return TCL_OK;
-}
-
-// vxscmap0 n col ...
-int vxscmap0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (n > 16 || n < 1) {
-    Tcl_AppendResult(interp, "illegal number of colors in cmap0: ", word_or_empty(objc, objv, 1),
-                     nullptr);
-    return TCL_ERROR;
-  }
-  // Resizing keeps the entries there are and gives new ones their defaults.
-  vxscmap0n(n);
-  int status = TCL_OK;
-  for (int i = 0; i < n && 2 + i < objc && status == TCL_OK; i++) {
-    std::string token;
-    if (!Tokens(Tcl_GetString(objv[2 + i])).next(&token)) break;
-    status = set_cmap0_entry(vx, interp, i, token.c_str());
-  }
-  vxP_driver_state(STATE_CMAP0);
-  return status;
-}
-
-// vxscmap1 n list
-int vxscmap1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  int n = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (n > 32 || n < 1) {
-    Tcl_AppendResult(interp, "illegal number of control points in cmap1: ",
-                     word_or_empty(objc, objv, 1), nullptr);
-    return TCL_ERROR;
-  }
-  Tokens tokens(word_or_empty(objc, objv, 2));
-  int status = TCL_OK;
-  std::string colour, position, reverse;
-  for (int i = 0; i < n && status == TCL_OK && tokens.next(&colour); i++) {
-    bool has_position = tokens.next(&position);
-    bool has_reverse = has_position && tokens.next(&reverse);
-    status = set_control_point(vx, interp, i, colour.c_str(),
-                               has_position ? position.c_str() : nullptr,
-                               has_reverse ? reverse.c_str() : nullptr);
-  }
-  VxStream* s = vxP_current_stream();
-  if (status == TCL_OK) s->cmap1_npts = n;
-  vxP_cmap1_calc();
-  return status;
-}
-
-// vxscol0 i colour
-int vxscol0_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  VxStream* s = vxP_current_stream();
-  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
-  if (objc < 2 || i < 0 || i >= s->ncol0) {
-    Tcl_AppendResult(interp, "illegal color number in cmap0: ", word_or_empty(objc, objv, 1),
-                     nullptr);
-    return TCL_ERROR;
-  }
-  int status = set_cmap0_entry(vx, interp, i, word_or_null(objc, objv, 2));
-  vxP_driver_state(STATE_CMAP0);
-  return status;
-}
-
-// vxscol1 i colour position reverse
-int vxscol1_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  VxStream* s = vxP_current_stream();
-  int i = objc > 1 ? VxWordInt(objv[1]) : 0;
-  // One past the points in use may be set; never past the record's room.
-  if (objc < 2 || i < 0 || i > s->cmap1_npts || i >= VX_MAX_CMAP1_POINTS) {
-    Tcl_AppendResult(interp, "illegal control point number in cmap1: ",
-                     word_or_empty(objc, objv, 1), nullptr);
-    return TCL_ERROR;
-  }
-  int status = set_control_point(vx, interp, i, word_or_null(objc, objv, 2),
-                                 word_or_null(objc, objv, 3), word_or_null(objc, objv, 4));
-  vxP_cmap1_calc();
-  return status;
-}
-
-struct ColourMapCommand {
-  const char* name;
-  const char* usage;  // for the manual
-  SubProc proc;
-};
-
-// Matched by the third character and then as a prefix of the name.
-const ColourMapCommand colour_map_commands[] = {
-    {"vxgcmap0", "vxgcmap0", vxgcmap0_cmd},
-    {"vxgcmap1", "vxgcmap1", vxgcmap1_cmd},
-    {"vxscmap0", "vxscmap0 ncol0 colour ?colour ...?", vxscmap0_cmd},
-    {"vxscmap1", "vxscmap1 npts {colour position reverse ?colour position reverse ...?}",
-     vxscmap1_cmd},
-    {"vxscol0", "vxscol0 icol0 colour", vxscol0_cmd},
-    {"vxscol1", "vxscol1 i colour position reverse", vxscol1_cmd},
-};
-
-// "vxgcmap0 vxgcmap1 ...": the widget's own names in the listing of `cmd`.
-const char* colour_map_list() {
-  static const std::string list = [] {
-    std::string names;
-    for (const ColourMapCommand& c : colour_map_commands) {
-      if (!names.empty()) names += ' ';
-      names += c.name;
-    }
-    return names;
-  }();
-  return list.c_str();
-}
-
-const ColourMapCommand* find_colour_map_command(const char* name) {
-  if (strlen(name) < 3) return nullptr;
-  for (const ColourMapCommand& c : colour_map_commands)
-    if (name[2] == c.name[2] && strncmp(name, c.name, strlen(name)) == 0) return &c;
-  return nullptr;
+  if (!vx->tk_window || !XParseColor(vx->x_display, Tk_Colormap(vx->tk_window), text, &xc))
+    return false;
+  rgb[0] = xc.red;
+  rgb[1] = xc.green;
+  rgb[2] = xc.blue;
+  return true;
 }
 
 // ---- Sub-commands ----
@@ -323,16 +107,11 @@ const ColourMapCommand* find_colour_map_command(const char* name) {
 
 // pathName cmd ?name args ...?
 int cmd_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
-  if (objc == 2) return VxCmdDispatch(colour_map_list(), interp, 0, objv + 2);
-  update_if_not_plotted(vx, interp);
-  if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  int status;
-  if (const ColourMapCommand* c = find_colour_map_command(Tcl_GetString(objv[2])))
-    status = c->proc(vx, interp, objc - 2, objv + 2);
-  else
-    status = VxCmdDispatch(colour_map_list(), interp, objc - 2, objv + 2);
-  vxflush();
-  return status;
+  if (objc > 2) {
+    update_if_not_plotted(vx, interp);
+    if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
+  }
+  return VxStreamCmd({read_display_colour, vx}, interp, objc - 2, objv + 2);
 }
 
 // pathName cget option
@@ -422,7 +201,7 @@ int info_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "bad option to \"info\": must be ", "devkeys, devnames", nullptr);
     return TCL_ERROR;
   }
-  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) append_element(interp, list[i]);
+  for (int i = 0; i < VX_FRAME_DEVICE_SLOTS && list[i]; i++) VxAppendElement(interp, list[i]);
   return TCL_OK;
 }
 
@@ -959,12 +738,6 @@ const SubCommand* find_sub_command(const char* word) {
 }
 
 }  // namespace
-
-std::vector<VxUsage> VXFrameColourMapUsages() {
-  std::vector<VxUsage> out;
-  for (const ColourMapCommand& c : colour_map_commands) out.push_back({c.name, c.usage});
-  return out;
-}
 
 std::vector<VxUsage> VXFrameSubCommandUsages() {
   std::vector<VxUsage> out;

@@ -16,12 +16,12 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 # The sections of the page and the examples in each, in order. Every
 # example of examples/ is in one of them.
 set sections {
-    "Graphs" {errorbars logplot subpages symbols text unicode widths}
+    "Graphs" {errorbars logplot subpages symbols text unicode outline widths}
     "Fills and colours" {fills colourmaps namedmaps}
     "Contours and shades" {contour shades colorbar anomaly}
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
-    "The plotting layer" {plot logdata plotzoom csvdata}
+    "The plotting layer" {plot logdata plotzoom logger stocks categories density csvdata batch}
     "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
 }
 

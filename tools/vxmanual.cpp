@@ -26,6 +26,7 @@
 
 #include "core/options.h"
 #include "tcl/cmdtable.h"
+#include "tcl/colourmap_cmds.h"
 #include "tcl/dataio.h"
 #include "tcl/matrix.h"
 #include "tk/widget.h"
@@ -53,9 +54,9 @@ struct Items {
 // those is reached only through loopback.
 Items plotting_commands() {
   std::set<std::string> own;
-  for (const VxUsage& u : VXFrameColourMapUsages()) own.insert(u.name);
+  for (const VxUsage& u : VxColourMapUsages()) own.insert(u.name);
   Items items;
-  for (const VxUsage& u : VXFrameColourMapUsages()) items.add(u.name, u.usage);
+  for (const VxUsage& u : VxColourMapUsages()) items.add(u.name, u.usage);
   for (const VxUsage& u : VxCommandUsages())
     items.add(u.name, own.count(u.name) ? "loopback cmd " + u.usage : u.usage);
   // In the order `cmd` lists them.

@@ -12,7 +12,9 @@
 #include "core/transform.h"
 #include "core/vxstream.h"
 #include "core/plotbuf.h"
+#include "draw/annotate.h"
 #include "draw/fill.h"
+#include "draw/hershey.h"
 #include "draw/line.h"
 #include "support/recorder.h"
 
@@ -362,6 +364,144 @@ TEST_F(PlotBufferTest, DamagedPointCountStopsTheReplay) {
   // Recording goes on after the replay.
   vxjoin(1, 2, 3, 4);
   EXPECT_EQ(rec.strokes().back(), "1,2 3,4");
+}
+
+// ---- Texts of a stream with a font family ----
+
+// A widget-like stream (recording, drawing outline text itself) and copies
+// of it on devices that draw text or don't.
+class PlotBufferTextTest : public testing::Test {
+ protected:
+  Recorder source, copy, direct;
+  void SetUp() override {
+    reset_streams();
+    for (Recorder* r : {&source, &copy, &direct}) set_device(r, 32767, 24575, 128);
+    source.config.recording = 1;
+    source.config.outline_text = 1;
+  }
+  void TearDown() override { reset_streams(); }
+
+  void draw_texts() {
+    vxptex(0.2f, 0.3f, 1, 0, 0.0f, "H#d2#uO at #ga");
+    vxptex(0.5f, 0.6f, 1, 1, 0.5f, "centred, slanted");
+    vxmtex("l", 4, 0.5f, 0.5f, "y label");
+  }
+  // Starts the source with a family and draws the texts on it.
+  void record(const char* family) {
+    start_world(&source, 0.1f, 0.9f, 0.1f, 0.9f, 0, 1, 0, 1);
+    vxsfontfam(family);
+    draw_texts();
+  }
+  // The source's page replayed on a new stream drawn by r, as the widget's
+  // save does it.
+  void replay_on(Recorder* r) {
+    int source_stream;
+    vxgstrm(&source_stream);
+    int s;
+    vxmkstrm(&s);
+    use_recorder(r);
+    vxcpstrm(source_stream, 0);
+    r->clear();
+    vxreplot();
+  }
+  static std::vector<RecordedCall> texts(const Recorder& r) {
+    std::vector<RecordedCall> out;
+    for (const RecordedCall& c : r.of(RecordedCall::Escape))
+      if (c.code == ESC_DRAW_TEXT) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(PlotBufferTextTest, OutlineTextReachesTheDriverAndItsStrokesOnlyTheBuffer) {
+  record("sans");
+  auto drawn = texts(source);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].text, "H#d2#uO at #ga");
+  EXPECT_EQ(drawn[1].just, 0.5f);
+  EXPECT_EQ(drawn[2].family, "sans");
+  EXPECT_TRUE(source.strokes().empty());
+  // The stream's own replay (a redraw, a zoom) draws the texts again.
+  source.clear();
+  vxreplot();
+  auto again = texts(source);
+  ASSERT_EQ(again.size(), 3u);
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(again[i].text, drawn[i].text);
+    EXPECT_EQ(again[i].tx, drawn[i].tx);
+    EXPECT_EQ(again[i].ty, drawn[i].ty);
+  }
+  EXPECT_TRUE(source.strokes().empty());
+}
+
+// A copy on a device without outline text gets the strokes the texts would
+// have had on it, justified by the stroke fonts' lengths.
+TEST_F(PlotBufferTextTest, CopyWithoutOutlineTextDrawsTheStrokes) {
+  record("sans");
+  replay_on(&copy);
+  EXPECT_TRUE(texts(copy).empty());
+  auto from_buffer = copy.strokes();
+
+  reset_streams();
+  start_world(&direct, 0.1f, 0.9f, 0.1f, 0.9f, 0, 1, 0, 1);
+  vxsfontfam("sans");
+  draw_texts();
+  auto stroked = direct.strokes();
+  ASSERT_EQ(from_buffer.size(), stroked.size());
+  ASSERT_FALSE(stroked.empty());
+  // The strokes are the same to a device unit (justification is computed
+  // from the text point here, from millimetres there).
+  for (size_t i = 0; i < stroked.size(); i++) {
+    int x1, y1, x2, y2;
+    ASSERT_EQ(sscanf(from_buffer[i].c_str(), "%d,%d", &x1, &y1), 2);
+    ASSERT_EQ(sscanf(stroked[i].c_str(), "%d,%d", &x2, &y2), 2);
+    EXPECT_LE(std::abs(x1 - x2), 1) << i;
+    EXPECT_LE(std::abs(y1 - y2), 1) << i;
+  }
+}
+
+// A copy whose driver draws text itself (PostScript's text option) gets
+// the texts with the settings they were drawn with, and no strokes.
+TEST_F(PlotBufferTextTest, CopyWithDriverTextGetsTheTexts) {
+  record("serif");
+  vxschr(0, 2.0f);
+  vxptex(0.5f, 0.5f, 1, 0, 0, "big");
+  copy.config.text = 1;
+  replay_on(&copy);
+  auto got = texts(copy);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[3].text, "big");
+  EXPECT_FLOAT_EQ(got[3].chr_ht, 2.0f * got[0].chr_ht);
+  EXPECT_TRUE(copy.strokes().empty());
+}
+
+// Without a family nothing changes: strokes go to the driver and the buffer
+// as they always did, and a replay draws strokes even where the driver
+// could draw outline text.
+TEST_F(PlotBufferTextTest, StrokeTextIsRecordedAsStrokes) {
+  record("stroke");
+  auto first = source.strokes();
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(texts(source).empty());
+  source.clear();
+  vxreplot();
+  EXPECT_EQ(source.strokes(), first);
+  EXPECT_TRUE(texts(source).empty());
+}
+
+TEST_F(PlotBufferTextTest, DamagedTextRecordStopsTheReplay) {
+  record("sans");
+  vxjoin(0.1f, 0.1f, 0.2f, 0.2f);
+  // A text record whose string would be a gigabyte long.
+  const unsigned char head[2] = {CMD_ESCAPE, ESC_DRAW_TEXT};
+  int fields[64] = {};
+  for (int& f : fields) f = 1 << 30;
+  fwrite(head, 1, 2, vxsc->buffer_file);
+  fwrite(fields, sizeof fields, 1, vxsc->buffer_file);
+  vxjoin(0.3f, 0.3f, 0.4f, 0.4f);
+  source.clear();
+  vxreplot();
+  EXPECT_EQ(texts(source).size(), 3u);
+  EXPECT_EQ(source.strokes().size(), 1u);
 }
 
 }  // namespace

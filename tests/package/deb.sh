@@ -20,7 +20,8 @@ for want in "Package: vurdex" "Version: 5.1.0" "Architecture: amd64"; do
     printf '%s\n' "$info" | grep -qx "$want" || fail "control field \"$want\" in: $info"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in tcl$tclversion tk$tclversion libx11-6 libcairo2 libpng16-16 libc6; do
+for lib in tcl$tclversion tk$tclversion libx11-6 libcairo2 libpng16-16 libc6 libfontconfig1 \
+           fonts-dejavu-core; do
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$lib\( \|$\)" || fail "Depends lacks $lib: $depends"
 done
 
@@ -33,7 +34,7 @@ fi
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 pkg="$root/usr/lib/tcltk/vurdex5.1.0"
-for f in pkgIndex.tcl libvurdex5.1.0.so vurdex.tcl vxstnd5.fnt vxxtnd5.fnt globe.map \
+for f in pkgIndex.tcl libvurdex5.1.0.so libvurdexbatch5.1.0.so vurdex.tcl vxstnd5.fnt vxxtnd5.fnt globe.map \
          countries50.map; do
     [ -s "$pkg/$f" ] || fail "the package directory lacks $f"
 done
@@ -73,6 +74,24 @@ out=$(env -u TCLLIBPATH TCLLIBPATH="$root/usr/lib/tcltk" OUT="$scratch" \
 printf '%s\n' "$out" | grep -qF "drawn with $pkg" || fail "wish: $out"
 colours=$(identify -format '%k' "$scratch/plot.png") || fail "no picture"
 [ "$colours" -gt 1 ] || fail "the picture is blank"
+
+# The batch package from the unpacked tree, in tclsh without a display: its
+# library finds the package library beside it.
+cat >"$scratch/batch.tcl" <<'TCL'
+set auto_path [list $env(TCLLIBPATH) [info library]]
+package require Vurdexter::batch
+vxstream s -device pdf -file $env(OUT)/batch.pdf -size 89x60mm
+s cmd vxenv 0 1 0 1 0 0
+s cmd vxlab x y "Without a display"
+s close
+puts "batch with $vxlibrary"
+TCL
+tclsh=$(command -v tclsh8.6 || command -v tclsh)
+out=$(env -u TCLLIBPATH -u DISPLAY TCLLIBPATH="$root/usr/lib/tcltk" OUT="$scratch" \
+      "$tclsh" "$scratch/batch.tcl" 2>&1) || fail "tclsh: $out"
+printf '%s\n' "$out" | grep -qF "batch with $pkg" || fail "tclsh: $out"
+errors=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$scratch/batch.pdf" 2>&1)
+[ -z "$errors" ] || fail "the batch PDF: $errors"
 
 # vxmread as installed: it finds the fonts beside itself.
 "$root/usr/bin/vxmread" check "$scratch/plot.vxm" | grep -q ": ok, 1 page" || fail "vxmread check"

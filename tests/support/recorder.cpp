@@ -32,6 +32,7 @@ static void rec_init(VxStream* pls) {
   pls->drv_dash = c.dash;
   pls->buffer_recording = c.recording;
   pls->drv_text = c.text;
+  pls->drv_outline_text = c.outline_text;
   pls->drv_xor = c.xor_mode;
   pls->drv_transform = c.transform;
   pls->drv_window_info = c.window_info;
@@ -63,8 +64,17 @@ static void rec_state(VxStream* pls, int op) {
   add(pls, call);
 }
 
-static void rec_escape(VxStream* pls, int op, void*) {
+static void rec_escape(VxStream* pls, int op, void* arg) {
   RecordedCall call{RecordedCall::Escape, op};
+  if (op == ESC_DRAW_TEXT && arg) {
+    const auto* t = static_cast<const VxTextRecord*>(arg);
+    call.text = t->string ? t->string : "";
+    call.just = t->just;
+    call.tx = t->x;
+    call.ty = t->y;
+    call.chr_ht = pls->chr_ht;
+    call.family = pls->font_family;
+  }
   if (op == ESC_FILL || op == ESC_DASH) {
     call.x.assign(pls->esc_x, pls->esc_x + pls->esc_npts);
     call.y.assign(pls->esc_y, pls->esc_y + pls->esc_npts);

@@ -15,6 +15,11 @@ struct RecordedCall {
   std::vector<int> y;
   VxColour colour = {};  // pen colour at a state call
   int patt = 0;          // fill pattern at a state or fill call
+  std::string text;      // string of a text escape, with its settings:
+  float just = 0;        // justification, text point, character height
+  int tx = 0, ty = 0;
+  float chr_ht = 0;
+  std::string family;    // and the stream's font family then
 };
 
 // What the recording device looks like to the library.
@@ -26,6 +31,7 @@ struct RecorderConfig {
   int dash = 0;
   int recording = 0;   // ask for a plot buffer
   int text = 0;
+  int outline_text = 0;
   int xor_mode = 0;
   int transform = 0;
   int window_info = 0;

@@ -130,7 +130,7 @@ testConstraint zipfs [llength [info commands zipfs]]
 # and then the test hooks (vxtest_drvopt), which resolve against them.
 proc hooks_preamble {} {
     return [string map [list @HOOKS@ [list $::env(VX_TEST_HOOKS)]] {
-        set vxtest_lib [glob [file join [lindex $env(TCLLIBPATH) 0] vurdex* lib*vurdex*[info sharedlibextension]]]
+        set vxtest_lib [glob [file join [lindex $env(TCLLIBPATH) 0] vurdex* lib{,tcl9}vurdex\[0-9\]*[info sharedlibextension]]]
         load -global [lindex $vxtest_lib 0] Vurdexter
         load @HOOKS@ Vxtesthooks
     }]

@@ -1,4 +1,4 @@
-# Runs one tcltest file in wish and exits with 1 when a test failed or the
+# Runs one tcltest file in wish or tclsh and exits with 1 when a test failed or the
 # file did not run to its end, 0 otherwise.
 package require tcltest 2
 
