@@ -89,6 +89,17 @@ bool vxP_require_init(const char* name) {
   return false;
 }
 
+void vxP_out_of_memory(const char* who, const char* format, ...) {
+  char what[VX_FORMAT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  char message[VX_FORMAT_BUFFER + 64];
+  snprintf(message, sizeof message, "%s: out of memory for %s", who, what);
+  vxexit(message);
+}
+
 void vxabortf(const char* format, ...) {
   char buf[VX_FORMAT_BUFFER];
   va_list args;

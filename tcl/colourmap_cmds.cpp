@@ -1,3 +1,4 @@
+#include "tcl/fatal.h"
 #include "tcl/colourmap_cmds.h"
 
 #include <algorithm>
@@ -350,6 +351,7 @@ std::vector<VxUsage> VxColourMapUsages() {
 }
 
 int VxColourSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", read_colour_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", VxGuardedObjCmd<read_colour_cmd>, nullptr,
+                       nullptr);
   return TCL_OK;
 }

@@ -312,7 +312,7 @@ int vxP_finish_command(Tcl_Interp* interp) {
 // A fatal library error during the command makes it fail with the message.
 static int run_row(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
                    Tcl_Obj* const objv[]) {
-  return VxGuardCommand(interp, [&] {
+  return VxGuardNamedCommand(interp, row.name, [&] {
     if (row.words == VX_ARGS_OWN) return row.proc(interp, objc, objv);
     return run_generated(row, interp, objc, objv);
   });

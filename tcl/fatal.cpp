@@ -1,6 +1,7 @@
 #include "tcl/fatal.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -43,6 +44,23 @@ int VxGuardCommandCall(Tcl_Interp* interp, int (*body)(void*), void* data) {
   Tcl_ResetResult(interp);
   Tcl_AppendResult(interp, VxFatalMessage(), nullptr);
   return TCL_ERROR;
+}
+
+int VxGuardNamedCommandCall(Tcl_Interp* interp, const char* name, int (*body)(void*), void* data) {
+  int status = TCL_OK;
+  if (VxGuardedCall(body, data, &status)) return status;
+  Tcl_ResetResult(interp);
+  // A bare "out of memory" says which command ran out.
+  if (name && strcmp(VxFatalMessage(), kOutOfMemory) == 0)
+    Tcl_AppendResult(interp, name, ": ", nullptr);
+  Tcl_AppendResult(interp, VxFatalMessage(), nullptr);
+  return TCL_ERROR;
+}
+
+int VxGuardObjCommandCall(Tcl_ObjCmdProc* proc, ClientData data, Tcl_Interp* interp, int objc,
+                          Tcl_Obj* const objv[]) {
+  const char* name = objc > 0 ? Tcl_GetString(objv[0]) : nullptr;
+  return VxGuardNamedCommand(interp, name, [&] { return proc(data, interp, objc, objv); });
 }
 
 void VxGuardBackgroundCall(Tcl_Interp* interp, int (*body)(void*), void* data) {

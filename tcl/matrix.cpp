@@ -1,3 +1,4 @@
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 #include <cerrno>
@@ -324,7 +325,7 @@ static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
     Tcl_TraceVar(interp, name, TCL_TRACE_UNSETS, matrix_unset_trace, m);
   }
 
-  Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
+  Tcl_CreateObjCommand(interp, name, VxGuardedObjCmd<matrix_operator>, m, matrix_release);
   return TCL_OK;
 }
 
@@ -529,16 +530,19 @@ static int sub_delete(VxMatrix*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const ob
 }
 
 // Each pass smooths with the weights 1/4, 1/2, 1/4, repeating the end
-// values; a double matrix is smoothed in doubles.
+// values; a double matrix is smoothed in doubles. In place: the old value
+// of the left neighbour is carried along, so that no copy of a matrix of
+// any size is needed.
 template <typename T>
 static void smooth(T* v, int n, int passes) {
-  std::vector<T> work(static_cast<size_t>(n) + 2);
   for (int pass = 0; pass < passes; pass++) {
-    work[0] = v[0];
-    for (int i = 0; i < n; i++) work[i + 1] = v[i];
-    work[n + 1] = v[n - 1];
-    for (int i = 0; i < n; i++)
-      v[i] = static_cast<T>((2 * work[i + 1] + work[i] + work[i + 2]) * 0.25);
+    T left = v[0];
+    for (int i = 0; i < n; i++) {
+      T here = v[i];
+      T right = i + 1 < n ? v[i + 1] : here;
+      v[i] = static_cast<T>((2 * here + left + right) * 0.25);
+      left = here;
+    }
   }
 }
 
@@ -933,7 +937,7 @@ static int matrix_operator(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj*
 // ---- Registration and lookup ----
 
 int VxMatrixSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "matrix", matrix_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "matrix", VxGuardedObjCmd<matrix_cmd>, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Matrix", "0.1");
   return TCL_OK;
 }

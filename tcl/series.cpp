@@ -5,6 +5,7 @@
 // single-precision matrices relative to an origin; vurdex::Bin counts the
 // values of a histogram. A series of a million points is ready in
 // milliseconds rather than seconds of script.
+#include "tcl/fatal.h"
 #include "tcl/series.h"
 
 #include <algorithm>
@@ -419,8 +420,10 @@ int bin_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
 }  // namespace
 
 int VxSeriesSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::ScanPoints", scan_points_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrix", fill_matrix_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::Bin", bin_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ScanPoints", VxGuardedObjCmd<scan_points_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrix", VxGuardedObjCmd<fill_matrix_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::Bin", VxGuardedObjCmd<bin_cmd>, nullptr, nullptr);
   return TCL_OK;
 }

@@ -112,6 +112,7 @@ struct ThreadJob {
 };
 
 static int vxtest_init(Tcl_Interp* interp);
+int vxtest_alloc_limit_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 static Tcl_ThreadCreateType thread_main(ClientData data) {
   auto* job = static_cast<ThreadJob*>(data);
@@ -178,6 +179,7 @@ static int vxtest_init(Tcl_Interp* interp) {
   Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_thread", thread_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_sigxfsz", sigxfsz_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_alloc_limit", vxtest_alloc_limit_cmd, nullptr, nullptr);
   return Tcl_PkgProvide(interp, "Vxtest", "1.0");
 }
 
