@@ -1,4 +1,3 @@
-#include "tcl/fatal.h"
 #include "tcl/colourmap_cmds.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/vxstream.h"
+#include "tcl/fatal.h"
 #include "tcl/words.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#include "tcl/fatal.h"
 #include "tcl/dataio.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "data/numtypes.h"
 #include "data/texttable.h"
 #include "tcl/datafile.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 #include "tcl/words.h"
 
