@@ -1,6 +1,6 @@
 # Figures drawn in threads: two threads of the Thread package, each with its
-# own interpreter, Tk and widget, write a PDF of a parameter sweep (a page
-# per damping ratio of an oscillator driven at two frequencies) while this
+# own interpreter and a batch stream, write a PDF of a parameter sweep (a
+# page per damping ratio of an oscillator at two frequencies) while this
 # thread draws the overview of both sweeps. Each thread has streams and
 # matrices of its own, so the pages are those one thread alone would draw.
 source [file join [file dirname [info script]] example.tcl]
@@ -30,36 +30,31 @@ proc response {omega zeta} {
     list $xs $ys
 }
 
-# What a thread runs: a widget of its own, one page per ratio, each saved as
-# a page of the thread's PDF; the file name when it is done.
+# What a thread runs: a batch stream of its own writing a PDF, a page per
+# ratio; the file name when it is done.
 set sweep [list proc response {omega zeta} [info body response]]
 append sweep {
     proc sweep {omega ratios file} {
-        # A page for a paper: black on white.
-        vxframe .w -width 480 -height 320 -bg white
-        pack .w
-        update
-        .w cmd vxscol0 1 black
+        vxstream s -device pdf -file $file -size 89x60mm -background white
+        s cmd vxscol0 1 black
         set first 1
         foreach zeta $ratios {
             lassign [response $omega $zeta] xs ys
             matrix t f [llength $xs] = $xs
             matrix y f [llength $ys] = $ys
-            .w cmd vxcol0 1
-            .w cmd vxenv 0 6 0 1.9 0 0
-            .w cmd vxlab "t (s)" "x / x#d0#u" "Step response, #gw = $omega s#u-1#d, #gz = $zeta"
-            .w cmd vxcol0 [expr {$omega < 2 ? 9 : 3}]
-            .w cmd vxwid 2
-            .w cmd vxline [llength $xs] t y
-            .w cmd vxwid 0
+            if {!$first} {s cmd vxadv 0}
+            s cmd vxcol0 1
+            s cmd vxenv 0 6 0 1.9 0 0
+            s cmd vxlab "t (s)" "x / x#d0#u" "Step response, #gw = $omega s#u-1#d, #gz = $zeta"
+            s cmd vxcol0 [expr {$omega < 2 ? 9 : 3}]
+            s cmd vxwid 2
+            s cmd vxline [llength $xs] t y
+            s cmd vxwid 0
             t delete
             y delete
-            update
-            if {$first} {.w save as pdf $file -size 89x60mm} else {.w save}
             set first 0
         }
-        .w save close
-        destroy .w
+        s close
         return $file
     }
 }
@@ -71,9 +66,7 @@ foreach omega {1.0 2.5} {
     set file [file join $out threads-omega$omega.pdf]
     lappend threads [thread::create -joinable [string map [list @SWEEP@ [list $sweep] \
         @MAIN@ $main @OMEGA@ $omega @RATIOS@ [list $ratios] @FILE@ [list $file]] {
-        package require Tk
-        wm withdraw .
-        package require Vurdexter
+        package require Vurdexter::batch
         eval @SWEEP@
         set outcome [list [catch {sweep @OMEGA@ @RATIOS@ @FILE@} msg] $msg]
         thread::send -async @MAIN@ [list lappend ::written {*}$outcome]
