@@ -165,7 +165,7 @@ TEST_F(Surf3dTest, TrianglesTakeTheirColourFromTheLightOrTheirHeight) {
                  Case{{1.8f, 0.2f, 1.7f}, 0.6f}}) {
     vxlightsource(k.light.x, k.light.y, k.light.z);
     rec.clear();
-    vxP_shade_triangle(a, b, c, false);
+    vxP_shade_triangle(a, b, c, 0);
     auto f = fills();
     ASSERT_EQ(f.size(), 1u);
     EXPECT_TRUE(same(f[0].colour, map1(k.position))) << k.position;
