@@ -464,3 +464,109 @@ proc vurdex::DrawPlot3D {P L pw ph sx0 sy0} {
     $w cmd vxcol0 [dict get $style text]
     DrawItems $w $L $pw $ph
 }
+
+# ---- Points coloured and sized by a value ----
+
+# The points of a series with -colorby or -sizeby: {x y colour size ...}
+# in plotted coordinates for every point whose numbers are all finite, and
+# the ranges of the colour and size values.
+proc vurdex::PrepareValues {w name opts logx logy} {
+    set cmd vurdex::series
+    set by [dict get $opts -colorby]
+    set sb [dict get $opts -sizeby]
+    if {![Given $by] && ![Given $sb]} {return {valued {}}}
+    set ys [ValueList [Values $w $cmd -y [dict get $opts -y]]]
+    set n [llength $ys]
+    set xs [expr {[Given [dict get $opts -x]] ? [ValueList [Values $w $cmd -x [dict get $opts -x]]]
+                  : [lsearch -all [lrepeat $n x] x]}]
+    set cs [expr {[Given $by] ? [ValueList [Values $w $cmd -colorby $by]] : [lrepeat $n 0]}]
+    set ss [expr {[Given $sb] ? [ValueList [Values $w $cmd -sizeby $sb]] : [lrepeat $n 1]}]
+    foreach option {-colorby -sizeby} list [list $cs $ss] {
+        if {[llength $list] != $n} {
+            return -code error "$cmd: $option and -y differ in length ([llength $list] and $n)"
+        }
+    }
+    set out {}
+    set clo ""
+    set chi ""
+    set slo ""
+    set shi ""
+    foreach x $xs y $ys c $cs s $ss {
+        if {![Finite $x] || ![Finite $y] || ![Finite $c] || ![Finite $s]} continue
+        if {($logx && $x <= 0) || ($logy && $y <= 0)} continue
+        if {$logx} {set x [expr {log10($x)}]}
+        if {$logy} {set y [expr {log10($y)}]}
+        lappend out $x $y $c $s
+        if {$clo eq "" || $c < $clo} {set clo $c}
+        if {$chi eq "" || $c > $chi} {set chi $c}
+        if {$slo eq "" || $s < $slo} {set slo $s}
+        if {$shi eq "" || $s > $shi} {set shi $s}
+    }
+    set crange [dict get $opts -crange]
+    if {$crange eq "" && $clo ne ""} {
+        set crange [expr {$clo == $chi ? [list [expr {$clo - 0.5}] [expr {$chi + 0.5}]] : [list $clo $chi]}]
+    }
+    dict create valued $out valuerange $crange sizerange [list $slo $shi]
+}
+
+# The numbers of a checked DATA value as a list.
+proc vurdex::ValueList {values} {
+    if {[llength $values] == 1 && ![string is double -strict [lindex $values 0]]} {
+        set m [lindex $values 0]
+        set n [lindex [$m info] 0]
+        set out {}
+        for {set i 0} {$i < $n} {incr i} {lappend out [$m $i]}
+        return $out
+    }
+    return $values
+}
+
+# Draws the symbols of a series coloured by their values through colour
+# map 1 (in 32 steps over the value range) and sized by theirs (in 6 steps,
+# half to twice the symbol's size), each group of one look at once.
+proc vurdex::DrawValuedSymbols {P name code} {
+    variable plots
+    variable lines
+    set w [Win $P]
+    set s $lines($P,$name)
+    lassign [dict get $plots($P) origin] ox oy
+    lassign [dict get $s valuerange] c0 c1
+    lassign [dict get $s sizerange] s0 s1
+    set sized [Given [dict get $s -sizeby]]
+    set coloured [Given [dict get $s -colorby]]
+    array set groups {}
+    foreach {x y c v} [dict get $s valued] {
+        set k [expr {$coloured ? int(min(31, max(0, floor(($c - $c0) / ($c1 - $c0) * 32)))) : -1}]
+        set m [expr {$sized && $s1 > $s0 ? int(min(5, floor(($v - $s0) / ($s1 - $s0) * 6))) : 2}]
+        lappend groups($k,$m) [expr {$x - $ox}] [expr {$y - $oy}]
+    }
+    lassign [$w cmd vxgchr] def h
+    foreach key [lsort [array names groups]] {
+        lassign [split $key ,] k m
+        if {$k >= 0} {$w cmd vxcol1 [expr {($k + 0.5) / 32.0}]}
+        $w cmd vxssym 0 [expr {0.8 * $h / $def * (0.5 + 1.5 * $m / 5.0)}]
+        set xs {}
+        set ys {}
+        foreach {x y} $groups($key) {
+            lappend xs $x
+            lappend ys $y
+        }
+        WithPoints $w vxpoin $xs $ys $code
+    }
+    $w cmd vxssym 0 [expr {0.8 * $h / $def}]
+}
+
+# The value range of the last series of plot P coloured by a value, or "".
+proc vurdex::ValuedRange {P} {
+    variable plots
+    variable lines
+    set out ""
+    foreach name [dict get $plots($P) series] {
+        set s $lines($P,$name)
+        if {[dict get $s kind] eq "line" && [dict exists $s valuerange]
+                && [Given [dict get $s -colorby]]} {
+            set out [dict get $s valuerange]
+        }
+    }
+    return $out
+}

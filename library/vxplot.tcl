@@ -172,6 +172,9 @@ namespace eval vurdex {
         -color  {}     colour
         -symbol none   symbol
         -label  {}     text
+        -colorby {}    data
+        -sizeby  {}    data
+        -crange  {}    range
     }
     variable HistogramOptions {
         -data    {}     data
@@ -1344,9 +1347,13 @@ proc vurdex::DrawSeries {P name colour} {
     set symbol [expr {[dict exists $s -symbol] ? [dict get $s -symbol] : "none"}]
     if {$symbol ne "none"} {
         set code [expr {[dict exists $Symbols $symbol] ? [dict get $Symbols $symbol] : $symbol}]
-        foreach run [dict get $s runs] {
-            lassign $run n mx my
-            $w cmd vxpoin $n $mx $my $code
+        if {[dict exists $s valued] && [llength [dict get $s valued]]} {
+            DrawValuedSymbols $P $name $code
+        } else {
+            foreach run [dict get $s runs] {
+                lassign $run n mx my
+                $w cmd vxpoin $n $mx $my $code
+            }
         }
     }
     $w cmd vxwid 0
@@ -1702,7 +1709,7 @@ proc vurdex::AddSeries {cmd w name kind words} {
     # By kind: the option table, the option a new one needs, the options
     # that change its data, what it is called.
     set rules {
-        line      {SeriesOptions -y {-x -y -xerr -yerr} series}
+        line      {SeriesOptions -y {-x -y -xerr -yerr -colorby -sizeby -crange} series}
         histogram {HistogramOptions -data {-data -bins -range -density} histogram}
         contour   {ContourOptions -data {-data -x -y -levels} contour}
         surface   {SurfaceOptions -z {-z -x -y} surface}
@@ -1739,7 +1746,17 @@ proc vurdex::AddSeries {cmd w name kind words} {
     if {$redo} {
         set log [dict get $plots($P) -log]
         if {$kind eq "line"} {
+            # Points coloured by a value are symbols without a line, unless
+            # asked.
+            if {$old eq "" && [Given [dict get $opts -colorby]] && ![dict exists $given -line]} {
+                dict set opts -line none
+            }
+            if {[Given [dict get $opts -colorby]] || [Given [dict get $opts -sizeby]]} {
+                if {[dict get $opts -symbol] eq "none"} {dict set opts -symbol filled-circle}
+            }
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+            set data [dict merge $data [PrepareValues $w $name $opts [string match *x* $log] \
+                [string match *y* $log]]]
         } elseif {$kind eq "contour"} {
             set data [PrepareContour $w $name $opts [string match *x* $log] [string match *y* $log]]
         } elseif {$kind eq "surface"} {
@@ -1829,6 +1846,11 @@ proc vurdex::colorbar {w args} {
         # surface's heights.
         dict set bar -levels [BarLevels [Current $w]]
         set name [SurfaceOf [Current $w]]
+        set valued [ValuedRange [Current $w]]
+        if {$valued ne ""} {
+            dict set bar -min [lindex $valued 0]
+            dict set bar -max [lindex $valued 1]
+        }
         if {$name ne ""} {
             lassign [dict get $lines([Current $w],$name) zrange] z0 z1
             lassign [NiceRange $z0 $z1 linear UTC] z0 z1
