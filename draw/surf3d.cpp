@@ -51,6 +51,45 @@ float light_term(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2) {
   return t < 1.0f ? t : 1.0f;
 }
 
+// The brightness of a triangle lit from the direction of the light source
+// point in the box's own coordinates: 1 facing the light, 0.3 in its
+// shadow (the normal taken upward, so that every triangle of a surface
+// faces the same way).
+float box_light(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2) {
+  const float sx = vxsc->basex / (vxsc->dom_xmax - vxsc->dom_xmin);
+  const float sy = vxsc->basey / (vxsc->dom_ymax - vxsc->dom_ymin);
+  const float sz = vxsc->z_scale;
+  float ax = (p1.x - p0.x) * sx, ay = (p1.y - p0.y) * sy, az = (p1.z - p0.z) * sz;
+  float bx = (p2.x - p0.x) * sx, by = (p2.y - p0.y) * sy, bz = (p2.z - p0.z) * sz;
+  float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+  if (nz < 0) {
+    nx = -nx;
+    ny = -ny;
+    nz = -nz;
+  }
+  float lx = vxsc->light_x, ly = vxsc->light_y, lz = vxsc->light_z;
+  float n2 = nx * nx + ny * ny + nz * nz, l2 = lx * lx + ly * ly + lz * lz;
+  if (n2 == 0.0f || l2 == 0.0f) return 1.0f;
+  float d = (nx * lx + ny * ly + nz * lz) / (std::sqrt(n2) * std::sqrt(l2));
+  return 0.3f + 0.7f * std::min(1.0f, std::max(0.0f, d));
+}
+
+// The pen in the colour of colour map 1 at position c, darkened to the
+// brightness b.
+void shaded_colour(float c, float b) {
+  int n = vxsc->ncol1;
+  if (n <= 0) return;
+  if (!(c > 0.0f)) c = 0.0f;
+  int i = std::min(static_cast<int>(std::min(c, 1.0f) * n), n - 1);
+  const VxColour& base = vxsc->cmap1[i];
+  int r = static_cast<int>(base.r * b + 0.5f), g = static_cast<int>(base.g * b + 0.5f),
+      bl = static_cast<int>(base.b * b + 0.5f);
+  const VxColour& pen = vxsc->current_colour;
+  if (vxsc->current_map == 0 && vxsc->icol0 == 128 && pen.r == r && pen.g == g && pen.b == bl)
+    return;
+  vxrgb1(r, g, bl);
+}
+
 void fill_device(short* x, short* y, int n) { vxP_driver_fill(x, y, n); }
 
 // The pen in colour-map-0 colour 0, without a state change when it is.
@@ -147,7 +186,7 @@ void vxlightsource(float x, float y, float z) {
 }
 
 void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2,
-                        bool by_height) {
+                        int shading) {
   if (!finite(p0) || !finite(p1) || !finite(p2)) return;
   // Three points gain at most one point at each of the six faces.
   constexpr int kRoom = 2 * (3 + 6);
@@ -171,8 +210,17 @@ void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& 
       if (n == 0) return;
     }
   }
-  float c = by_height ? vxP_3d_colour((p0.z + p1.z + p2.z) / 3.0f) : light_term(p0, p1, p2);
-  vxP_3d_set_cmap1(c);
+  const bool by_height = (shading & VX_SURF_MAG_COLOR) != 0;
+  if (shading & VX_SURF_BOX_LIGHT) {
+    float b = box_light(p0, p1, p2);
+    if (by_height)
+      shaded_colour(vxP_3d_colour((p0.z + p1.z + p2.z) / 3.0f), b);
+    else
+      vxP_3d_set_cmap1(b);
+  } else {
+    vxP_3d_set_cmap1(by_height ? vxP_3d_colour((p0.z + p1.z + p2.z) / 3.0f)
+                               : light_term(p0, p1, p2));
+  }
   int px[kRoom + 1], py[kRoom + 1];
   for (int k = 0; k < n; k++) vxP_3d_to_phys(x[k], y[k], z[k], &px[k], &py[k]);
   px[n] = px[0];
@@ -195,7 +243,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
     return;
   }
   vxP_3d_data_range(z, nx, ny, "vxsurf3d");
-  const bool by_height = (opt & VX_SURF_MAG_COLOR) != 0;
+  const int shading = opt & (VX_SURF_MAG_COLOR | VX_SURF_BOX_LIGHT);
 
   int ixmin, ixmax, iymin, iymax;
   if (!box_range(x, nx, vxsc->dom_xmin, vxsc->dom_xmax,
@@ -234,7 +282,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
       const int corners[4][2] = {{0, 1}, {3, 1}, {0, 2}, {3, 2}};
       for (const auto& t : corners) {
         VxPoint3 tri[3] = {c[t[0]], m, c[t[1]]};
-        vxP_shade_triangle(tri[0], tri[1], tri[2], by_height);
+        vxP_shade_triangle(tri[0], tri[1], tri[2], shading);
         if (top && finite(tri[0]) && finite(tri[1]) && finite(tri[2]))
           triangle_contours(tri, clevel, nlevel);
       }
@@ -248,8 +296,8 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
 
   if ((opt & VX_SURF_SIDES) && nslow >= 1 && nfast >= 1) {
     auto side = [&](const VxPoint3& a, const VxPoint3& b) {
-      vxP_shade_triangle(a, b, foot(a), by_height);
-      vxP_shade_triangle(b, foot(b), foot(a), by_height);
+      vxP_shade_triangle(a, b, foot(a), shading);
+      vxP_shade_triangle(b, foot(b), foot(a), shading);
     };
     for (int f = 0; f < nfast - 1; f++) side(point(nslow - 1, f), point(nslow - 1, f + 1));
     for (int s = 0; s < nslow - 1; s++) side(point(s, nfast - 1), point(s + 1, nfast - 1));

@@ -12,6 +12,11 @@ enum {
   VX_SURF_BASE_CONT = 32,  // contour lines on the base of the box
   VX_SURF_SIDES = 64,      // the front sides down to the base
   VX_SURF_MESH = 128,      // the mesh lines over the surface
+  // The light comes from the direction of the light source point, in the
+  // box's own coordinates (x, y and z as long as the box's sides), so that
+  // the shape shows whatever the data's units; with VX_SURF_MAG_COLOR the
+  // height's colour is darkened by the light.
+  VX_SURF_BOX_LIGHT = 256,
 };
 
 struct VxPoint3 {
@@ -28,8 +33,9 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
               const float* clevel, int nlevel);
 
 // Colours one triangle (by its mean height, or by its angle to the light
-// source), clips it to the 3-D box and fills it.
+// source, or both with VX_SURF_BOX_LIGHT; shading holds those bits of
+// vxsurf3d's opt), clips it to the 3-D box and fills it.
 void vxP_shade_triangle(const VxPoint3& p0, const VxPoint3& p1, const VxPoint3& p2,
-                        bool by_height);
+                        int shading);
 
 #endif  // VX_DRAW_SURF3D_H

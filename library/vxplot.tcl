@@ -10,7 +10,9 @@
 #   vurdex::plot pathName ?option value ...?
 #       Starts a new plot on the vxframe pathName (series of an earlier
 #       plot are forgotten). Options:
-#         -title, -xlabel, -ylabel text   labels (the library's text markup
+#         -title, -xlabel, -ylabel, -zlabel text
+#                                         labels (-zlabel: a surface's; the
+#                                         library's text markup
 #                                         and UTF-8 text)
 #         -log x|y|xy|""                  logarithmic axes; data stay as given
 #         -xtime, -ytime bool             time axes: values are seconds since
@@ -82,6 +84,9 @@
 #       Filled contours of a grid with their lines and labels
 #       (vxfields.tcl).
 #
+#   vurdex::surface pathName name -z Z ?option value ...?
+#       A lit surface in a 3-D box in place of the frame (vxfields.tcl).
+#
 #   vurdex::colorbar pathName -min a -max b ?-levels list? ?-label text?
 #           ?-side right|bottom?
 #       A bar of colour map 1 from a to b; with -levels, the bands between
@@ -112,7 +117,7 @@
 #       pixels).
 
 namespace eval vurdex {
-    namespace export plot series histogram contour colorbar colormap zoom plotinfo cell
+    namespace export plot series histogram contour surface colorbar colormap zoom plotinfo cell
 
     # Per widget: its figure, a dict of the grid {rows columns}, the keys
     # of its plots and the key of the current one.
@@ -131,6 +136,7 @@ namespace eval vurdex {
         -title       {}     text
         -xlabel      {}     text
         -ylabel      {}     text
+        -zlabel      {}     text
         -log         {}     {enum {} x y xy}
         -xtime       0      boolean
         -ytime       0      boolean
@@ -166,6 +172,9 @@ namespace eval vurdex {
         -color  {}     colour
         -symbol none   symbol
         -label  {}     text
+        -colorby {}    data
+        -sizeby  {}    data
+        -crange  {}    range
     }
     variable HistogramOptions {
         -data    {}     data
@@ -272,6 +281,13 @@ proc vurdex::CheckValue {cmd option kind value} {
                     or [lindex $shown end], not \"$value\""
             }
             return $value
+        }
+        pair {
+            if {[catch {llength $value} n] || $n != 2 || ![Finite [lindex $value 0]]
+                    || ![Finite [lindex $value 1]]} {
+                return -code error "$cmd: $option wants two numbers, not \"$value\""
+            }
+            return [lmap v $value {expr {double($v)}}]
         }
         number {
             if {![string is double -strict $value] || ![Finite $value]} {
@@ -672,7 +688,7 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
 proc vurdex::PlaceSeries {P name ox oy} {
     variable lines
     set s $lines($P,$name)
-    if {[dict get $s kind] eq "contour" || [dict get $s origin] eq [list $ox $oy]} return
+    if {[dict get $s kind] in {contour surface} || [dict get $s origin] eq [list $ox $oy]} return
     set views [dict get $s views]
     if {[dict get $s direct] && $ox == 0 && $oy == 0} {
         # The library draws the matrices the series came in.
@@ -1038,7 +1054,11 @@ proc vurdex::Draw {w} {
     set ph [expr {$sy1 - $sy0}]
     set layouts [FigureLayout $w $keys $pw $ph]
     foreach P $keys {
-        DrawPlot $P [dict get $layouts $P] $pw $ph $sx0 $sy0
+        if {[SurfaceOf $P] ne ""} {
+            DrawPlot3D $P [dict get $layouts $P] $pw $ph $sx0 $sy0
+        } else {
+            DrawPlot $P [dict get $layouts $P] $pw $ph $sx0 $sy0
+        }
     }
     $w cmd vxflush
     UpdateScrollbars $w
@@ -1099,13 +1119,23 @@ proc vurdex::FigureLayout {w keys pw ph} {
     return $out
 }
 
+# The layout of plot P in region at text scale s: a graph's, or the box
+# of a surface's.
+proc vurdex::PlotLayout {w P region s {minimum {0 0 0 0}}} {
+    if {[SurfaceOf $P] ne ""} {
+        variable plots
+        return [Layout3D $w $plots($P) $region $s]
+    }
+    Layout2D $w [LaidOut $P] $region [ShownRanges $P] $s $minimum
+}
+
 # The layouts of the plots of a figure at text scale s, lined up.
 proc vurdex::AlignedLayouts {w keys pw ph s} {
     variable plots
     variable figures
     set out {}
     foreach P $keys {
-        dict set out $P [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s]
+        dict set out $P [PlotLayout $w $P [CellRegion $P $pw $ph] $s]
     }
     if {[llength $keys] < 2} {return $out}
     lassign [dict get $figures($w) grid] rows cols
@@ -1134,7 +1164,7 @@ proc vurdex::AlignedLayouts {w keys pw ph s} {
             set minimum [list [dict get $margins c${c}l] [dict get $margins c${c}r] \
                 [dict get $margins r${r}b] [dict get $margins r${r}t]]
             set old [dict get [dict get $out $P] frame]
-            set L [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s $minimum]
+            set L [PlotLayout $w $P [CellRegion $P $pw $ph] $s $minimum]
             foreach a $old b [dict get $L frame] {
                 if {abs($a - $b) > 1e-3} {set changed 1}
             }
@@ -1317,9 +1347,13 @@ proc vurdex::DrawSeries {P name colour} {
     set symbol [expr {[dict exists $s -symbol] ? [dict get $s -symbol] : "none"}]
     if {$symbol ne "none"} {
         set code [expr {[dict exists $Symbols $symbol] ? [dict get $Symbols $symbol] : $symbol}]
-        foreach run [dict get $s runs] {
-            lassign $run n mx my
-            $w cmd vxpoin $n $mx $my $code
+        if {[dict exists $s valued] && [llength [dict get $s valued]]} {
+            DrawValuedSymbols $P $name $code
+        } else {
+            foreach run [dict get $s runs] {
+                lassign $run n mx my
+                $w cmd vxpoin $n $mx $my $code
+            }
         }
     }
     $w cmd vxwid 0
@@ -1675,9 +1709,10 @@ proc vurdex::AddSeries {cmd w name kind words} {
     # By kind: the option table, the option a new one needs, the options
     # that change its data, what it is called.
     set rules {
-        line      {SeriesOptions -y {-x -y -xerr -yerr} series}
+        line      {SeriesOptions -y {-x -y -xerr -yerr -colorby -sizeby -crange} series}
         histogram {HistogramOptions -data {-data -bins -range -density} histogram}
         contour   {ContourOptions -data {-data -x -y -levels} contour}
+        surface   {SurfaceOptions -z {-z -x -y} surface}
     }
     lassign [dict get $rules $kind] table needed dataoptions noun
     variable $table
@@ -1699,7 +1734,7 @@ proc vurdex::AddSeries {cmd w name kind words} {
             return -code error "$cmd: a new $noun needs $needed"
         }
         # Series and histograms are in the legend by their name.
-        set label [expr {$kind eq "contour" ? "" : $name}]
+        set label [expr {$kind in {contour surface} ? "" : $name}]
         set opts [dict merge [Defaults $table] [dict create -label $label] $given]
     } else {
         set opts [dict merge [dict filter $old key -*] $given]
@@ -1711,9 +1746,21 @@ proc vurdex::AddSeries {cmd w name kind words} {
     if {$redo} {
         set log [dict get $plots($P) -log]
         if {$kind eq "line"} {
+            # Points coloured by a value are symbols without a line, unless
+            # asked.
+            if {$old eq "" && [Given [dict get $opts -colorby]] && ![dict exists $given -line]} {
+                dict set opts -line none
+            }
+            if {[Given [dict get $opts -colorby]] || [Given [dict get $opts -sizeby]]} {
+                if {[dict get $opts -symbol] eq "none"} {dict set opts -symbol filled-circle}
+            }
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
+            set data [dict merge $data [PrepareValues $w $name $opts [string match *x* $log] \
+                [string match *y* $log]]]
         } elseif {$kind eq "contour"} {
             set data [PrepareContour $w $name $opts [string match *x* $log] [string match *y* $log]]
+        } elseif {$kind eq "surface"} {
+            set data [PrepareSurface $w $name $opts]
         } else {
             set data [PrepareHistogram $w $name $opts [string match *x* $log] \
                 [string match *y* $log]]
@@ -1787,6 +1834,7 @@ proc vurdex::PrepareHistogram {w name opts logx logy} {
 
 proc vurdex::colorbar {w args} {
     variable plots
+    variable lines
     variable Styles
     variable ColorbarOptions
     CheckWidget vurdex::colorbar $w
@@ -1794,8 +1842,21 @@ proc vurdex::colorbar {w args} {
     set bar [dict merge [Defaults $ColorbarOptions] $given]
     if {[IsPlot $w] && ![dict exists $given -min] && ![dict exists $given -max]
             && ![dict exists $given -levels]} {
-        # The bar of what the plot colours by: a filled contour's bands.
+        # The bar of what the plot colours by: a filled contour's bands, a
+        # surface's heights.
         dict set bar -levels [BarLevels [Current $w]]
+        set name [SurfaceOf [Current $w]]
+        set valued [ValuedRange [Current $w]]
+        if {$valued ne ""} {
+            dict set bar -min [lindex $valued 0]
+            dict set bar -max [lindex $valued 1]
+        }
+        if {$name ne ""} {
+            lassign [dict get $lines([Current $w],$name) zrange] z0 z1
+            lassign [NiceRange $z0 $z1 linear UTC] z0 z1
+            dict set bar -min $z0
+            dict set bar -max $z1
+        }
     }
     set levels [dict get $bar -levels]
     if {[llength $levels]} {

@@ -21,9 +21,9 @@ set sections {
     "Graphs" {errorbars logplot subpages symbols text unicode outline widths}
     "Fills and colours" {fills colourmaps namedmaps}
     "Contours and shades" {contour shades colorbar anomaly}
-    "3-D" {mesh plot3d surf3d}
+    "3-D" {mesh plot3d surf3d elevation}
     "Histograms and maps" {histogram worldmap polarmap}
-    "The plotting layer" {plot logdata plotzoom logger stocks categories density topography csvdata batch}
+    "The plotting layer" {plot logdata plotzoom logger stocks categories density topography stations csvdata batch}
     "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
 }
 

@@ -165,7 +165,7 @@ TEST_F(Surf3dTest, TrianglesTakeTheirColourFromTheLightOrTheirHeight) {
                  Case{{1.8f, 0.2f, 1.7f}, 0.6f}}) {
     vxlightsource(k.light.x, k.light.y, k.light.z);
     rec.clear();
-    vxP_shade_triangle(a, b, c, false);
+    vxP_shade_triangle(a, b, c, 0);
     auto f = fills();
     ASSERT_EQ(f.size(), 1u);
     EXPECT_TRUE(same(f[0].colour, map1(k.position))) << k.position;
@@ -291,9 +291,9 @@ TEST_F(Surf3dTest, MeshOnTopSidesAndOptionsWithoutMeaning) {
   vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 0, nullptr, 0);
   auto plain = rec.calls.size();
   auto plain_fills = fills().size();
-  // Bits other than 4, 16, 32, 64 and 128 change nothing.
+  // Bits other than 4, 16, 32, 64, 128 and 256 change nothing.
   rec.clear();
-  vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 1 | 2 | 8 | 256 | 4096, nullptr, 0);
+  vxsurf3d(g.x.data(), g.y.data(), g.z(), 4, 4, 1 | 2 | 8 | 512 | 4096, nullptr, 0);
   EXPECT_EQ(rec.calls.size(), plain);
   EXPECT_EQ(aborted(), "");
   // The mesh: lines after the last cell, in colour 0 of map 0.
