@@ -31,4 +31,8 @@ struct VxUsage {
 // without the blank that ends the strings of commands without words.
 std::vector<VxUsage> VxCommandUsages();
 
+// Creates vurdex::CommandWords, which gives the argument codes of a
+// command's words.
+int VxCommandWordsSetup(Tcl_Interp* interp);
+
 #endif  // VX_TCL_CMDTABLE_H
