@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -1211,7 +1212,12 @@ std::vector<VxUsage> VxDataUsages() {
 extern "C" DLLEXPORT int Vurdex_MatrixFromMemory(Tcl_Interp* interp, const char* name,
                                                  const char* type, const char* as, int rank,
                                                  const long long* extents,
-                                                 const long long* strides, const void* data) {
-  return VxGuardCommand(
+                                                 const long long* strides, const void* data,
+                                                 char* message, int message_size) {
+  int status = VxGuardCommand(
       interp, [&] { return load_memory(interp, name, type, as, rank, extents, strides, data); });
+  if (status != TCL_OK && message && message_size > 0)
+    snprintf(message, static_cast<size_t>(message_size), "%s", Tcl_GetStringResult(interp));
+  Tcl_ResetResult(interp);
+  return status;
 }

@@ -23,7 +23,8 @@ std::vector<VxUsage> VxDataUsages();
 // (float32, int16, ...) in the host's byte order; held as the matrix type
 // as ("float", "double" or "int"; null or empty: the type vurdex::load
 // chooses). The conversions, checks and messages are those of vurdex::load
-// -data. TCL_OK, or TCL_ERROR with the message as the result.
+// -data. TCL_OK, or TCL_ERROR with the message copied into message (of
+// message_size bytes, cut to fit); the interpreter's result is left empty.
 //
 // This is the entry another language's binding calls through its foreign
 // function interface (the Python package, with ctypes), in the thread of
@@ -32,6 +33,7 @@ std::vector<VxUsage> VxDataUsages();
 extern "C" DLLEXPORT int Vurdex_MatrixFromMemory(Tcl_Interp* interp, const char* name,
                                                  const char* type, const char* as, int rank,
                                                  const long long* extents,
-                                                 const long long* strides, const void* data);
+                                                 const long long* strides, const void* data,
+                                                 char* message, int message_size);
 
 #endif  // VX_TCL_DATAIO_H
