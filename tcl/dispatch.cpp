@@ -64,29 +64,11 @@ void VxListCommands(Tcl_Interp* interp) {
   for (const char* name : sorted) Tcl_AppendResult(interp, " ", name, nullptr);
 }
 
-// vurdex::CommandWords name: the argument codes of a plotting command's
-// words ("i# F F" for vxline, see VxCode), "own" for a command that reads
-// its words itself. Lets another language's binding know which words are
-// matrices of which type and which are returned values, from this table.
-static int command_words_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
-  if (objc != 2) {
-    Tcl_WrongNumArgs(interp, 1, objv, "name");
-    return TCL_ERROR;
-  }
+const char* VxCommandCodes(const char* name) {
   build_command_table();
-  const char* name = Tcl_GetString(objv[1]);
   const VxCmdRow* row = find_row(name);
-  if (!row) {
-    Tcl_AppendResult(interp, "no plotting command \"", name, "\"", nullptr);
-    return TCL_ERROR;
-  }
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(row->words == VX_ARGS_OWN ? "own" : row->codes, -1));
-  return TCL_OK;
-}
-
-int VxCommandWordsSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::CommandWords", command_words_cmd, nullptr, nullptr);
-  return TCL_OK;
+  if (!row) return nullptr;
+  return row->words == VX_ARGS_OWN ? "own" : row->codes;
 }
 
 std::vector<VxUsage> VxCommandUsages() {

@@ -4,7 +4,6 @@
 
 #include "core/libsearch.h"
 #include "core/vxstream.h"
-#include "tcl/cmdtable.h"
 #include "tcl/colourmap_cmds.h"
 #include "tcl/dataio.h"
 #include "tcl/matrix.h"
@@ -45,7 +44,6 @@ int VxTclSetup(Tcl_Interp* interp) {
   if (VxSeriesSetup(interp) != TCL_OK) return TCL_ERROR;
   if (VxDataSetup(interp) != TCL_OK) return TCL_ERROR;
   if (VxColourSetup(interp) != TCL_OK) return TCL_ERROR;
-  if (VxCommandWordsSetup(interp) != TCL_OK) return TCL_ERROR;
   Tcl_SetVar(interp, "vxversion", VX_VERSION, TCL_GLOBAL_ONLY);
   const char* find_library =
       "tcl_findLibrary vurdex " VX_VERSION_STRING " \"\" vurdex.tcl VX_LIBRARY vxlibrary";
