@@ -19,6 +19,10 @@ class _Out:
 
 OUT = _Out()
 
+# One-dimensional arrays of up to this many elements go to the plotting
+# layer as Tcl lists, longer ones as matrices.
+LIST_LIMIT = 1024
+
 # A file's extension -> the file device that writes it.
 DEVICES = {".pdf": "pdf", ".svg": "svg", ".png": "png", ".ps": "psc", ".eps": "psc",
            ".vxm": "vxmeta"}
@@ -145,9 +149,10 @@ class _Plotting:
     def layer(self, command, *args, **options):
         """Runs vurdex::command on this widget or stream with the words args
         and the options (xlabel="t (s)" is -xlabel "t (s)"; a trailing _ is
-        dropped, None leaves an option out). numpy arrays become matrices
-        for the call (the layer copies what it keeps), a tuple or list
-        holding arrays a list of them; a Python function becomes a command
+        dropped, None leaves an option out). numpy arrays of more than
+        LIST_LIMIT elements, and of two or three dimensions, become
+        matrices for the call (the layer copies what it keeps), shorter
+        ones lists; a tuple or list holding arrays a list of them; a Python function becomes a command
         the layer calls (-draw, -xformat), its numeric words as numbers."""
         return self._layer(command, args, options)
 
@@ -190,6 +195,10 @@ class _Plotting:
         if isinstance(value, Matrix):
             return value.name
         if isinstance(value, numpy.ndarray):
+            # Options that take data take a matrix or a list; those that
+            # take a few numbers (-levels, -bins, -xticks) a list only.
+            if value.ndim <= 1 and value.size <= LIST_LIMIT:
+                return tuple(numpy.asarray(value, dtype=float).ravel().tolist())
             m = Matrix(self, value)
             temporaries.append(m)
             return m.name
@@ -349,10 +358,11 @@ class Stream(_Plotting):
         """Draws what the layer holds back and finishes the file."""
         if self._vx_target is None:
             return
-        name, self._vx_target = self._vx_target, None
+        # The layer draws its plot now: its callbacks still reach the stream.
         try:
-            self._vx_session.call(name, "close")
+            self._vx_session.call(self._vx_target, "close")
         finally:
+            self._vx_target = None
             self._forget_callbacks()
 
     def __enter__(self):

@@ -1,6 +1,7 @@
 """What the Python tests share: files read back as the Tcl tests read them
 (pdfinfo, pdftotext, Ghostscript, rsvg-convert, an XML parser, PNG pixels)."""
 
+import atexit
 import os
 import shutil
 import struct
@@ -15,7 +16,9 @@ import numpy
 
 def scratch():
     """A fresh directory under the build's test area, removed at exit."""
-    return tempfile.mkdtemp(prefix="vxpy", dir=os.environ.get("VX_TEST_SCRATCH"))
+    path = tempfile.mkdtemp(prefix="vxpy", dir=os.environ.get("VX_TEST_SCRATCH"))
+    atexit.register(shutil.rmtree, path, True)
+    return path
 
 
 def run(*words):

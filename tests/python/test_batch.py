@@ -42,6 +42,28 @@ class BatchTest(unittest.TestCase):
             self.assertIn(words, text)
         self.assertEqual(support.gs_errors(file), "")
 
+    def test_draw_callback_runs_when_the_stream_draws(self):
+        # The layer draws a batch stream's plot when it closes: the callback
+        # then still reaches the stream.
+        x = numpy.linspace(0, 2, 41)
+        y = numpy.linspace(0, 1, 21)
+        z = numpy.add.outer(x * 10, y * 5)                  # indexed [x][y]
+        levels = numpy.linspace(0, 25, 6)
+        calls = []
+        file = self.path("shades.png")
+        with vurdex.Stream(file) as fig:
+            def fill():
+                calls.append(fig.cmd("vxgdev"))
+                fig.cmd("vxshades", z, 0, 2, 0, 1, levels, 1, 0, 1, 1)
+
+            fig.plot(xrange=(0, 2), yrange=(0, 1), style="paper", draw=fill)
+            self.assertEqual(calls, [])
+        self.assertEqual(calls, ["png"])
+        pixels = support.png_pixels(file)
+        # The five bands fill the frame, each in a colour of its own.
+        _, counts = numpy.unique(pixels.reshape(-1, pixels.shape[2]), axis=0, return_counts=True)
+        self.assertGreaterEqual(int((counts > 10000).sum()), 6)  # the page and five bands
+
     def test_pages_and_devices(self):
         x = numpy.arange(50)
         for name in ("two.pdf", "two.png", "two.svg", "two.ps"):

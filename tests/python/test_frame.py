@@ -29,15 +29,15 @@ class FrameTest(unittest.TestCase):
         cls.root = tkinter.Tk()
         cls.dir = support.scratch()
         rng = numpy.random.default_rng(7)
-        t = numpy.linspace(0, 120, 241)
+        t = numpy.linspace(0, 120, 2401)   # beyond the layer's list limit: a matrix
         cls.t64 = t
         cls.u64 = 40 * numpy.exp(-t / 35) * numpy.cos(2 * numpy.pi * t / 12) + rng.normal(0, .4, t.size)
-        cls.t32 = t.astype(numpy.float32)[::4]
-        cls.u32 = (30 * numpy.exp(-t / 35)).astype(numpy.float32)[::4]
+        cls.t32 = t.astype(numpy.float32)[::40]
+        cls.u32 = (30 * numpy.exp(-t / 35)).astype(numpy.float32)[::40]
         cls.tint = numpy.arange(0, 121, 10)                       # int64
         cls.uint = (numpy.arange(13) * 3 - 20).astype(numpy.int32)
         table = numpy.column_stack([t, -25 + t / 6, t * 0])       # a column of a 2-D array
-        cls.tcol, cls.ucol = table[::8, 0], table[::8, 1]
+        cls.tcol, cls.ucol = table[::2, 0], table[::2, 1]     # 1201 rows of a column
 
     @classmethod
     def tearDownClass(cls):

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Runs one Tcl example in batch (under the Xvfb the caller provides) and
+# Runs one example in batch (under the Xvfb the caller provides) and
 # checks what it writes: a PNG picture that is not blank, and PDF and
 # PostScript files that Ghostscript reads.
-#   run-example.sh wish example.tcl outdir
+#   run-example.sh wish example.tcl outdir   (or python3 example.py outdir)
 set -e
 wish=$1 example=$2 out=$3
-name=$(basename "$example" .tcl)
+name=$(basename "$example")
+name=${name%.*}
 rm -f "$out/$name.png" "$out/$name.pdf" "$out/$name.ps"
 VX_EXAMPLES_BATCH=1 VX_EXAMPLES_OUT="$out" "$wish" "$example"
 for ext in png pdf ps; do
