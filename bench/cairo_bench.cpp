@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,17 +36,22 @@ constexpr int kPoints = 1000000;
 
 struct Line {
   std::vector<float> x, y;
-  Line() : x(kPoints), y(kPoints) {
+  explicit Line(bool noisy) : x(kPoints), y(kPoints) {
+    uint32_t state = 12345;  // a fixed sequence of uniform values in -1..1
     for (int i = 0; i < kPoints; i++) {
       x[i] = static_cast<float>(i);
-      y[i] = static_cast<float>(std::sin(2 * M_PI * 4.0 * i / kPoints));
+      state = state * 1664525u + 1013904223u;
+      y[i] = noisy ? static_cast<float>(state >> 8) / (1 << 23) - 1.0f
+                   : static_cast<float>(std::sin(2 * M_PI * 4.0 * i / kPoints));
     }
   }
 };
 
-const Line& line() {
-  static const Line* l = new Line();
-  return *l;
+// The slow sine, or uniform noise over the same range.
+const Line& line(bool noisy = false) {
+  static const Line* smooth = new Line(false);
+  static const Line* noise = new Line(true);
+  return noisy ? *noise : *smooth;
 }
 
 std::string bench_file(const char* device) {
@@ -55,10 +61,11 @@ std::string bench_file(const char* device) {
 }
 
 // One whole file: the "Opened ..." line is kept off the report. With a
-// family, the page also has a title and axis labels in it.
+// family, the page also has a title and axis labels in it; without the
+// line, the page is the graph and its text alone.
 void write_file(const char* device, const std::string& name, bool figure,
-                const char* family = nullptr) {
-  const Line& l = line();
+                const char* family = nullptr, bool with_line = true, bool noisy = false) {
+  const Line& l = line(noisy);
   vxsdev(device);
   vxsfnam(name.c_str());
   if (figure) {
@@ -71,15 +78,16 @@ void write_file(const char* device, const std::string& name, bool figure,
   vxenv(0.0f, static_cast<float>(kPoints), -1.2f, 1.2f, 0, 0);
   if (family) vxlab("Sample #gn#d1#u", "Amplitude #gm#fiV#fn", "A slow sine, 10#u6#d points");
   vxcol0(9);
-  vxline(kPoints, l.x.data(), l.y.data());
+  if (with_line) vxline(kPoints, l.x.data(), l.y.data());
   vxend();
 }
 
-void million_points(benchmark::State& state, const char* device, bool figure) {
+void million_points(benchmark::State& state, const char* device, bool figure,
+                    bool noisy = false) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   std::string name = bench_file(device);
-  line();
-  for (auto _ : state) write_file(device, name, figure);
+  line(noisy);
+  for (auto _ : state) write_file(device, name, figure, nullptr, true, noisy);
   struct stat st;
   state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
@@ -94,12 +102,19 @@ void BM_MillionPointFigure(benchmark::State& state, const char* device) {
   million_points(state, device, true);
 }
 
+// The same on png with a million points of uniform noise: the densest line
+// a raster can be handed.
+void BM_MillionNoisyPoints(benchmark::State& state, const char* device) {
+  million_points(state, device, false, true);
+}
+
 BENCHMARK_CAPTURE(BM_MillionPointFile, pdf, "pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, png, "png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFile, psc, "psc")->Unit(benchmark::kMillisecond);
 // The library alone: the same calls on a device that draws nothing.
 BENCHMARK_CAPTURE(BM_MillionPointFile, null, "null")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MillionNoisyPoints, png, "png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFigure, pdf, "pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFigure, svg, "svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MillionPointFigure, png, "png")->Unit(benchmark::kMillisecond);
@@ -107,14 +122,23 @@ BENCHMARK_CAPTURE(BM_MillionPointFigure, psc, "psc")->Unit(benchmark::kMilliseco
 
 // The figure with labels, the tick labels too in the family's fonts (the
 // first file of the process also finds the faces).
-void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
+void labelled(benchmark::State& state, const char* device, const char* family, bool with_line) {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
   std::string name = bench_file(device);
   line();
-  for (auto _ : state) write_file(device, name, true, family);
+  for (auto _ : state) write_file(device, name, true, family, with_line);
   struct stat st;
   state.counters["bytes"] = stat(name.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
   remove(name.c_str());
+}
+
+void BM_LabelledFile(benchmark::State& state, const char* device, const char* family) {
+  labelled(state, device, family, true);
+}
+// The same figure without its line: what its text costs, apart from the
+// line's much larger and noisier time.
+void BM_LabelsOnly(benchmark::State& state, const char* device, const char* family) {
+  labelled(state, device, family, false);
 }
 
 BENCHMARK_CAPTURE(BM_LabelledFile, pdf_stroke, "pdf", "stroke")->Unit(benchmark::kMillisecond);
@@ -123,6 +147,12 @@ BENCHMARK_CAPTURE(BM_LabelledFile, svg_stroke, "svg", "stroke")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_LabelledFile, svg_sans, "svg", "sans")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelledFile, png_stroke, "png", "stroke")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelledFile, png_sans, "png", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, pdf_stroke, "pdf", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, pdf_sans, "pdf", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, svg_stroke, "svg", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, svg_sans, "svg", "sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, png_stroke, "png", "stroke")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelsOnly, png_sans, "png", "sans")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

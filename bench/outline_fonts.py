@@ -1,12 +1,15 @@
-"""What outline text costs a saved page, on each cairo device.
+"""What outline text costs a saved figure, on each cairo device.
 
-The page of bench/cairo_bench.cpp (one line of a million points on a framed
-graph) with a title and axis labels, written in the stroke fonts as the
-library writes it by default and in the sans family's outline fonts, and the
-page without labels. Runs are interleaved and repeated; the table gives the
-best and the median of each and the ratio of outline to stroke. A further
-column times the first labelled file of a fresh process, which also finds
-the faces (fontconfig's start).
+The figure of bench/cairo_bench.cpp (89 x 60 mm, png at 300 dpi: one line
+of a million points on a framed graph) with a title and axis labels,
+written in the stroke fonts as the library writes it by default and in the
+sans family's outline fonts, and the figure without labels. Runs are
+interleaved and repeated; the table gives the best and the median of each.
+The same figures without their line time the text alone, apart from the
+line's much larger and noisier time: "text cost" is what outline labels
+take more than stroked ones, as a share of the figure without labels. A
+last column times the first labelled file of fresh processes, which also
+finds the faces (fontconfig's start); later files reuse them.
 
     python3 bench/outline_fonts.py [build-dir]
 """
@@ -18,6 +21,7 @@ import sys
 
 ROUNDS = 7
 FRESH = 5
+DEVICES = ("pdf", "svg", "png")
 
 
 def run(exe, pattern, extra):
@@ -26,7 +30,7 @@ def run(exe, pattern, extra):
     out = {}
     for b in json.loads(res.stdout)["benchmarks"]:
         ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[b["time_unit"]]
-        out.setdefault(b["run_name"] if "run_name" in b else b["name"], []).append(ms)
+        out.setdefault(b.get("run_name", b["name"]), []).append(ms)
     return out
 
 
@@ -34,31 +38,33 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     exe = os.path.join(build, "bench", "cairo_bench")
     times = {}
-    pattern = "BM_MillionPointFile/(pdf|svg|png)$|BM_LabelledFile"
+    pattern = "BM_MillionPointFigure/(pdf|svg|png)$|BM_LabelledFile|BM_LabelsOnly"
     for _ in range(ROUNDS):
         for name, ms in run(exe, pattern, ["--benchmark_min_time=0.3"]).items():
             times.setdefault(name, []).extend(ms)
     first = {}
-    for dev in ("pdf", "svg", "png"):
+    for dev in DEVICES:
         for family in ("stroke", "sans"):
             name = "BM_LabelledFile/%s_%s" % (dev, family)
             for _ in range(FRESH):
-                ms = run(exe, name + "$", ["--benchmark_min_time=0"])[name]
-                first.setdefault(name, []).extend(ms)
+                first.setdefault(name, []).extend(run(exe, name + "$", ["--benchmark_min_time=0"])[name])
 
-    print("%-6s %16s %16s %16s %9s %9s %14s" % ("device", "no labels", "stroke labels",
-                                                 "outline labels", "ratio", "(median)",
-                                                 "first file +"))
-    for dev in ("pdf", "svg", "png"):
-        plain = times["BM_MillionPointFile/" + dev]
+    cell = lambda t: "%6.1f (%6.1f)" % (min(t), statistics.median(t))
+    print("%-6s %16s %16s %16s %15s %15s %10s %12s" % (
+        "device", "no labels ms", "stroke labels", "outline labels", "text: stroke",
+        "text: outline", "text cost", "first file +"))
+    for dev in DEVICES:
+        plain = times["BM_MillionPointFigure/" + dev]
         stroke = times["BM_LabelledFile/%s_stroke" % dev]
         sans = times["BM_LabelledFile/%s_sans" % dev]
-        f_stroke = min(first["BM_LabelledFile/%s_stroke" % dev])
-        f_sans = min(first["BM_LabelledFile/%s_sans" % dev])
-        cell = lambda t: "%6.1f (%6.1f) ms" % (min(t), statistics.median(t))
-        print("%-6s %16s %16s %16s %8.2fx %8.2fx %11.1f ms" % (
-            dev, cell(plain), cell(stroke), cell(sans), min(sans) / min(stroke),
-            statistics.median(sans) / statistics.median(stroke), f_sans - f_stroke))
+        only_stroke = times["BM_LabelsOnly/%s_stroke" % dev]
+        only_sans = times["BM_LabelsOnly/%s_sans" % dev]
+        cost = (min(only_sans) - min(only_stroke)) / min(plain)
+        f_extra = min(first["BM_LabelledFile/%s_sans" % dev]) - \
+            min(first["BM_LabelledFile/%s_stroke" % dev])
+        print("%-6s %16s %16s %16s %15s %15s %+9.1f%% %9.1f ms" % (
+            dev, cell(plain), cell(stroke), cell(sans), cell(only_stroke), cell(only_sans),
+            100 * cost, f_extra))
 
 
 if __name__ == "__main__":

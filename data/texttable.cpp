@@ -6,21 +6,46 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // How often the owner of the bytes hears how far the parse is.
 constexpr size_t kReportEvery = size_t{4} << 20;
+// Tables are read in windows of kReportEvery bytes, split among threads in
+// pieces of at least kPieceBytes.
+constexpr size_t kPieceBytes = size_t{256} << 10;
+constexpr size_t kMaxThreads = 8;
 
 bool is_blank(char c, char sep) { return (c == ' ' || c == '\t' || c == '\r') && c != sep; }
 
-// The number of line ends in [p, q), eight bytes at a time: each byte of
-// x ^ 0x0A.. is zero where a line end was, and the sum below sets the top
-// bit of exactly those bytes.
+// The number of line ends in [p, q). With SSE2, sixteen bytes at a time:
+// each comparison gives -1 in the bytes that hold a line end, which are
+// summed in byte lanes for at most 255 rounds and then added up by psadbw.
+// Without it, eight bytes at a time: each byte of x ^ 0x0A.. is zero where
+// a line end was, and the sum below sets the top bit of exactly those bytes.
 size_t count_newlines(const char* p, const char* q) {
+  size_t n = 0;
+#ifdef __SSE2__
+  const __m128i newlines = _mm_set1_epi8('\n');
+  while (q - p >= 16) {
+    size_t rounds = std::min<size_t>(static_cast<size_t>(q - p) / 16, 255);
+    __m128i counts = _mm_setzero_si128();
+    for (size_t k = 0; k < rounds; k++, p += 16) {
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(w, newlines));
+    }
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#else
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
-  size_t n = 0;
   while (q - p >= 8 * 255) {
     uint64_t flags = 0;
     for (int k = 0; k < 255; k++, p += 8) {
@@ -35,8 +60,43 @@ size_t count_newlines(const char* p, const char* q) {
     uint64_t lanes = (flags & kBytes) + ((flags >> 8) & kBytes);
     n += static_cast<size_t>((lanes * 0x0001000100010001ULL) >> 48);
   }
+#endif
   n += static_cast<size_t>(std::count(p, q, '\n'));
   return n;
+}
+
+// Whether the eight bytes of w are all decimal digits.
+inline bool eight_digits(uint64_t w) {
+  return ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ==
+         0x3333333333333333ULL;
+}
+
+// The value of eight digits read little-endian, the first digit in the
+// lowest byte: pairs, then quadruples, then the whole.
+inline uint32_t eight_digit_value(uint64_t w) {
+  w -= 0x3030303030303030ULL;
+  w = (w * 10) + (w >> 8);
+  w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  return static_cast<uint32_t>(w);
+}
+
+// Appends the digits at [s, end) to m, eight at a time while eight are
+// there; returns where the digits end. m wraps past 19 digits, which the
+// caller tells by their count.
+inline __attribute__((always_inline)) const char* read_digits(const char* s, const char* end, uint64_t* m) {
+  uint64_t v = *m;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  while (end - s >= 8 && (memcpy(&w, s, 8), eight_digits(w))) {
+    v = v * 100000000 + eight_digit_value(w);
+    s += 8;
+  }
+#endif
+  while (s < end && static_cast<unsigned>(*s - '0') < 10) v = v * 10 + static_cast<uint64_t>(*s++ - '0');
+  *m = v;
+  return s;
 }
 
 // Reads the decimal number at [p, end) as from_chars does. The common forms
@@ -55,12 +115,12 @@ const char* read_decimal(const char* p, const char* end, double* v) {
   // from_chars.
   uint64_t m = 0;
   const char* first = s;
-  while (s < end && static_cast<unsigned>(*s - '0') < 10) m = m * 10 + static_cast<uint64_t>(*s++ - '0');
+  s = read_digits(s, end, &m);
   ptrdiff_t digits = s - first;
   ptrdiff_t fraction = 0;
   if (s < end && *s == '.') {
     const char* f = ++s;
-    while (s < end && static_cast<unsigned>(*s - '0') < 10) m = m * 10 + static_cast<uint64_t>(*s++ - '0');
+    s = read_digits(s, end, &m);
     fraction = s - f;
     digits += fraction;
   }
@@ -108,6 +168,7 @@ VxTextTable::VxTextTable(const char* bytes, size_t n, const VxTextOptions& optio
   // path.
   auto in_numbers = [](char c) { return c && strchr("0123456789+-.eEnNaAiIfFtTyY()_x", c); };
   fast_ = !in_numbers(options_.sep) && !in_numbers(options_.comment);
+  threads_ = options_.threads ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string VxTextTable::text(const Field& f) {
@@ -283,51 +344,148 @@ size_t VxTextTable::row_bound() const {
   return lines;
 }
 
+namespace {
+
 // Reads one line of plain numbers and separators straight into the sinks,
 // as the general path would read it: each field a number from_chars reads
-// whole, no quotes, comments or empty fields, exactly columns() fields.
-// Returns false, having consumed nothing, for any other line.
-bool VxTextTable::fast_line(const VxTextColumn* sinks, size_t row) {
-  const char sep = options_.sep;
-  const char* p = p_;
-  const char* const end = end_;
-  const size_t columns = static_cast<size_t>(columns_);
+// whole, no quotes, comments or empty fields, exactly `columns` fields.
+// Returns where the next line starts (past the line end, or end), or null,
+// having stored nothing that counts, for any other line.
+const char* fast_row(const char* p, const char* const end, const char sep, const size_t columns,
+                     const VxTextColumn* sinks, const size_t row) {
   for (size_t c = 0; c < columns; c++) {
     while (p < end && (*p == ' ' || (*p == '\t' && sep != '\t'))) p++;
     if (p < end && *p == '+') {
       p++;
-      if (p < end && *p == '-') return false;
+      if (p < end && *p == '-') return nullptr;
     }
     double v;
     const char* number_end = read_decimal(p, end, &v);
-    if (!number_end || number_end == p) return false;
+    if (!number_end || number_end == p) return nullptr;
     p = number_end;
     while (p < end && (*p == ' ' || *p == '\r' || (*p == '\t' && sep != '\t'))) p++;
     bool last = c + 1 == columns;
     if (last) {
-      if (p < end && *p != '\n') return false;
+      if (p < end && *p != '\n') return nullptr;
     } else if (sep) {
-      if (p >= end || *p != sep) return false;
+      if (p >= end || *p != sep) return nullptr;
       p++;
     } else if (p >= end || *p == '\n' || number_end == p) {
       // Blank-separated fields need a blank between them.
-      return false;
+      return nullptr;
     }
     if (sinks[c].data) {
       if (sinks[c].type == VxNumType::kFloat64)
         static_cast<double*>(sinks[c].data)[row * sinks[c].stride] = v;
       else if (vxP_num_store(sinks[c].data, sinks[c].type, row * sinks[c].stride, v) !=
                VxNumFault::kNone)
-        return false;
+        return nullptr;
     }
   }
+  return p < end ? p + 1 : p;
+}
+
+// A piece of a window read by one thread: its lines, counted first, then
+// read from its start until its end or the first line the fast path does
+// not take.
+struct Piece {
+  const char* begin;
+  const char* end;
+  size_t lines = 0;       // line ends in the piece, and one for a last line without
+  size_t first_row = 0;   // the row of its first line
+  size_t rows = 0;        // lines read
+  const char* stop = nullptr;  // where reading stopped
+};
+
+// Runs f(k) for k in [0, n) on n threads (the caller's among them).
+template <typename F>
+void run_pieces(size_t n, F f) {
+  std::vector<std::thread> threads;
+  threads.reserve(n - 1);
+  for (size_t k = 1; k < n; k++) threads.emplace_back(f, k);
+  f(0);
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+bool VxTextTable::fast_line(const VxTextColumn* sinks, size_t row) {
+  const char* next = fast_row(p_, end_, options_.sep, static_cast<size_t>(columns_), sinks, row);
+  if (!next) return false;
   line_ = next_number_;
-  if (p < end) {
-    p++;
-    next_number_++;
-  }
-  p_ = p;
+  if (next > p_ && next[-1] == '\n') next_number_++;
+  p_ = next;
   return true;
+}
+
+size_t VxTextTable::fast_window(const VxTextColumn* sinks, size_t row) {
+  // The window ends at a line end, so that no line is split between two.
+  const char* stop = static_cast<size_t>(end_ - p_) > kReportEvery ? p_ + kReportEvery : end_;
+  if (stop < end_) {
+    const char* nl = static_cast<const char*>(memchr(stop, '\n', static_cast<size_t>(end_ - stop)));
+    stop = nl ? nl + 1 : end_;
+  }
+  size_t bytes = static_cast<size_t>(stop - p_);
+  size_t n = std::min<size_t>({threads_, kMaxThreads, bytes / kPieceBytes});
+  if (n < 2) return 0;
+
+  std::vector<Piece> pieces(n);
+  const char* at = p_;
+  for (size_t k = 0; k < n; k++) {
+    const char* e = k + 1 == n ? stop : p_ + bytes * (k + 1) / n;
+    if (e < at) e = at;
+    if (k + 1 < n) {
+      const char* nl = static_cast<const char*>(memchr(e, '\n', static_cast<size_t>(stop - e)));
+      e = nl ? nl + 1 : stop;
+    }
+    pieces[k].begin = at;
+    pieces[k].end = e;
+    at = e;
+  }
+  run_pieces(n, [&](size_t k) {
+    Piece& piece = pieces[k];
+    piece.lines = count_newlines(piece.begin, piece.end);
+    if (piece.end > piece.begin && piece.end[-1] != '\n') piece.lines++;
+  });
+  size_t first = row;
+  for (Piece& piece : pieces) {
+    piece.first_row = first;
+    first += piece.lines;
+  }
+  const char sep = options_.sep;
+  const size_t columns = static_cast<size_t>(columns_);
+  run_pieces(n, [&](size_t k) {
+    Piece& piece = pieces[k];
+    const char* q = piece.begin;
+    size_t r = piece.first_row;
+    while (q < piece.end) {
+      const char* next = fast_row(q, piece.end, sep, columns, sinks, r);
+      if (!next) break;
+      q = next;
+      r++;
+    }
+    piece.stop = q;
+    piece.rows = r - piece.first_row;
+  });
+
+  // The rows stand up to the first piece that stopped early; the serial
+  // path reads on from there, and reads alone from then on, since a table
+  // with such lines would stop every window.
+  size_t rows = 0;
+  for (const Piece& piece : pieces) {
+    rows += piece.rows;
+    p_ = piece.stop;
+    if (piece.stop != piece.end) {
+      threads_ = 1;
+      break;
+    }
+  }
+  if (rows) {
+    line_ = next_number_ + rows - 1;
+    next_number_ += rows;
+    if (p_[-1] != '\n') next_number_--;
+  }
+  return rows;
 }
 
 bool VxTextTable::read(const VxTextColumn* sinks, size_t* rows, VxTextError* err) {
@@ -347,6 +505,14 @@ bool VxTextTable::read(const VxTextColumn* sinks, size_t* rows, VxTextError* err
     return false;
   };
   while (row < bound) {
+    if (fast_ && threads_ > 1) {
+      size_t rows_read = fast_window(sinks, row);
+      if (rows_read) {
+        row += rows_read;
+        report(static_cast<size_t>(p_ - begin_));
+        continue;
+      }
+    }
     if (fast_ && fast_line(sinks, row)) {
       row++;
       report(static_cast<size_t>(p_ - begin_));

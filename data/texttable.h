@@ -28,6 +28,9 @@ struct VxTextOptions {
   // of the bytes may let go of those before the offset. May be null.
   void (*passed)(void* ctx, size_t offset) = nullptr;
   void* passed_ctx = nullptr;
+  // Threads that read plain lines of a large table side by side; 0: one
+  // for each processor. The result is the same for any number.
+  unsigned threads = 0;
 };
 
 // Where a parse failed.
@@ -81,6 +84,9 @@ class VxTextTable {
   // or at an unclosed quote (*bad set).
   bool next_line(bool* bad);
   bool fast_line(const VxTextColumn* sinks, size_t row);
+  // Reads the next window of lines with threads, as many as fast_line
+  // would read one by one; the rows read (0: none, read on alone).
+  size_t fast_window(const VxTextColumn* sinks, size_t row);
   bool number(const Field& f, double* v) const;
   static std::string text(const Field& f);
   void report(size_t offset);
@@ -98,6 +104,7 @@ class VxTextTable {
   size_t data_line_ = 1;
   size_t reported_ = 0;
   bool fast_ = true;  // lines of plain numbers may take the fast path
+  size_t threads_;    // threads for the fast path's windows
 };
 
 #endif  // VX_DATA_TEXTTABLE_H

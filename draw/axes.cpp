@@ -480,8 +480,8 @@ bool labels_apart(const std::vector<Label>& labels, float lo, float hi, float ax
 }
 
 // The labels of one axis over the sorted window lo..hi, every tick apart.
-// A log axis spanning less than two decades labels minor ticks too: all
-// of them below one decade, 2 and 5 below two, as many as fit.
+// A log axis spanning less than two decades labels minor ticks too, as
+// many as fit: below one decade from all of them down, below two 2 and 5.
 std::vector<Label> axis_labels(const AxisOptions& o, float lo, float hi, float tick, int scale,
                                int prec, float axis_mm, bool across) {
   bool log = o.has('l'), fixed = o.has('f');
@@ -497,12 +497,15 @@ std::vector<Label> axis_labels(const AxisOptions& o, float lo, float hi, float t
   for (Label& l : majors) vxP_label_format(l.value, scale, prec, l.text, log, fixed);
   if (!log || !(hi - lo < 2.0f)) return majors;
 
-  static const int all[] = {2, 3, 4, 5, 6, 7, 8, 9, 0};
-  static const int two_five[] = {2, 5, 0};
-  static const int two[] = {2, 0};
-  const int* choices[] = {all, two_five, two};
-  for (int c = hi - lo < 1.0f ? 0 : 1; c < 3; c++) {
-    const int* minors = choices[c];
+  // From the densest; the last three serve below two decades, all of them
+  // below one.
+  static const int minor_sets[][9] = {
+      {2, 3, 4, 5, 6, 7, 8, 9, 0}, {2, 3, 4, 5, 6, 8, 0}, {2, 3, 4, 5, 0}, {2, 3, 5, 0},
+      {2, 5, 0},                   {2, 0},
+  };
+  constexpr int nsets = sizeof minor_sets / sizeof minor_sets[0];
+  for (int c = hi - lo < 1.0f ? 0 : nsets - 2; c < nsets; c++) {
+    const int* minors = minor_sets[c];
     std::vector<Label> labels;
     for (float e = std::floor(lo); e <= hi; e += 1.0f) {
       Label decade{e, {}};

@@ -13,8 +13,9 @@
 // page of that size, svg rewrites the size of the page it drew, png writes
 // those pixels. Pen widths, caps, joins and the
 // background fill follow psc, so that one script gives the same picture on
-// all of them. Polylines reach cairo reduced to the points that can make a
-// difference at the device resolution (core/polyreduce.h, unit 1). Text is
+// all of them. Polylines reach cairo reduced: on pdf and svg to the points
+// that can make a difference at the device resolution (core/polyreduce.h,
+// unit 1), on png in the image's own pixels (core/rasterline.h). Text is
 // drawn in outline fonts when the stream has a font family
 // (drivers/outline.h), else with the stroke fonts.
 #include <cairo-pdf.h>
@@ -40,6 +41,7 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/polyreduce.h"
+#include "core/rasterline.h"
 #include "core/rounding.h"
 #include "core/transform.h"
 #include "draw/hershey.h"
@@ -95,7 +97,8 @@ struct CairoDevice {
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
   int line_started;   // the reducer's open line has its first point in the path
-  VxPolyReduce reduce;  // the open line, reduced on its way into the path
+  VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
+  VxRasterLine raster_line;  // png: the same in image pixels
   double pen_width;     // surface units
   double red, green, blue;
 };
@@ -288,9 +291,32 @@ static void path_chunk(void* closure, const int* x, const int* y, int n) {
   dev->path_points += n;
 }
 
+// png pages reduce lines in image pixels, the others in device units.
+static bool raster(const CairoDevice* dev) { return dev->kind == KIND_PNG; }
+
+// A subpath of a png page's reduced line into the path; its points are
+// image pixels in fixed point. A subpath of one point twice is a dot.
+static void raster_chunk(void* closure, const int* x, const int* y, int n, bool joined) {
+  auto* dev = static_cast<CairoDevice*>(closure);
+  cairo_t* cr = dev->cr;
+  constexpr double step = 1.0 / VX_RASTER_SUBPIXEL;
+  if (!joined && n == 2 && x[0] == x[1] && y[0] == y[1]) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x[0] * step, y[0] * step, CR_DOT_RADIUS * dev->scale, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+  } else {
+    if (!joined) cairo_move_to(cr, x[0] * step, y[0] * step);
+    for (int i = 1; i < n; i++) cairo_line_to(cr, x[i] * step, y[i] * step);
+  }
+  dev->path_points += n;
+}
+
 // Ends the open line; the next points begin a new one.
 static void end_line(CairoDevice* dev) {
-  vxP_reduce_end(&dev->reduce);
+  if (raster(dev))
+    dev->raster_line.end();
+  else
+    vxP_reduce_end(&dev->reduce);
   dev->line_started = 0;
 }
 
@@ -694,6 +720,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   dev->label = kind_label(kind);
   dev->pls = pls;
   vxP_reduce_init(&dev->reduce, 1, path_chunk, dev);
+  dev->raster_line.init(raster_chunk, dev);
   if (!opened) {
     dev->write_failed = 1;
     vxabortf("%s: Cannot open %s: %s", dev->label, pls->file_name ? pls->file_name : "",
@@ -724,12 +751,36 @@ static void vxD_init_png(VxStream* pls) { vxD_init_cairo(pls, KIND_PNG); }
 
 // ---- Lines ----
 
+// A device point on a png page as its reducer takes it: image pixels in
+// fixed point.
+static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx, int* fy) {
+  double u, v;
+  device_to_surface(dev, x, y, &u, &v);
+  *fx = vxP_raster_fixed(u);
+  *fy = vxP_raster_fixed(v);
+}
+
 // Adds points to the path, continuing the open line when the first point is
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
-  if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
+  if (!raster(dev)) {
+    if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
+    if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
+    vxP_reduce_points(&dev->reduce, x, y, n);
+    return;
+  }
+  VxRasterLine& line = dev->raster_line;
+  int fx, fy;
+  device_to_fixed(dev, x[0], y[0], &fx, &fy);
+  if (!line.continues(fx, fy)) end_line(dev);
   if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
-  vxP_reduce_points(&dev->reduce, x, y, n);
+  // A new line takes its strips from the pen it is drawn with: butt caps,
+  // bevelled corners (a miter limit of 1).
+  if (!line.open()) line.set_pen(dev->pen_width, 0, dev->pen_width / 2);
+  line.add_each(n, [dev, x, y](int i, int* px, int* py, int* column) {
+    device_to_fixed(dev, x[i], y[i], px, py);
+    *column = x[i];
+  });
 }
 
 static void vxD_line_cairo(VxStream* pls, short x1, short y1, short x2, short y2) {

@@ -67,11 +67,23 @@ struct Family {
   std::unordered_map<int, int> choice;    // code point: position of the face that draws it
 };
 
-// Faces and families found so far, for every stream of the process: finding
-// them is slow, and a face's glyphs are the same wherever it draws.
-std::map<std::string, Face*> face_cache;       // by file and index
-std::map<std::string, Family*> family_cache;   // by font and family name
-std::set<std::string> warned_families;
+// Faces and families found so far, for every stream of the process and for
+// its whole life (vxend keeps them): finding them is slow, and a face's
+// glyphs are the same wherever it draws.
+// Made on first use and never destroyed: nothing runs for them when the
+// program starts or ends.
+std::map<std::string, Face*>& face_cache() {  // by file and index
+  static auto* cache = new std::map<std::string, Face*>;
+  return *cache;
+}
+std::map<std::string, Family*>& family_cache() {  // by font and family name
+  static auto* cache = new std::map<std::string, Family*>;
+  return *cache;
+}
+std::set<std::string>& warned_families() {
+  static auto* names = new std::set<std::string>;
+  return *names;
+}
 bool warned_no_fonts = false;
 
 int utf8_encode(int code, char* out) {
@@ -131,8 +143,8 @@ Face* face_for(FcPattern* font) {
   if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
   FcPatternGetInteger(font, FC_INDEX, 0, &index);
   std::string key = reinterpret_cast<const char*>(file) + std::string("\n") + std::to_string(index);
-  auto at = face_cache.find(key);
-  if (at != face_cache.end()) return at->second;
+  auto at = face_cache().find(key);
+  if (at != face_cache().end()) return at->second;
 
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FILE, file);
@@ -150,7 +162,7 @@ Face* face_for(FcPattern* font) {
   if (cairo_scaled_font_status(measure) != CAIRO_STATUS_SUCCESS) {
     cairo_scaled_font_destroy(measure);
     cairo_font_face_destroy(cface);
-    face_cache[key] = nullptr;
+    face_cache()[key] = nullptr;
     return nullptr;
   }
   Face* face = new Face;
@@ -161,7 +173,7 @@ Face* face_for(FcPattern* font) {
     face->family = reinterpret_cast<const char*>(family);
   const Glyph& h = glyph_of(face, 'H');
   if (h.ink && h.top > 0.1 && h.top < 2.0) face->cap = h.top;
-  face_cache[key] = face;
+  face_cache()[key] = face;
   return face;
 }
 
@@ -195,8 +207,8 @@ bool outline_format(FcPattern* font) {
 // fontconfig's properties ("DejaVu Sans:bold").
 Family* family_for(const char* name, int font) {
   std::string key = std::to_string(font) + "\n" + name;
-  auto at = family_cache.find(key);
-  if (at != family_cache.end()) return at->second;
+  auto at = family_cache().find(key);
+  if (at != family_cache().end()) return at->second;
 
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
   if (!pattern) {
@@ -231,7 +243,7 @@ Family* family_for(const char* name, int font) {
   }
   if (sorted) FcFontSetDestroy(sorted);
   family->faces.assign(family->fonts.size(), nullptr);
-  family_cache[key] = family;
+  family_cache()[key] = family;
 
   if (family->fonts.empty()) {
     if (!warned_no_fonts) {
@@ -240,7 +252,7 @@ Family* family_for(const char* name, int font) {
     }
   } else if (font != 4 && !requested.empty() && !generic_name(requested.c_str()) &&
              !has_family(family->fonts[0], requested.c_str()) &&
-             warned_families.insert(requested).second) {
+             warned_families().insert(requested).second) {
     FcChar8* got = nullptr;
     FcPatternGetString(family->fonts[0], FC_FAMILY, 0, &got);
     vxwarnf("vxsfontfam: No font of family \"%s\"; text is drawn in %s", requested.c_str(),
@@ -721,19 +733,4 @@ bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target, s
   cairo_restore(cr);
   if (svg) svg_note(svg, l, space, shift, BASE_LINE * vxsc->chr_ht);
   return true;
-}
-
-void vxP_outline_release() {
-  for (auto& entry : family_cache) {
-    for (FcPattern* f : entry.second->fonts) FcPatternDestroy(f);
-    delete entry.second;
-  }
-  family_cache.clear();
-  for (auto& entry : face_cache) {
-    if (!entry.second) continue;
-    cairo_scaled_font_destroy(entry.second->measure);
-    cairo_font_face_destroy(entry.second->face);
-    delete entry.second;
-  }
-  face_cache.clear();
 }

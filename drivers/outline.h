@@ -61,7 +61,4 @@ struct VxOutlineTarget {
 bool vxP_outline_draw(const VxTextRecord& text, const VxOutlineTarget& target,
                       std::string* svg, double* box = nullptr);
 
-// Releases the faces and families found so far.
-void vxP_outline_release();
-
 #endif  // VX_DRIVERS_OUTLINE_H

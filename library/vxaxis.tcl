@@ -116,7 +116,11 @@ proc vurdex::ChosenTicks {w spec lo hi} {
     set majors {}
     set given {}
     foreach {v text} [dict get $spec ticks] {
-        if {$kind eq "log"} {set v [expr {log10($v)}]}
+        if {$kind eq "log"} {
+            # Values at or below zero have no place on a log axis.
+            if {$v <= 0} continue
+            set v [expr {log10($v)}]
+        }
         if {$v < $lo - 1e-9 * ($hi - $lo) || $v > $hi + 1e-9 * ($hi - $lo)} continue
         lappend majors $v
         lappend given $v $text
@@ -222,8 +226,10 @@ proc vurdex::LinearTicks {w spec lo hi length across gap} {
     set m [expr {round($step / 10.0 ** floor(log10($step) + 1e-9))}]
     set n [expr {$m == 2 ? 4 : 5}]
     set minors {}
+    set major {}
+    foreach v $majors {dict set major $v 1}
     foreach v [Multiples $lo $hi [expr {$step / $n}]] {
-        if {[lsearch -exact -real $majors $v] < 0} {lappend minors $v}
+        if {![dict exists $major $v]} {lappend minors $v}
     }
     dict create majors $majors minors $minors labels [dict get $texts labels] \
         note [dict get $texts note] second {}
@@ -319,7 +325,10 @@ proc vurdex::LogTicks {w spec lo hi length across gap} {
     # every decade, every second, fifth, tenth ...
     set sets {}
     if {$decades < 2} {
-        if {$decades < 1} {lappend sets {minor {2 3 4 5 6 7 8 9}}}
+        if {$decades < 1} {
+            lappend sets {minor {2 3 4 5 6 7 8 9}} {minor {2 3 4 5 6 8}} {minor {2 3 4 5}} \
+                {minor {2 3 5}}
+        }
         lappend sets {minor {2 5}} {minor 2}
     }
     foreach every {1 2 5 10 20 50 100} {lappend sets [list every $every]}
@@ -357,6 +366,36 @@ proc vurdex::TimeLabel {v format zone} {
         append text . [format %0${decimals}d [expr {$total % $scale}]]
     }
     return $text
+}
+
+# The labels of times in ascending order over lo..hi in format, as
+# TimeLabel writes them. Times of day are counted from the day's local
+# midnight where the day has 24 hours, without asking the calendar again.
+proc vurdex::TimeLabels {values format zone lo hi} {
+    lassign $format fmt decimals
+    if {$fmt ni {%H:%M:%S %H:%M} || ![llength $values]} {
+        return [lmap v $values {TimeLabel $v $format $zone}]
+    }
+    set days [Midnights $lo $hi $zone]
+    set scale [expr {10 ** $decimals}]
+    set out {}
+    set k 0
+    foreach v $values {
+        while {$k + 2 < [llength $days] && [lindex $days $k+2] <= $v} {incr k 2}
+        set midnight [lindex $days $k]
+        set next [lindex $days $k+2]
+        set total [expr {entier(round(($v - $midnight) * $scale))}]
+        set s [expr {$total / $scale}]
+        if {$next eq "" || $next - $midnight != 86400 || $s < 0 || $s >= 86400} {
+            lappend out [TimeLabel $v $format $zone]
+            continue
+        }
+        set text [format %02d:%02d [expr {$s / 3600}] [expr {$s / 60 % 60}]]
+        if {$fmt eq "%H:%M:%S"} {append text [format :%02d [expr {$s % 60}]]}
+        if {$decimals > 0} {append text . [format %0${decimals}d [expr {$total % $scale}]]}
+        lappend out $text
+    }
+    return $out
 }
 
 # The start of the local day, month or year holding time t.
@@ -412,12 +451,15 @@ proc vurdex::TimeMultiples {lo hi step unit zone} {
     set eps [expr {1e-9 * ($hi - $lo)}]
     switch -- $unit {
         sub {
-            foreach {day -} [lrange [Midnights $lo $hi $zone] 0 end-2] {next -} [lrange [Midnights $lo $hi $zone] 2 end] {
+            # Whole seconds need no rounding away of noise.
+            set whole [expr {$step == floor($step)}]
+            set days [Midnights $lo $hi $zone]
+            foreach {day -} [lrange $days 0 end-2] {next -} [lrange $days 2 end] {
                 set j [expr {max(0.0, ceil(($lo - $day) / $step - 1e-9))}]
                 for {} {1} {set j [expr {$j + 1}]} {
                     set t [expr {$day + $j * $step}]
                     if {$t >= $next - 1e-9 || $t > $hi + $eps} break
-                    lappend out [expr {double([format %.15g $t])}]
+                    lappend out [expr {$whole ? double($t) : double([format %.15g $t])}]
                     if {[llength $out] > 1000} {return $out}
                 }
             }
@@ -482,9 +524,11 @@ proc vurdex::TimeMinors {majors lo hi step unit nminor zone} {
                                       : [TimeMultiples $lo $hi [expr {$step / $nminor}] year $zone]}]
         }
     }
+    set major {}
+    foreach v $majors {dict set major $v 1}
     set minors {}
     foreach v $all {
-        if {[lsearch -exact -real $majors $v] < 0} {lappend minors $v}
+        if {![dict exists $major $v]} {lappend minors $v}
     }
     return $minors
 }
@@ -515,7 +559,7 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
         if {!$across && $span / $seconds * ($room + $gap) > $length * 1.2} continue
         set majors [TimeMultiples $lo $hi $step $unit $zone]
         set labels {}
-        foreach v $majors {lappend labels $v [TimeLabel $v $format $zone]}
+        foreach v $majors text [TimeLabels $majors $format $zone $lo $hi] {lappend labels $v $text}
         if {[dict get $spec format] ne ""} {
             set labels [dict get [FormatValues $w $spec $majors $lo $hi] labels]
         }

@@ -1598,7 +1598,8 @@ proc vurdex::AddSeries {cmd w name kind words} {
         if {$kind eq "line"} {
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
         } else {
-            set data [PrepareHistogram $w $name $opts [string match *y* $log]]
+            set data [PrepareHistogram $w $name $opts [string match *x* $log] \
+                [string match *y* $log]]
         }
         if {$old ne ""} {DeleteMatrices [dict get $old matrices]}
     } else {
@@ -1612,10 +1613,13 @@ proc vurdex::AddSeries {cmd w name kind words} {
 
 # The bars of a histogram as one closed outline from the base line, in
 # plotted coordinates, and its bounds.
-proc vurdex::PrepareHistogram {w name opts logy} {
+proc vurdex::PrepareHistogram {w name opts logx logy} {
     set cmd vurdex::histogram
     set values [Values $w $cmd -data [dict get $opts -data]]
     lassign [Bin $cmd $values [dict get $opts -bins] [dict get $opts -range]] edges counts total
+    if {$logx && [lindex $edges 0] <= 0} {
+        return -code error "$cmd: histogram \"$name\" has bins at or below 0 on the log x axis"
+    }
     set heights $counts
     if {[dict get $opts -density]} {
         set heights {}
@@ -1639,13 +1643,16 @@ proc vurdex::PrepareHistogram {w name opts logy} {
         set base 0.0
         set bounds [list [lindex $edges 0] [lindex $edges end] 0.0 $top]
     }
-    set xs [list [lindex $edges 0]]
+    set at [expr {$logx ? [lmap e $edges {expr {log10($e)}}] : $edges}]
+    lset bounds 0 [lindex $at 0]
+    lset bounds 1 [lindex $at end]
+    set xs [list [lindex $at 0]]
     set ys [list $base]
-    foreach a [lrange $edges 0 end-1] b [lrange $edges 1 end] v $heights {
+    foreach a [lrange $at 0 end-1] b [lrange $at 1 end] v $heights {
         lappend xs $a $b
         lappend ys $v $v
     }
-    lappend xs [lindex $edges end]
+    lappend xs [lindex $at end]
     lappend ys $base
     set sample {}
     foreach x $xs y $ys {lappend sample $x $y}

@@ -9,10 +9,12 @@
 
 #include <cairo-xlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <initializer_list>
 
 #include "core/colour.h"
@@ -30,6 +32,7 @@ static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
 
 static void release_device(void* data);
 static void draw_reduced(void* data, const int* x, const int* y, int n);
+static void aa_chunk(void* data, const int* x, const int* y, int n, bool joined);
 
 tkwDevice* tkwDeviceOf(VxStream* pls) {
   if (!pls || !pls->driver_data || pls->driver_data_free != release_device) return nullptr;
@@ -72,6 +75,7 @@ static void hold_device(tkwDevice* dev) { dev->holds++; }
 
 static void free_device(tkwDevice* dev) {
   free(dev->pixel_table);
+  free(dev->aa_table);
   free(dev);
 }
 
@@ -292,6 +296,9 @@ void vxD_open_tkw(VxStream* pls) {
   pls->driver_data = dev;
   pls->driver_data_free = release_device;
   vxP_reduce_init(&dev->lines, 1, draw_reduced, dev);
+  new (&dev->aa_line) VxRasterLine();
+  dev->aa_line.init(aa_chunk, dev);
+  dev->aa_line.set_dense_columns(1);
   connect_display(pls, dev);
 }
 
@@ -434,21 +441,37 @@ static cairo_t* aa_context(VxStream* pls, tkwDevice* dev, bool pixmap) {
   return *cr;
 }
 
+// The pen on one cairo context: the colour, w pixels wide; one-pixel lines
+// have square ends and mitred corners as X's thin lines do, wider ones cut
+// ends and corners.
+static void aa_pen(const tkwDevice* dev, cairo_t* cr, double w) {
+  const XColor& c = dev->pen_colour;
+  cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+  cairo_set_line_width(cr, w);
+  cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+}
+
+// The contexts the device draws on now (the window's, the pixmap's), made
+// on first use; how many.
+static int aa_targets(VxStream* pls, tkwDevice* dev, cairo_t* out[2]) {
+  int n = 0;
+  for (bool pixmap : {false, true}) {
+    if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
+    if (cairo_t* cr = aa_context(pls, dev, pixmap)) out[n++] = cr;
+  }
+  return n;
+}
+
 // Draws with cairo on each surface the device draws on; false in the Xlib mode.
 template <typename Draw>
 static bool aa_draw(VxStream* pls, tkwDevice* dev, Draw draw) {
   if (!dev->antialias) return false;
-  const XColor& c = dev->pen_colour;
-  for (bool pixmap : {false, true}) {
-    if (!(pixmap ? dev->draw_pixmap : dev->draw_window)) continue;
-    if (cairo_t* cr = aa_context(pls, dev, pixmap)) {
-      cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
-      double w = pen_pixels(pls, dev);
-      cairo_set_line_width(cr, w);
-      cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
-      cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
-      draw(cr);
-    }
+  cairo_t* targets[2];
+  int n = aa_targets(pls, dev, targets);
+  for (int k = 0; k < n; k++) {
+    aa_pen(dev, targets[k], pen_pixels(pls, dev));
+    draw(targets[k]);
   }
   return true;
 }
@@ -529,8 +552,132 @@ static void draw_reduced(void* data, const int* x, const int* y, int n) {
   draw_points(dev, points, n);
 }
 
+// ---- Anti-aliased lines ----
+//
+// With -antialias lines are joined across calls too, and reduced in window
+// pixels by the reducer for anti-aliasing rasters (core/rasterline.h), which
+// keeps their points where they are: the path goes onto the window's and
+// the pixmap's cairo and is stroked once, when the line ends. A window a
+// thousand pixels wide then strokes a few thousand upright sweeps for a
+// noisy line of millions of points.
+
+// Window pixels of a device point, unrounded (pixel centres), in the
+// reducer's fixed point.
+static inline void aa_fixed(const tkwDevice* dev, int x, int y, int* fx, int* fy) {
+  *fx = vxP_raster_fixed(x * dev->xscale + 0.5);
+  *fy = vxP_raster_fixed((dev->extent_y - y) * dev->yscale + 0.5);
+}
+
+// Where the open line goes: into the pixmap when the device draws there
+// (the window then takes a copy of what the stroke covered), else into the
+// window.
+static cairo_t* aa_line_target(const tkwDevice* dev) {
+  if (dev->draw_pixmap && dev->aa_pixmap) return dev->aa_pixmap;
+  return dev->draw_window ? dev->aa_window : nullptr;
+}
+
+// The alpha image lines are rasterised on, of the window's size, made on
+// first use. A line is stroked there by cairo's own rasteriser and the
+// server only composites its colour through that mask: the same shades
+// whatever the path (cairo on Xlib would hand the server trapezoids, whose
+// shades depend on how the path is cut), and a fraction of the server's
+// work for a long line.
+static cairo_t* aa_mask(tkwDevice* dev) {
+  if (dev->aa_mask) return dev->aa_mask;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(dev->width, 1),
+                                                  std::max(dev->height, 1));
+  dev->aa_mask = cairo_create(s);
+  cairo_surface_destroy(s);  // the context holds it
+  if (cairo_status(dev->aa_mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(dev->aa_mask);
+    dev->aa_mask = nullptr;
+  }
+  return dev->aa_mask;
+}
+
+static void aa_release_mask(tkwDevice* dev) {
+  if (dev->aa_mask) cairo_destroy(dev->aa_mask);
+  dev->aa_mask = nullptr;
+}
+
+// The reducer's output: one subpath of the open line into the mask's path.
+static void aa_chunk(void* data, const int* x, const int* y, int n, bool joined) {
+  tkwDevice* dev = static_cast<tkwDevice*>(data);
+  cairo_t* cr = dev->aa_mask;
+  if (!cr) return;
+  constexpr double step = 1.0 / VX_RASTER_SUBPIXEL;
+  if (!joined) cairo_move_to(cr, x[0] * step, y[0] * step);
+  for (int i = 1; i < n; i++) cairo_line_to(cr, x[i] * step, y[i] * step);
+  dev->aa_path_points += n;
+}
+
+// Strokes what is left of the open anti-aliased line: onto the mask, over
+// the rectangle the stroke covers, then the pen's colour through it onto
+// the target.
+static void aa_end_line(tkwDevice* dev) {
+  if (!dev->aa_line.open()) return;
+  dev->aa_line.end();
+  cairo_t* m = dev->aa_mask;
+  cairo_t* cr = aa_line_target(dev);
+  if (!m) return;
+  if (!cr || dev->aa_path_points == 0) {
+    cairo_new_path(m);
+    dev->aa_path_points = 0;
+    return;
+  }
+  dev->aa_path_points = 0;
+  double w = dev->aa_width;
+  cairo_set_line_width(m, w);
+  cairo_set_line_cap(m, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(m, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+  double x0, y0, x1, y1;
+  cairo_stroke_extents(m, &x0, &y0, &x1, &y1);
+  cairo_surface_t* mask = cairo_get_target(m);
+  int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+  int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+  int right = std::min(mw, static_cast<int>(std::ceil(x1)) + 1);
+  int bottom = std::min(mh, static_cast<int>(std::ceil(y1)) + 1);
+  if (right <= left || bottom <= top) {
+    cairo_new_path(m);
+    return;
+  }
+  // The rectangle is cleared, the line stroked into it.
+  cairo_surface_flush(mask);
+  unsigned char* data = cairo_image_surface_get_data(mask);
+  int stride = cairo_image_surface_get_stride(mask);
+  for (int y = top; y < bottom; y++)
+    memset(data + static_cast<size_t>(y) * stride + left, 0, static_cast<size_t>(right - left));
+  cairo_surface_mark_dirty_rectangle(mask, left, top, right - left, bottom - top);
+  cairo_set_source_rgba(m, 0, 0, 0, 1);
+  cairo_stroke(m);
+  cairo_surface_flush(mask);
+
+  const XColor& c = dev->pen_colour;
+  cairo_save(cr);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_restore(cr);
+  if (cr == dev->aa_pixmap && dev->draw_window) {
+    cairo_surface_flush(cairo_get_target(cr));
+    XCopyArea(dev->shared->xdisplay, dev->pixmap, dev->window, dev->gc, left, top,
+              static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), left, top);
+    if (dev->aa_window)
+      cairo_surface_mark_dirty_rectangle(cairo_get_target(dev->aa_window), left, top,
+                                         right - left, bottom - top);
+  }
+}
+
+// Continues the open anti-aliased line with n device points, or starts one.
+static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const short* y, int n);
+
 // Draws what is left of the open line.
-static void end_line(tkwDevice* dev) { vxP_reduce_end(&dev->lines); }
+static void end_line(tkwDevice* dev) {
+  vxP_reduce_end(&dev->lines);
+  aa_end_line(dev);
+}
 
 // The pixels of points outside the device range, which the driver
 // interface does not hand over.
@@ -572,20 +719,77 @@ static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
   });
 }
 
+// A path holds at most this many points before it is stroked.
+static constexpr int AA_PATH_LIMIT = 1 << 16;
+
+// The fixed-point pixels of the device range at the current scales, made by
+// aa_fixed itself; null when the table can not be had. Rebuilt only when
+// the scales change, which ends the open line first.
+static const int* aa_table(tkwDevice* dev) {
+  if (dev->aa_table && dev->aa_table_xscale == dev->xscale && dev->aa_table_yscale == dev->yscale)
+    return dev->aa_table;
+  size_t size = static_cast<size_t>(dev->extent_x) + 1 + static_cast<size_t>(dev->extent_y) + 1;
+  if (!dev->aa_table) dev->aa_table = static_cast<int*>(malloc(size * sizeof(int)));
+  if (!dev->aa_table) return nullptr;
+  int* ys = dev->aa_table + dev->extent_x + 1;
+  int unused;
+  for (int x = 0; x <= dev->extent_x; x++) aa_fixed(dev, x, 0, &dev->aa_table[x], &unused);
+  for (int y = 0; y <= dev->extent_y; y++) aa_fixed(dev, 0, y, &unused, &ys[y]);
+  dev->aa_table_xscale = dev->xscale;
+  dev->aa_table_yscale = dev->yscale;
+  return dev->aa_table;
+}
+
+static void aa_add_line(VxStream* pls, tkwDevice* dev, const short* x, const short* y, int n) {
+  VxRasterLine& line = dev->aa_line;
+  int fx, fy;
+  aa_fixed(dev, x[0], y[0], &fx, &fy);
+  if (!line.continues(fx, fy) || dev->aa_path_points >= AA_PATH_LIMIT) end_line(dev);
+  cairo_t* targets[2];
+  if (aa_targets(pls, dev, targets) == 0 || !aa_mask(dev)) return;
+  if (!line.open()) {
+    // One-pixel lines have square ends (half a pixel past the end) and
+    // corners mitred up to cairo's limit of 10 (five pixels out).
+    double w = pen_pixels(pls, dev);
+    dev->aa_width = w;
+    line.set_pen(w, w > 1 ? 0.0 : 0.5, w > 1 ? w / 2 : 5.0);
+  }
+  // The driver interface hands over points of the device range only.
+  if (const int* table = aa_table(dev)) {
+    const int* ys = table + dev->extent_x + 1;
+    const unsigned max_x = static_cast<unsigned>(dev->extent_x);
+    const unsigned max_y = static_cast<unsigned>(dev->extent_y);
+    line.add_each(n, [=](int i, int* px, int* py, int* column) {
+      unsigned u = static_cast<unsigned short>(x[i]), v = static_cast<unsigned short>(y[i]);
+      if (__builtin_expect(u <= max_x && v <= max_y, 1)) {
+        *px = table[u];
+        *py = ys[v];
+      } else {
+        aa_fixed(dev, x[i], y[i], px, py);
+      }
+      *column = x[i];
+    });
+    return;
+  }
+  line.add_each(n, [dev, x, y](int i, int* px, int* py, int* column) {
+    aa_fixed(dev, x[i], y[i], px, py);
+    *column = x[i];
+  });
+}
+
 static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
   short x[2] = {x1, x2}, y[2] = {y1, y2};
-  if (!dev->antialias && thin_pen(dev)) {
+  if (dev->antialias) {
+    aa_add_line(pls, dev, x, y, 2);
+    return;
+  }
+  if (thin_pen(dev)) {
     add_line(dev, x, y, 2);
     return;
   }
   end_line(dev);
-  if (aa_draw(pls, dev, [&](cairo_t* cr) {
-        aa_path(dev, cr, x, y, 2);
-        cairo_stroke(cr);
-      }))
-    return;
   Display* xd = dev->shared->xdisplay;
   int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
   int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
@@ -598,18 +802,15 @@ static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
   if (!dev || !dev->shared || stopped(dev)) return;
   if (n > TKW_MAX_POINTS) vxexit("vxD_polyline_tkw: Too many points in polyline\n");
   if (n <= 0) return;
-  // Anti-aliased lines are drawn as they come: the reduction is exact for
-  // pixels drawn whole, not for the shades cairo gives a line's edges.
-  if (!dev->antialias && thin_pen(dev)) {
+  if (dev->antialias) {
+    aa_add_line(pls, dev, x, y, n);
+    return;
+  }
+  if (thin_pen(dev)) {
     add_line(dev, x, y, n);
     return;
   }
   end_line(dev);
-  if (aa_draw(pls, dev, [&](cairo_t* cr) {
-        aa_path(dev, cr, x, y, n);
-        cairo_stroke(cr);
-      }))
-    return;
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, x, y, n, points);
   draw_points(dev, points, n);
@@ -762,10 +963,13 @@ static void vxD_eop_tkw(VxStream* pls) {
 static void disconnect(tkwDevice* dev) {
   // The window may be gone: what is still open is not drawn.
   dev->lines.open = false;
+  dev->aa_line.abandon();
+  dev->aa_path_points = 0;
   tkwDisplay* d = dev->shared;
   if (!d) return;
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
+  aa_release_mask(dev);
   if (dev->pixmap != None) Tk_FreePixmap(d->xdisplay, dev->pixmap);
   dev->pixmap = None;
   if (dev->gc) XFreeGC(d->xdisplay, dev->gc);
@@ -926,6 +1130,7 @@ static void resize(VxStream* pls, const VxArea* area) {
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
+  aa_release_mask(dev);
   if (dev->draw_pixmap) {
     if (dev->pixmap != None) Tk_FreePixmap(dev->shared->xdisplay, dev->pixmap);
     dev->pixmap = None;

@@ -12,6 +12,7 @@
 #include <tk.h>
 
 #include "core/polyreduce.h"
+#include "core/rasterline.h"
 #include "core/vxstream.h"
 
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
@@ -70,6 +71,8 @@ struct tkwDevice {
   int antialias;        // the widget's -antialias: lines and fills drawn by cairo
   cairo_t* aa_window;   // cairo on the window, made on first use; may be null
   cairo_t* aa_pixmap;   // cairo on the pixmap, made on first use; may be null
+  cairo_t* aa_mask;     // cairo on an alpha image of the window's size, where
+                        // lines are rasterised; made on first use; may be null
   VxGraphicsInput cursor_input;  // scratch record of the widget's `report`
   int holds;            // driver calls under way that run scripts (see hold_device)
   int released;         // the stream let go of the record while it was held
@@ -78,6 +81,13 @@ struct tkwDevice {
                         // (0..extent_x), then of every device y (0..extent_y)
   double table_xscale, table_yscale;  // the scales pixel_table was made for
   VxReduceTable pixel_map;  // pixel_table as the reducer takes it
+  VxRasterLine aa_line;     // -antialias: the open line, reduced in window
+                            // pixels into the cairo paths until it is stroked
+  double aa_width;          // the open line's pen, pixels
+  int aa_path_points;       // points in the cairo paths not yet stroked
+  int* aa_table;            // malloc-ed, may be null: the window pixel of every
+                            // device x, then y, in the reducer's fixed point
+  double aa_table_xscale, aa_table_yscale;  // the scales aa_table was made for
 };
 
 // What the driver needs of the plotting widget that owns a stream. The

@@ -6,6 +6,9 @@
 // device, through the library linked into this program, gives the cost of
 // the library's own work without a window.
 //
+// The anti-aliased mode draws and zooms the same pages, and the page is
+// saved as png and as pdf (one and ten million points).
+//
 // Each timed step ends with Tk's `update` and an XSync, a round trip to the
 // X server, so the times include the server's drawing. The "rss_MB" counter
 // is the peak resident size of the process so far. With repetitions
@@ -178,9 +181,11 @@ void run(benchmark::State& state, long n, const char* prepare, const char* step_
 
 // ---- vxframe ----
 
-const char* const vx_prepare = R"tcl(
+// The widget in its default mode, or anti-aliased (antialias 1).
+std::string vx_prepare_mode(int antialias) {
+  return "set ::antialias " + std::to_string(antialias) + "\n" + R"tcl(
 window
-vxframe .t.p -width 1000 -height 800
+vxframe .t.p -width 1000 -height 800 -antialias $::antialias
 pack .t.p
 update
 proc vxpage {} {
@@ -192,24 +197,55 @@ proc vxpage {} {
 }
 vxpage
 )tcl";
+}
+
+const std::string vx_prepare = vx_prepare_mode(0);
+const std::string vx_aa_prepare = vx_prepare_mode(1);
 
 void BM_vxframe_draw(benchmark::State& state, long n) {
   use_points(n);
-  run(state, n, vx_prepare, "vxpage; update", "vxpage; update");
+  run(state, n, vx_prepare.c_str(), "vxpage; update", "vxpage; update");
 }
+
+// Two boxes of the same size, so that every replay is of a zoomed view.
+const char* const zoom_even = ".t.p view select 0.25 0.25 0.75 0.75; update";
+const char* const zoom_odd = ".t.p view select 0.26 0.25 0.76 0.75; update";
 
 void BM_vxframe_zoom(benchmark::State& state, long n) {
   use_points(n);
-  // Two boxes of the same size, so that every replay is of a zoomed view.
-  run(state, n, vx_prepare, ".t.p view select 0.25 0.25 0.75 0.75; update",
-      ".t.p view select 0.26 0.25 0.76 0.75; update");
+  run(state, n, vx_prepare.c_str(), zoom_even, zoom_odd);
 }
 
 void BM_vxframe_resize(benchmark::State& state, long n) {
   use_points(n);
-  run(state, n, vx_prepare, ".t.p configure -width 1001 -height 801; update",
+  run(state, n, vx_prepare.c_str(), ".t.p configure -width 1001 -height 801; update",
       ".t.p configure -width 1000 -height 800; update");
 }
+
+// The anti-aliased mode: lines drawn by cairo.
+void BM_vxframe_aa_draw(benchmark::State& state, long n) {
+  use_points(n);
+  run(state, n, vx_aa_prepare.c_str(), "vxpage; update", "vxpage; update");
+}
+
+void BM_vxframe_aa_zoom(benchmark::State& state, long n) {
+  use_points(n);
+  run(state, n, vx_aa_prepare.c_str(), zoom_even, zoom_odd);
+}
+
+// The widget's page saved to a file: png (the whole picture made in
+// memory and encoded) and pdf (the page's points written out).
+void BM_vxframe_save(benchmark::State& state, long n, const char* device) {
+  use_points(n);
+  const char* dir = getenv("TMPDIR");
+  std::string file = std::string(dir ? dir : "/tmp") + "/tk_bench_save_" +
+                     std::to_string(getpid()) + "." + device;
+  std::string save = std::string(".t.p save as ") + device + " " + file + "; .t.p save close";
+  run(state, n, vx_prepare.c_str(), save.c_str(), save.c_str());
+  unlink(file.c_str());
+}
+void BM_vxframe_save_png(benchmark::State& state, long n) { BM_vxframe_save(state, n, "png"); }
+void BM_vxframe_save_pdf(benchmark::State& state, long n) { BM_vxframe_save(state, n, "pdf"); }
 
 // ---- The null device ----
 
@@ -355,6 +391,12 @@ int main(int argc, char** argv) {
     add("vxframe_draw", BM_vxframe_draw, n, iterations);
     add("vxframe_zoom", BM_vxframe_zoom, n, iterations);
     add("vxframe_resize", BM_vxframe_resize, n, iterations);
+    if (n <= 10 * million) {
+      add("vxframe_aa_draw", BM_vxframe_aa_draw, n, iterations);
+      add("vxframe_aa_zoom", BM_vxframe_aa_zoom, n, iterations);
+      add("vxframe_save_png", BM_vxframe_save_png, n, iterations);
+      add("vxframe_save_pdf", BM_vxframe_save_pdf, n, iterations);
+    }
     add("null_line", BM_null_line, n, iterations);
     if (n <= 10 * million) {
       add("blt_draw", BM_blt_draw, n, iterations);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -443,6 +444,78 @@ TEST(TextTable, FaultsNameTheirLineAndColumn) {
     EXPECT_EQ(p.error.column, c.column) << c.what;
     EXPECT_EQ(p.error.field, c.field) << c.what;
     EXPECT_EQ(p.error.what, c.message) << c.what;
+  }
+}
+
+// Large tables are read in windows split among threads: whatever lines a
+// table holds, and wherever they fall against the pieces, the result must
+// be that of one thread reading line by line.
+TEST(TextTable, ThreadsReadLargeTablesAsOneThreadDoes) {
+  std::mt19937_64 rng(29);
+  // Odd lines the general path reads; the empty field only where missing
+  // fields are NaN, else it would be the first fault.
+  auto table_text = [&](size_t rows, int odd_every, bool crlf, bool final_newline, bool bad,
+                        bool empty_fields) {
+    std::string text = "t,x,y\n";
+    char buf[96];
+    for (size_t r = 0; r < rows; r++) {
+      if (odd_every && rng() % static_cast<unsigned>(odd_every) == 0) {
+        static const char* odd[] = {"# a comment\n", "\n", "\"4\",5,6\n", "7,8,9 # note\n",
+                                    "  10 , 11 , 12\n", "1,,3\n"};
+        text += odd[rng() % (empty_fields ? 6 : 5)];
+      }
+      snprintf(buf, sizeof buf, "%.6f,%.10g,%lld", r * 0.001,
+               std::ldexp(static_cast<double>(rng() % 2000000) - 1e6, -static_cast<int>(rng() % 30)),
+               static_cast<long long>(rng() % 100000) - 50000);
+      text += buf;
+      if (bad && r == rows * 3 / 4) text += "q";  // 12q is no number
+      text += crlf ? "\r\n" : "\n";
+    }
+    if (!final_newline) text.resize(text.size() - (crlf ? 2 : 1));
+    return text;
+  };
+  struct Case {
+    const char* what;
+    size_t rows;
+    int odd_every;  // one odd line in about so many (0: none)
+    bool crlf, final_newline, bad, missing_nan;
+  } cases[] = {
+      {"plain lines", 400000, 0, false, true, false, false},
+      {"plain lines, CRLF, no final line end", 300000, 0, true, false, false, false},
+      {"an odd line now and then", 300000, 50000, false, true, false, true},
+      {"odd lines often", 200000, 37, false, false, false, true},
+      {"a bad number three quarters in", 300000, 0, false, true, true, false},
+      {"a bad number after odd lines", 300000, 80000, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string text =
+        table_text(c.rows, c.odd_every, c.crlf, c.final_newline, c.bad, c.missing_nan);
+    VxTextOptions one = csv(), many = csv();
+    one.missing_nan = many.missing_nan = c.missing_nan;
+    one.threads = 1;
+    many.threads = 8;
+    Parsed a = parse(text, one), b = parse(text, many);
+    EXPECT_EQ(a.ok, !c.bad) << c.what;
+    EXPECT_EQ(b.ok, a.ok) << c.what;
+    EXPECT_EQ(b.error.line, a.error.line) << c.what;
+    EXPECT_EQ(b.error.column, a.error.column) << c.what;
+    EXPECT_EQ(b.error.field, a.error.field) << c.what;
+    ASSERT_EQ(b.columns.size(), a.columns.size()) << c.what;
+    for (size_t k = 0; k < a.columns.size(); k++) {
+      ASSERT_EQ(b.columns[k].size(), a.columns[k].size()) << c.what << " column " << k;
+      size_t differ = 0;
+      for (size_t r = 0; r < a.columns[k].size(); r++) {
+        double x = a.columns[k][r], y = b.columns[k][r];
+        if (!(x == y || (std::isnan(x) && std::isnan(y)))) differ++;
+      }
+      EXPECT_EQ(differ, 0u) << c.what << " column " << k;
+    }
+    if (c.bad) {
+      // The line the fault is on, counted from the text itself.
+      size_t at = text.find('q');
+      EXPECT_EQ(a.error.line, 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + at, '\n')))
+          << c.what;
+    }
   }
 }
 

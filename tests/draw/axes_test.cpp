@@ -331,7 +331,8 @@ TEST_F(BoxTest, NarrowRangesFarFromZeroLabelEveryTickApart) {
 }
 
 // A log axis over less than two decades labels minor ticks, as many as
-// fit without touching: all of them below one decade, else 2 and 5.
+// fit without touching: below one decade from all of them down to 2 and
+// 5, below two 2 and 5.
 TEST_F(BoxTest, NarrowLogAxesLabelMinorTicks) {
   struct Case {
     float lo, hi, height;  // window in decades, character height (mm)
@@ -342,7 +343,10 @@ TEST_F(BoxTest, NarrowLogAxesLabelMinorTicks) {
        {"2#(229)10#u2", "3#(229)10#u2", "4#(229)10#u2", "5#(229)10#u2", "6#(229)10#u2",
         "7#(229)10#u2"}},
       {2.0792f, 2.8451f, 10, "bflnst", {"200", "300", "400", "500", "600", "700"}},
-      {2.0792f, 2.8451f, 40, "blnst", {"2#(229)10#u2", "5#(229)10#u2"}},
+      {2.0792f, 2.8451f, 40, "blnst", {"2#(229)10#u2", "3#(229)10#u2", "5#(229)10#u2"}},
+      // About a widget's character on its axis: four of them.
+      {2.0792f, 2.8451f, 22, "blnst",
+       {"2#(229)10#u2", "3#(229)10#u2", "4#(229)10#u2", "5#(229)10#u2"}},
       {1.0f, 2.4771f, 10, "blnst",
        {"10#u1", "2#(229)10#u1", "5#(229)10#u1", "10#u2", "2#(229)10#u2"}},
       {-2.5f, -1.0f, 10, "bflnst", {"0.005", "0.01", "0.02", "0.05", "0.1"}},

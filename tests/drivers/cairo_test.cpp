@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/page.h"
@@ -26,6 +28,7 @@
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/child.h"
+#include "support/inkcompare.h"
 #include "support/raster.h"
 #include "support/recorder.h"
 #include "support/scratch.h"
@@ -492,46 +495,29 @@ void to_pixels(int x, int y, double* u, double* v) {
   *v = (32 + s * (24575 - y)) * k;
 }
 
-TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
-  // Dense runs in each column, repeated points, a jump back, and a line
-  // handed over in pieces of 256 points that each start where the last
-  // ended, as vxline sends it.
+struct Points {
   std::vector<short> x, y;
-  for (int i = 0; i < 6000; i++) {
-    x.push_back(static_cast<short>(2000 + i / 9));
-    int wave = static_cast<int>(6000 * std::sin(i * 0.002));
-    y.push_back(static_cast<short>(12000 + wave + (i * 7919 % 13) * 150));
-    if (i % 50 == 0) {  // the same point again
-      x.push_back(x.back());
-      y.push_back(y.back());
-    }
+  void add(double px, double py) {
+    x.push_back(static_cast<short>(std::lround(px)));
+    y.push_back(static_cast<short>(std::lround(py)));
   }
-  for (int i = 0; i < 400; i++) {  // a column revisited later
-    x.push_back(static_cast<short>(2300 + (i % 3)));
-    y.push_back(static_cast<short>(3000 + 40 * i));
-  }
-  start("png", path("reduced.png"));
-  vxwid(5);
-  for (size_t at = 0; at + 1 < x.size(); at += 255) {
-    int n = static_cast<int>(std::min<size_t>(256, x.size() - at));
-    poly(std::vector<short>(x.begin() + at, x.begin() + at + n),
-         std::vector<short>(y.begin() + at, y.begin() + at + n));
-  }
-  finish();
+};
 
-  // Every point, stroked by cairo with the device's pen.
+// Every point of a line stroked by cairo with the png device's pen (map 0
+// entry 1, red; core/figure.h's widths) on a white page of 1100 x 850.
+Image every_point(const Points& p, int width, const std::string& file) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1100, 850);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_set_source_rgb(cr, 1, 0, 0);  // map 0 entry 1, the default pen
-  cairo_set_line_width(cr, 5 * 0.6 * 100 / 72);  // width 5: five times 0.6 point
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_set_line_width(cr, vxP_pen_points(width) * 100 / 72);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 1.0);
-  for (size_t i = 0; i < x.size(); i++) {
+  for (size_t i = 0; i < p.x.size(); i++) {
     double u, v;
-    to_pixels(x[i], y[i], &u, &v);
+    to_pixels(p.x[i], p.y[i], &u, &v);
     if (i == 0)
       cairo_move_to(cr, u, v);
     else
@@ -539,23 +525,122 @@ TEST_F(CairoTest, ReducedLineDrawsTheSameInkAsEveryPoint) {
   }
   cairo_stroke(cr);
   cairo_destroy(cr);
-  ASSERT_EQ(cairo_surface_write_to_png(s, path("every.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_write_to_png(s, file.c_str());
   cairo_surface_destroy(s);
+  Image img;
+  load_png(file, &img);
+  return img;
+}
 
-  Image reduced, every;
-  ASSERT_TRUE(load_png(path("reduced.png"), &reduced));
-  ASSERT_TRUE(load_png(path("every.png"), &every));
-  ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
-  long differ = 0, inked = 0;
-  int worst = 0;
-  for (size_t i = 0; i < every.rgb.size(); i++) {
-    int d = std::abs(reduced.rgb[i] - every.rgb[i]);
-    worst = std::max(worst, d);
-    differ += d > 0;
-    inked += every.rgb[i] != 255;
+// The ink of a red line on white: 255 minus the green of each pixel.
+InkImage red_ink(const Image& img) {
+  InkImage out;
+  out.w = img.w;
+  out.h = img.h;
+  out.ink.resize(static_cast<size_t>(img.w) * img.h);
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) out.ink[static_cast<size_t>(y) * img.w + x] = 255 - img.at(x, y)[1];
+  return out;
+}
+
+// The png device draws a line as its every point would, reduced in the
+// image's own pixels: a line that does not turn back and forth many times
+// in a strip of half the pen comes out the same within the rounding of
+// anti-aliasing; dense noise is the same inside, and at its edges it has
+// ink wherever the full line has and nowhere else. Each line is handed over
+// in pieces of 256 points that start where the last one ended, as vxline
+// sends it.
+TEST_F(CairoTest, ReducedLineDrawsWhatEveryPointDraws) {
+  uint32_t state = 2024;
+  auto uniform = [&state] {  // a fixed sequence in 0..1
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  };
+  // A line drawn as it is, a dense band solid inside, dense thin bundles.
+  enum Kind { kLine, kBand, kBundles };
+  struct Case {
+    const char* name;
+    int width;  // pen, 0.2 point units
+    Kind kind;
+    Points points;
+  };
+  std::vector<Case> cases;
+  {
+    Points p;  // a sine, 8 points a pixel
+    for (int i = 0; i < 8000; i++) p.add(1000 + i * 3.7, 12000 + 8000 * std::sin(i * 0.004));
+    cases.push_back({"sine", 3, kLine, p});
   }
-  EXPECT_GT(inked, 2000);
-  EXPECT_LE(worst, 2) << differ << " components differ";
+  {
+    Points p;  // a circle drawn backwards and round again: x turns back
+    for (int i = 0; i < 6000; i++)
+      p.add(16000 + 9000 * std::cos(-i * 0.002), 12000 + 9000 * std::sin(-i * 0.002));
+    cases.push_back({"circle", 5, kLine, p});
+  }
+  {
+    Points p;  // a random walk from right to left, with repeated points
+    double y = 12000;
+    for (int i = 0; i < 8000; i++) {
+      y += (uniform() - 0.5) * 300;
+      p.add(30000 - i * 3.3, y);
+      if (i % 40 == 0) p.add(30000 - i * 3.3, y);
+    }
+    cases.push_back({"walk", 3, kLine, p});
+  }
+  {
+    Points p;  // a sawtooth with a thick pen
+    for (int i = 0; i < 3000; i++) p.add(2000 + i * 9.0, 8000 + (i % 100) * 80);
+    cases.push_back({"thick", 30, kLine, p});
+  }
+  {
+    Points p;  // uniform noise, 200 points a pixel
+    for (int i = 0; i < 24000; i++) p.add(4000 + i * 0.15, 6000 + 12000 * uniform());
+    cases.push_back({"noise", 3, kBand, p});
+  }
+  {
+    Points p;  // noise over a slow wave with a wide pen
+    for (int i = 0; i < 24000; i++)
+      p.add(20000 + i * 0.2, 12000 + 5000 * std::sin(i * 0.0004) + 3000 * uniform());
+    cases.push_back({"wave", 12, kBand, p});
+  }
+  {
+    // Dense runs in each device column, a jump back, and a column revisited
+    // later.
+    Points p;
+    for (int i = 0; i < 6000; i++) {
+      p.add(2000 + i / 9, 12000 + static_cast<int>(6000 * std::sin(i * 0.002)) + (i * 7919 % 13) * 150);
+      if (i % 50 == 0) p.add(p.x.back(), p.y.back());
+    }
+    for (int i = 0; i < 400; i++) p.add(2300 + (i % 3), 3000 + 40 * i);
+    cases.push_back({"bundles", 5, kBundles, p});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string name = std::string("reduced-") + k.name + ".png";
+    start("png", path(name));
+    vxwid(k.width);
+    const Points& p = k.points;
+    for (size_t at = 0; at + 1 < p.x.size(); at += 255) {
+      size_t n = std::min<size_t>(256, p.x.size() - at);
+      poly(std::vector<short>(p.x.begin() + at, p.x.begin() + at + n),
+           std::vector<short>(p.y.begin() + at, p.y.begin() + at + n));
+    }
+    finish();
+    Image reduced;
+    ASSERT_TRUE(load_png(path(name), &reduced));
+    Image every = every_point(p, k.width, path(std::string("every-") + k.name + ".png"));
+    ASSERT_EQ(reduced.rgb.size(), every.rgb.size());
+    InkComparison c = compare_ink(red_ink(reduced), red_ink(every), vxP_pen_points(k.width) * 100 / 72);
+    EXPECT_EQ(c.lost, 0.0);
+    EXPECT_LE(c.worst_inside, 2);
+    if (k.kind == kLine) {
+      EXPECT_LE(c.worst, 3);
+    } else {
+      EXPECT_LE(c.ink, 0.05);
+      if (k.kind == kBand) {
+        EXPECT_GT(c.inside, 1000) << "the band is solid inside";
+      }
+    }
+  }
 }
 
 TEST_F(CairoTest, FillsThatMeetLeaveNoSeam) {

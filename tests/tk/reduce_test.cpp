@@ -5,8 +5,13 @@
 // them over (256-point chunks, one XDrawLines each) into a pixmap. They also
 // count the X requests, to show that a long line is reduced as one across
 // the driver's 256-point calls.
+// In the anti-aliased mode the lines are reduced in window pixels too, and
+// the window must show what cairo makes of every point of the line.
 // GoogleTest before Xlib, whose macros (None, Bool) would spoil it.
 #include <gtest/gtest.h>
+#include <cairo.h>
+
+#include "support/inkcompare.h"
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,7 +19,9 @@
 #include <tk.h>
 // clang-format on
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -291,6 +298,116 @@ TEST(TkReduceRequests, ALongLineIsReducedAcrossTheDriverCalls) {
        " lx $i = [expr {$i * 0.163835}]; ly $i = [expr {12000 + 8000 * sin($i * 0.01)}] }");
   unsigned long many = requests(".p cmd vxline 200000 lx ly");
   EXPECT_LE(many, two + 2 * (4 * 300 / 255 + 2));
+  eval("destroy .p; update");
+}
+
+// ---- The anti-aliased mode ----
+
+// Every point of a line stroked whole by cairo as the widget's anti-aliased
+// mode strokes (cairo's rasteriser on an alpha image): pixel centres, the
+// pen's width, square ends and mitred corners for one pixel, cut ones for
+// wider pens. The coverage is the ink.
+InkImage every_point_aa(const Line& l) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+  cairo_t* cr = cairo_create(s);
+  int w = l.width > 1 ? l.width : 1;
+  cairo_set_line_width(cr, w);
+  cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+  for (size_t i = 0; i < l.x.size(); i++) {
+    double u = l.x[i] * XSCALE + 0.5, v = (24575 - l.y[i]) * YSCALE + 0.5;
+    if (i == 0)
+      cairo_move_to(cr, u, v);
+    else
+      cairo_line_to(cr, u, v);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  InkImage img;
+  img.w = W;
+  img.h = H;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) img.ink.push_back(data[static_cast<size_t>(y) * stride + x]);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+// The green of the window's pixels: the ink of a white line on black.
+InkImage green_ink(const std::vector<unsigned long>& pixels) {
+  InkImage img;
+  img.w = W;
+  img.h = H;
+  for (unsigned long p : pixels) img.ink.push_back(static_cast<int>((p >> 8) & 255));
+  return img;
+}
+
+// Smooth lines and random walks come out as every point gives them, within
+// the rounding of anti-aliasing. A dense noisy band is the same inside; at
+// its edges the window keeps only a few points of each strip, so a tip may
+// move within the strip: it has ink where every point has, and its shades
+// differ a little on average. The same after a replay.
+TEST(TkReduceAntialias, LinesGiveWhatEveryPointGives) {
+  eval("vxframe .p -width 300 -height 200 -antialias 1; pack .p; update; " + std::string(cmap0));
+  std::mt19937 rng(42);
+  auto uniform = [&rng] { return static_cast<double>(rng()) / 4294967296.0; };
+  struct Case {
+    const char* name;
+    bool dense;
+    Line line;
+  };
+  std::vector<Case> cases;
+  for (int width : {1, 3}) {
+    Line sine, walk, noise;
+    for (int i = 0; i < 12000; i++) {
+      sine.x.push_back(1000 + i * 2.5);
+      sine.y.push_back(static_cast<int>(12000 + 9000 * std::sin(i * 0.0008)));
+    }
+    double y = 12000;
+    for (int i = 0; i < 6000; i++) {
+      y += (uniform() - 0.5) * 600;
+      if (y < 3000 || y > 21000) y = 24000 - y;  // kept inside the window
+      walk.x.push_back(31000 - i * 4);
+      walk.y.push_back(static_cast<int>(y));
+    }
+    for (int i = 0; i < 20000; i++) {
+      noise.x.push_back(8000 + i * 0.4);
+      noise.y.push_back(static_cast<int>(5000 + 15000 * uniform()));
+    }
+    for (Line* l : {&sine, &walk, &noise}) l->width = width;
+    cases.push_back({"sine", false, sine});
+    cases.push_back({"walk", false, walk});
+    cases.push_back({"noise", true, noise});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " width " + std::to_string(k.line.width));
+    // A world that the window's margin of 1e-5 of its range on either side
+    // widens to the device range itself: a world point lands on the device
+    // point of the same number, as the comparison's points assume.
+    eval(".p cmd vxadv 0; .p cmd vxvpor 0 1 0 1; .p cmd vxcol0 1; "
+         ".p cmd vxwind 0.32766 32766.6723 0.245745 24574.7543");
+    set_matrices(k.line);
+    eval(".p cmd vxwid " + pen_of(k.line.width) + "; .p cmd vxline " +
+         std::to_string(k.line.x.size()) + " lx ly");
+    InkImage every = every_point_aa(k.line);
+    for (const char* step : {"update", ".p redraw; update"}) {
+      SCOPED_TRACE(step);
+      eval(step);
+      InkComparison c = compare_ink(green_ink(read_image(widget_window())), every,
+                                    k.line.width > 1 ? k.line.width : 1);
+      EXPECT_EQ(c.lost, 0.0);
+      EXPECT_LE(c.worst_inside, 2);
+      if (k.dense) {
+        EXPECT_GT(c.inside, 1000) << "the band is solid inside";
+        EXPECT_LE(c.ink, 0.02);
+        EXPECT_LE(c.mean, 4.0);
+      } else {
+        EXPECT_LE(c.worst, 3);
+      }
+    }
+  }
   eval("destroy .p; update");
 }
 
