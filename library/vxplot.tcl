@@ -412,8 +412,7 @@ if {[llength [info commands ::bind]]} {
 
 # A new matrix of the layer holding values (a list of a few numbers).
 proc vurdex::NewMatrix {values} {
-    variable serial
-    set name ::vurdex::data::m[incr serial]
+    set name [NewName]
     matrix -persist $name f [llength $values] = $values
     return $name
 }
@@ -435,10 +434,15 @@ proc vurdex::WithPoints {w command xs ys args} {
 
 # A new float matrix of n elements for the layer to fill.
 proc vurdex::EmptyMatrix {n} {
-    variable serial
-    set name ::vurdex::data::m[incr serial]
+    set name [NewName]
     matrix -persist $name f $n
     return $name
+}
+
+# A name for a matrix of the layer.
+proc vurdex::NewName {} {
+    variable serial
+    return ::vurdex::data::m[incr serial]
 }
 
 # True when word names a matrix. The plotting commands look matrices up by
@@ -502,8 +506,12 @@ proc vurdex::ErrorWords {w cmd option data n} {
 # coordinates (decade exponents on a log axis) and double precision: the
 # coordinates of the points kept (byte arrays of doubles), where the line
 # is cut at missing points, the error bars, the bounds of the data and a
-# sample for placing the legend. The matrices handed to the library are
-# made when the plot is drawn, relative to its origin.
+# sample for placing the legend. A series given as matrices (y, and x or
+# none) is read where it is: the layer holds views of the matrices (the
+# same elements, which the script may delete or rename) instead of copies.
+# The matrices handed to the library are made when the plot is drawn,
+# relative to its origin; a series of floats on linear axes without
+# missing points is drawn from its views when the origin is zero.
 proc vurdex::PrepareSeries {w name opts logx logy} {
     set cmd vurdex::series
     set xs [expr {[Given [dict get $opts -x]] ? [Values $w $cmd -x [dict get $opts -x]] : {}}]
@@ -512,14 +520,37 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
     lassign [ErrorWords $w $cmd -xerr [dict get $opts -xerr] $n] xlo xhi
     lassign [ErrorWords $w $cmd -yerr [dict get $opts -yerr] $n] ylo yhi
     lassign [ScanPoints $cmd $xs $ys $xlo $xhi $ylo $yhi $logx $logy] \
-        xd yd cuts bounds sample bars refused
-    if {[string length $xd] == 0 && $refused > 0} {
+        xd yd cuts bounds sample bars refused place
+    if {[llength $place]} {
+        set spans [lrange $place 1 end]
+        set count 0
+        foreach span $spans {incr count [lindex $span 1]}
+        set views {}
+        foreach data [list $xs $ys] {
+            lappend views [expr {[llength $data] ? [ViewMatrix [NewName] [lindex $data 0]] : ""}]
+        }
+        set direct [lindex $place 0]
+    } else {
+        set count [expr {[string length $xd] / 8}]
+        set spans {}
+        set start 0
+        foreach cut [concat $cuts [list $count]] {
+            if {$cut > $start} {lappend spans [list $start [expr {$cut - $start}]]}
+            set start $cut
+        }
+        set views {}
+        set direct 0
+    }
+    if {$count == 0 && $refused > 0} {
+        DeleteMatrices $views
         set axes [expr {$logx && $logy ? "log axes" : $logx ? "log x axis" : "log y axis"}]
         return -code error "$cmd: series \"$name\" has no point above 0 for the $axes"
     }
     set bars [dict create errx [lrange $bars 1 3] erry [lrange $bars 5 7]]
-    dict create kind line xd $xd yd $yd cuts $cuts bounds $bounds sample $sample bars $bars \
-        count [expr {[string length $xd] / 8}] matrices {} runs {} errorbars {} origin {}
+    dict create kind line xd $xd yd $yd spans $spans views $views direct $direct \
+        log [list $logx $logy] bounds $bounds sample $sample bars $bars count $count \
+        matrices [lsearch -all -inline -not -exact $views ""] runs {} runmatrices {} \
+        errorbars {} origin {}
 }
 
 # Makes the matrices of a series, or fills them again, so that they hold
@@ -528,35 +559,54 @@ proc vurdex::PlaceSeries {w name ox oy} {
     variable lines
     set s $lines($w,$name)
     if {[dict get $s origin] eq [list $ox $oy]} return
-    if {![llength [dict get $s matrices]] && [dict get $s count]} {
-        set runs {}
-        set matrices {}
-        set start 0
-        foreach cut [concat [dict get $s cuts] [list [dict get $s count]]] {
-            if {$cut > $start} {
-                set n [expr {$cut - $start}]
+    set views [dict get $s views]
+    if {[dict get $s direct] && $ox == 0 && $oy == 0} {
+        # The library draws the matrices the series came in.
+        set owned [dict get $s runmatrices]
+        DeleteMatrices $owned
+        dict set s matrices [lmap m [dict get $s matrices] {
+            if {$m in $owned} continue
+            set m
+        }]
+        dict set s runmatrices {}
+        dict set s runs [list [list [dict get $s count] {*}$views 0]]
+    } else {
+        if {![llength [dict get $s runmatrices]] && [dict get $s count]} {
+            set runs {}
+            set owned {}
+            foreach span [dict get $s spans] {
+                lassign $span start n
                 set ms [list [EmptyMatrix $n] [EmptyMatrix $n]]
-                lappend matrices {*}$ms
+                lappend owned {*}$ms
                 lappend runs [list $n {*}$ms $start]
             }
-            set start $cut
+            dict set s runs $runs
+            dict set s runmatrices $owned
+            dict lappend s matrices {*}$owned
         }
+        lassign [dict get $s log] logx logy
+        foreach run [dict get $s runs] {
+            lassign $run n mx my start
+            if {[llength $views]} {
+                lassign $views xv yv
+                FillMatrixFrom $mx $xv $start $ox $logx
+                FillMatrixFrom $my $yv $start $oy $logy
+            } else {
+                FillMatrix $mx [dict get $s xd] $start $ox
+                FillMatrix $my [dict get $s yd] $start $oy
+            }
+        }
+    }
+    if {![llength [dict get $s errorbars]]} {
         set errorbars {}
         dict for {kind data} [dict get $s bars] {
             set n [expr {[string length [lindex $data 0]] / 8}]
             if {!$n} continue
             set ms [list [EmptyMatrix $n] [EmptyMatrix $n] [EmptyMatrix $n]]
-            lappend matrices {*}$ms
+            dict lappend s matrices {*}$ms
             lappend errorbars [list $kind $n {*}$ms]
         }
-        dict set s runs $runs
         dict set s errorbars $errorbars
-        dict set s matrices $matrices
-    }
-    foreach run [dict get $s runs] {
-        lassign $run n mx my start
-        FillMatrix $mx [dict get $s xd] $start $ox
-        FillMatrix $my [dict get $s yd] $start $oy
     }
     # vxerrx takes xmin xmax y, vxerry x ymin ymax.
     foreach bar [dict get $s errorbars] {
@@ -1656,9 +1706,10 @@ proc vurdex::PrepareHistogram {w name opts logx logy} {
     lappend ys $base
     set sample {}
     foreach x $xs y $ys {lappend sample $x $y}
-    dict create kind histogram xd [binary format d* $xs] yd [binary format d* $ys] cuts {} \
+    dict create kind histogram xd [binary format d* $xs] yd [binary format d* $ys] \
+        spans [list [list 0 [llength $xs]]] views {} direct 0 log {0 0} \
         bounds $bounds sample $sample bars {} count [llength $xs] matrices {} runs {} \
-        errorbars {} origin {} edges $edges heights [expr {$logy ? [lmap v $heights {expr {10.0 ** $v}}] : $heights}]
+        runmatrices {} errorbars {} origin {} edges $edges heights [expr {$logy ? [lmap v $heights {expr {10.0 ** $v}}] : $heights}]
 }
 
 proc vurdex::colorbar {w args} {

@@ -1,5 +1,6 @@
 #include "tcl/matrix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -119,6 +120,27 @@ static void set_data(VxMatrix* m, void* data) {
   m->doubleData = m->elemType == VX_MATRIX_DOUBLE ? static_cast<double*>(data) : nullptr;
 }
 
+// An element array shared between a matrix and its views.
+struct VxMatrixShare {
+  void* data;
+  int users;
+};
+
+// Lets go of the element array: freed unless a view still uses it.
+static void release_data(VxMatrix* m) {
+  void* data = VxMatrixData(m);
+  if (VxMatrixShare* share = m->share) {
+    m->share = nullptr;
+    if (--share->users == 0) {
+      free(share->data);
+      delete share;
+    }
+  } else {
+    free(data);
+  }
+  set_data(m, nullptr);
+}
+
 // A keyword matches when it is not empty, starts with the same letter and is
 // a prefix of the full name over its own length.
 static bool abbreviates(const char* word, const char* name) {
@@ -147,10 +169,7 @@ static void matrix_release(ClientData cd) {
     Tcl_HashEntry* entry = Tcl_FindHashEntry(&matrix_table, m->cmdName);
     if (entry && Tcl_GetHashValue(entry) == m) Tcl_DeleteHashEntry(entry);
   }
-  free(m->floatData);
-  free(m->intData);
-  free(m->doubleData);
-  set_data(m, nullptr);
+  release_data(m);
   if (m->autoDelete && m->cmdName && carries_trace(m->interp, m->cmdName, m)) {
     m->autoDelete = 0;
     Tcl_UntraceVar(m->interp, m->cmdName, TCL_TRACE_UNSETS, matrix_unset_trace, m);
@@ -631,7 +650,17 @@ static int sub_redim(VxMatrix* m, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const o
     return TCL_ERROR;
   }
   size_t size = elem_size(m->elemType);
-  char* grown = static_cast<char*>(realloc(VxMatrixData(m), static_cast<size_t>(length) * size));
+  char* grown = nullptr;
+  if (m->share) {
+    // The views keep the array as it is.
+    grown = static_cast<char*>(malloc(static_cast<size_t>(length) * size));
+    if (grown) {
+      memcpy(grown, VxMatrixData(m), static_cast<size_t>(std::min(length, m->count)) * size);
+      release_data(m);
+    }
+  } else {
+    grown = static_cast<char*>(realloc(VxMatrixData(m), static_cast<size_t>(length) * size));
+  }
   if (!grown) {
     Tcl_AppendResult(interp, "redim failed!", nullptr);
     return TCL_ERROR;
@@ -1036,6 +1065,30 @@ VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, in
   set_data(m, data);
   if (register_matrix(interp, m, persist) != TCL_OK) {
     // The name's table entry is another matrix's: this one goes again.
+    Tcl_CmdInfo info;
+    if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
+      Tcl_DeleteCommand(interp, name);
+    return nullptr;
+  }
+  return m;
+}
+
+VxMatrix* VxMatrixView(Tcl_Interp* interp, const char* name, VxMatrix* source) {
+  init_table();
+  if (VxMatrixCheckName(interp, name) != TCL_OK) return nullptr;
+  VxMatrixShare* share = source->share;
+  if (!share) share = new VxMatrixShare{VxMatrixData(source), 1};
+  VxMatrix* m = new VxMatrix();
+  m->interp = interp;
+  m->cmdName = strdup(name);
+  set_type(m, source->elemType);
+  m->rank = source->rank;
+  m->count = source->count;
+  for (int d = 0; d < VX_MATRIX_MAX_RANK; d++) m->extent[d] = source->extent[d];
+  set_data(m, share->data);
+  source->share = m->share = share;
+  share->users++;
+  if (register_matrix(interp, m, true) != TCL_OK) {
     Tcl_CmdInfo info;
     if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
       Tcl_DeleteCommand(interp, name);

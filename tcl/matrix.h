@@ -17,6 +17,7 @@ enum { VX_MATRIX_FLOAT = 0, VX_MATRIX_INT = 1, VX_MATRIX_DOUBLE = 2 };
 constexpr int VX_MATRIX_MAX_RANK = 3;
 
 struct VxMatrix;
+struct VxMatrixShare;
 
 // Stores one element from its text, read as Tcl reads numbers; a word that
 // is not a number, or one an int matrix can't hold, is refused with TCL_ERROR
@@ -44,6 +45,8 @@ struct VxMatrix {
   VxMatrixSetElem setElem;           // reads the text as Tcl reads numbers
   VxMatrixFormatElem formatElem;     // float: "%.12g", int: "%d", double: shortest exact
   double* doubleData;                // malloc-ed, count elements; null unless double
+  VxMatrixShare* share;              // null: the array is this matrix's own; else
+                                     // shared with views, freed with its last user
 };
 
 // Registers `matrix` in the interpreter and provides the package Matrix 0.1.
@@ -78,6 +81,13 @@ int VxMatrixCheckName(Tcl_Interp* interp, const char* name);
 // result; data is freed then.
 VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, int rank,
                         const int* extents, void* data, bool persist);
+
+// Makes a matrix of that name that views the elements of source: the same
+// array, the same type and extents, made persistent. Both read and write
+// the one array; it lives until the last of them is deleted, so a view
+// outlives its source. A view or source given a new length by redim takes
+// a copy of its own first. Null on failure, with the message in the result.
+VxMatrix* VxMatrixView(Tcl_Interp* interp, const char* name, VxMatrix* source);
 
 // Usage lines of `matrix` and of the operator command's sub-commands (the
 // operator named matrixName), for the manual.

@@ -2,7 +2,9 @@
 // reads a series (numbers as Tcl reads them, logarithms, cuts at missing
 // points, error bars and the bounds) in one pass and keeps its coordinates
 // in double precision; vurdex::FillMatrix hands them to the library's
-// single-precision matrices relative to an origin; vurdex::Bin counts the
+// single-precision matrices relative to an origin (vurdex::FillMatrixFrom
+// from the matrices a series is read from in place, which the layer holds
+// through views, vurdex::ViewMatrix); vurdex::Bin counts the
 // values of a histogram. A series of a million points is ready in
 // milliseconds rather than seconds of script.
 #include "tcl/series.h"
@@ -88,6 +90,7 @@ class Source {
 
   Tcl_Size count() const { return count_; }
   Tcl_Obj* item(Tcl_Size i) const { return items_[i]; }
+  const VxMatrix* matrix() const { return matrix_; }
 
   Reading read(Tcl_Size i, double* value) const {
     if (!matrix_) return read_item(items_[i], value);
@@ -170,6 +173,78 @@ int read_error(Tcl_Interp* interp, const char* cmd, const char* option, const So
 // The number of points of a series the layer samples to place its legend.
 constexpr size_t kSampleSize = 400;
 
+// Where the points of a series are kept: copied into the doubles of the
+// result (lists), or read in place from the matrices they came in.
+struct Kept {
+  bool in_place = false;
+  std::vector<double> x, y;  // plotted coordinates of the points kept, copied
+  std::vector<size_t> cuts;  // where the copied line is cut at missing points
+  // In place: the runs of consecutive points kept, {first element, count}.
+  std::vector<std::pair<Tcl_Size, Tcl_Size>> runs;
+  size_t count = 0;
+
+  void add(Tcl_Size i, double px, double py, bool after_gap) {
+    if (in_place) {
+      if (after_gap || runs.empty() || runs.back().first + runs.back().second != i)
+        runs.emplace_back(i, 0);
+      runs.back().second++;
+    } else {
+      if (after_gap && !x.empty()) cuts.push_back(x.size());
+      x.push_back(px);
+      y.push_back(py);
+    }
+    count++;
+  }
+};
+
+// The extremes of two float arrays over elements that are numbers of the
+// data, and whether every element is one: the common case of two float
+// matrices on linear axes without error bars, in one pass four elements at
+// a time, as fast as memory hands them over.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int __attribute__((vector_size(16)));
+
+bool float_bounds(const float* x, const float* y, Tcl_Size n, Bounds* rx, Bounds* ry) {
+  const float largest = static_cast<float>(kLargest);
+  const Floats4 big = {largest, largest, largest, largest};
+  const Ints4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  Floats4 x0 = {x[0], x[0], x[0], x[0]}, x1 = x0, y0 = {y[0], y[0], y[0], y[0]}, y1 = y0;
+  Ints4 missing = {0, 0, 0, 0};
+  Tcl_Size i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Floats4 a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, y + i, sizeof b);
+    // NaN compares false, so it counts as missing with the infinities.
+    missing |= ~(reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(a) & magnitude) < big) |
+               ~(reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & magnitude) < big);
+    x0 = a < x0 ? a : x0;
+    x1 = a > x1 ? a : x1;
+    y0 = b < y0 ? b : y0;
+    y1 = b > y1 ? b : y1;
+  }
+  float lo_x = x0[0], hi_x = x1[0], lo_y = y0[0], hi_y = y1[0];
+  bool any_missing = missing[0] | missing[1] | missing[2] | missing[3];
+  for (int k = 1; k < 4; k++) {
+    lo_x = std::min(lo_x, x0[k]);
+    hi_x = std::max(hi_x, x1[k]);
+    lo_y = std::min(lo_y, y0[k]);
+    hi_y = std::max(hi_y, y1[k]);
+  }
+  for (; i < n; i++) {
+    float a = x[i], b = y[i];
+    any_missing |= !(std::fabs(a) < largest) || !(std::fabs(b) < largest);
+    lo_x = std::min(lo_x, a);
+    hi_x = std::max(hi_x, a);
+    lo_y = std::min(lo_y, b);
+    hi_y = std::max(hi_y, b);
+  }
+  if (any_missing) return false;
+  rx->take(lo_x, hi_x);
+  ry->take(lo_y, hi_y);
+  return true;
+}
+
 // vurdex::ScanPoints cmd xs ys xlo xhi ylo yhi logx logy
 //
 // Each data word is a list of numbers or a matrix name in a list of one;
@@ -185,7 +260,13 @@ constexpr size_t kSampleSize = 400;
 //   the error bars as the arguments of vxerrx (xmin, xmax, y) and vxerry
 //   (x, ymin, ymax), each after its command's name, in byte arrays;
 //   the number of points refused by a log axis alone (numbers at or below
-//   zero there).
+//   zero there);
+//   how the points are read in place: empty when they were copied, else
+//   when y is a matrix and x a matrix or absent, the points stay in them
+//   (the two copies are empty) and this is {direct run ...}: each run
+//   {first count} the elements of consecutive points kept, direct 1 when
+//   every element is a point and both matrices hold floats on linear axes,
+//   so that the library can draw the matrices as they are.
 int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
   if (objc != 10) {
     Tcl_WrongNumArgs(interp, 1, objv, "cmd xs ys xlo xhi ylo yhi logx logy");
@@ -213,59 +294,88 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     if (e->count() && e->count() != n) return differ_in_length(interp, cmd, "-yerr", e->count(), n);
   const bool xbars = xl.count() && xe_hi.count(), ybars = yl.count() && ye_hi.count();
 
-  std::vector<double> px, py;
-  std::vector<size_t> cuts;
-  px.reserve(n);
-  py.reserve(n);
+  Kept kept;
+  kept.in_place = ys.matrix() && (indexed || xs.matrix());
+  if (!kept.in_place) {
+    kept.x.reserve(n);
+    kept.y.reserve(n);
+  }
   Bars bx, by;
   Bounds rx, ry;
-  bool gap = false;
   Tcl_WideInt off_log = 0;
-  for (Tcl_Size i = 0; i < n; i++) {
-    double x = static_cast<double>(i), y = 0;
-    Reading kx = indexed ? Reading::kNumber : xs.read(i, &x);
-    if (kx == Reading::kError) return not_a_number(interp, cmd, "-x", xs.item(i));
-    Reading ky = ys.read(i, &y);
-    if (ky == Reading::kError) return not_a_number(interp, cmd, "-y", ys.item(i));
-    bool numbers = kx == Reading::kNumber && ky == Reading::kNumber;
-    if (!numbers || (logx && !(x > 0)) || (logy && !(y > 0))) {
-      if (numbers) off_log++;
-      gap = true;
-      continue;
+  const bool floats = kept.in_place && !indexed && xs.matrix()->floatData &&
+                      ys.matrix()->floatData && !logx && !logy;
+  bool direct = false;
+  if (floats && !xbars && !ybars && n > 0 &&
+      float_bounds(xs.matrix()->floatData, ys.matrix()->floatData, n, &rx, &ry)) {
+    direct = true;
+    kept.runs.emplace_back(0, n);
+    kept.count = static_cast<size_t>(n);
+  } else {
+    bool gap = false;
+    for (Tcl_Size i = 0; i < n; i++) {
+      double x = static_cast<double>(i), y = 0;
+      Reading kx = indexed ? Reading::kNumber : xs.read(i, &x);
+      if (kx == Reading::kError) return not_a_number(interp, cmd, "-x", xs.item(i));
+      Reading ky = ys.read(i, &y);
+      if (ky == Reading::kError) return not_a_number(interp, cmd, "-y", ys.item(i));
+      bool numbers = kx == Reading::kNumber && ky == Reading::kNumber;
+      if (!numbers || (logx && !(x > 0)) || (logy && !(y > 0))) {
+        if (numbers) off_log++;
+        gap = true;
+        continue;
+      }
+      double lx = logx ? std::log10(x) : x;
+      double ly = logy ? std::log10(y) : y;
+      kept.add(i, lx, ly, gap);
+      gap = false;
+      double xlo = lx, xhi = lx, ylo = ly, yhi = ly;
+      double a = 0, b = 0;
+      bool ok = false;
+      if (xbars) {
+        if (read_error(interp, cmd, "-xerr", xl, xe_hi, i, &a, &b, &ok) != TCL_OK) return TCL_ERROR;
+        if (ok) bx.add(x, a, b, logx, ly, &xlo, &xhi);
+      }
+      if (ybars) {
+        if (read_error(interp, cmd, "-yerr", yl, ye_hi, i, &a, &b, &ok) != TCL_OK) return TCL_ERROR;
+        if (ok) by.add(y, a, b, logy, lx, &ylo, &yhi);
+      }
+      rx.take(xlo, xhi);
+      ry.take(ylo, yhi);
     }
-    if (gap && !px.empty()) cuts.push_back(px.size());
-    gap = false;
-    double lx = logx ? std::log10(x) : x;
-    double ly = logy ? std::log10(y) : y;
-    px.push_back(lx);
-    py.push_back(ly);
-    double xlo = lx, xhi = lx, ylo = ly, yhi = ly;
-    double a = 0, b = 0;
-    bool ok = false;
-    if (xbars) {
-      if (read_error(interp, cmd, "-xerr", xl, xe_hi, i, &a, &b, &ok) != TCL_OK) return TCL_ERROR;
-      if (ok) bx.add(x, a, b, logx, ly, &xlo, &xhi);
-    }
-    if (ybars) {
-      if (read_error(interp, cmd, "-yerr", yl, ye_hi, i, &a, &b, &ok) != TCL_OK) return TCL_ERROR;
-      if (ok) by.add(y, a, b, logy, lx, &ylo, &yhi);
-    }
-    rx.take(xlo, xhi);
-    ry.take(ylo, yhi);
+    direct = floats && kept.runs.size() == 1 && kept.count == static_cast<size_t>(n);
   }
 
+  // Every step-th point kept, in plotted coordinates.
   std::vector<double> sample;
-  size_t step = std::max<size_t>(1, px.size() / kSampleSize);
-  for (size_t k = 0; k < px.size(); k += step) {
-    sample.push_back(px[k]);
-    sample.push_back(py[k]);
+  size_t step = std::max<size_t>(1, kept.count / kSampleSize);
+  if (kept.in_place) {
+    // The k-th point kept, k a multiple of step, lies skip points into its
+    // run.
+    Tcl_Size skip = 0;
+    for (const auto& run : kept.runs) {
+      Tcl_Size i = run.first + skip;
+      for (; i < run.first + run.second; i += static_cast<Tcl_Size>(step)) {
+        double x = indexed ? static_cast<double>(i) : 0, y = 0;
+        if (!indexed) static_cast<void>(xs.read(i, &x));
+        static_cast<void>(ys.read(i, &y));
+        sample.push_back(logx ? std::log10(x) : x);
+        sample.push_back(logy ? std::log10(y) : y);
+      }
+      skip = i - (run.first + run.second);
+    }
+  } else {
+    for (size_t k = 0; k < kept.x.size(); k += step) {
+      sample.push_back(kept.x[k]);
+      sample.push_back(kept.y[k]);
+    }
   }
 
   Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
-  Tcl_ListObjAppendElement(nullptr, result, double_bytes(px));
-  Tcl_ListObjAppendElement(nullptr, result, double_bytes(py));
+  Tcl_ListObjAppendElement(nullptr, result, double_bytes(kept.x));
+  Tcl_ListObjAppendElement(nullptr, result, double_bytes(kept.y));
   Tcl_Obj* cut_list = Tcl_NewListObj(0, nullptr);
-  for (size_t c : cuts) Tcl_ListObjAppendElement(nullptr, cut_list, Tcl_NewSizeIntObj(c));
+  for (size_t c : kept.cuts) Tcl_ListObjAppendElement(nullptr, cut_list, Tcl_NewSizeIntObj(c));
   Tcl_ListObjAppendElement(nullptr, result, cut_list);
   Tcl_Obj* bounds = Tcl_NewListObj(0, nullptr);
   rx.append_to(bounds);
@@ -282,6 +392,15 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     Tcl_ListObjAppendElement(nullptr, bars, double_bytes(*v));
   Tcl_ListObjAppendElement(nullptr, result, bars);
   Tcl_ListObjAppendElement(nullptr, result, Tcl_NewWideIntObj(off_log));
+  Tcl_Obj* place = Tcl_NewListObj(0, nullptr);
+  if (kept.in_place) {
+    Tcl_ListObjAppendElement(nullptr, place, Tcl_NewBooleanObj(direct));
+    for (const auto& run : kept.runs) {
+      Tcl_Obj* r[2] = {Tcl_NewSizeIntObj(run.first), Tcl_NewSizeIntObj(run.second)};
+      Tcl_ListObjAppendElement(nullptr, place, Tcl_NewListObj(2, r));
+    }
+  }
+  Tcl_ListObjAppendElement(nullptr, result, place);
   Tcl_SetObjResult(interp, result);
   return TCL_OK;
 }
@@ -322,6 +441,69 @@ int fill_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     std::memcpy(&v, data + (start + k) * sizeof(double), sizeof v);
     m->floatData[k] = static_cast<float>(std::max(-largest, std::min(largest, v - origin)));
   }
+  return TCL_OK;
+}
+
+// vurdex::FillMatrixFrom matrix source start origin log
+//
+// Sets every element k of the float matrix to element start + k of the
+// source matrix (an empty source: the index start + k itself), its decade
+// exponent when log is true, minus origin; held at a float's largest value
+// as FillMatrix holds them. The layer fills the matrices of a series read
+// in place so, when they can't be drawn as they are.
+int fill_matrix_from_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc != 6) {
+    Tcl_WrongNumArgs(interp, 1, objv, "matrix source start origin log");
+    return TCL_ERROR;
+  }
+  VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(objv[1]));
+  if (!m) return TCL_ERROR;
+  if (!m->floatData) {
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("matrix \"%s\" is not of floats", m->cmdName));
+    return TCL_ERROR;
+  }
+  const VxMatrix* source = nullptr;
+  if (Tcl_GetCharLength(objv[2]) > 0) {
+    source = VxMatrixLookup(interp, Tcl_GetString(objv[2]));
+    if (!source) return TCL_ERROR;
+  }
+  Tcl_WideInt start = 0;
+  double origin = 0;
+  int log = 0;
+  if (Tcl_GetWideIntFromObj(interp, objv[3], &start) != TCL_OK ||
+      Tcl_GetDoubleFromObj(interp, objv[4], &origin) != TCL_OK ||
+      Tcl_GetBooleanFromObj(interp, objv[5], &log) != TCL_OK)
+    return TCL_ERROR;
+  if (start < 0 || (source && (start > source->count || m->count > source->count - start))) {
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("%d values from %" TCL_LL_MODIFIER
+                                           "d are not within the %d given",
+                                           m->count, start, source ? source->count : 0));
+    return TCL_ERROR;
+  }
+  constexpr double largest = 3.4e38;
+  for (int k = 0; k < m->count; k++) {
+    int i = static_cast<int>(start) + k;
+    double v = source ? VxMatrixValue(source, i) : static_cast<double>(i);
+    if (log) v = std::log10(v);
+    m->floatData[k] = static_cast<float>(std::max(-largest, std::min(largest, v - origin)));
+  }
+  return TCL_OK;
+}
+
+// vurdex::ViewMatrix name source
+//
+// Makes the persistent matrix name a view of the matrix source (the same
+// elements, tcl/matrix.h): a series read in place holds its matrices so,
+// and keeps its points when the script deletes or renames them.
+int view_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc != 3) {
+    Tcl_WrongNumArgs(interp, 1, objv, "name source");
+    return TCL_ERROR;
+  }
+  VxMatrix* source = VxMatrixLookup(interp, Tcl_GetString(objv[2]));
+  if (!source) return TCL_ERROR;
+  if (!VxMatrixView(interp, Tcl_GetString(objv[1]), source)) return TCL_ERROR;
+  Tcl_SetObjResult(interp, objv[1]);
   return TCL_OK;
 }
 
@@ -421,6 +603,8 @@ int bin_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
 int VxSeriesSetup(Tcl_Interp* interp) {
   Tcl_CreateObjCommand(interp, "::vurdex::ScanPoints", scan_points_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::FillMatrix", fill_matrix_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrixFrom", fill_matrix_from_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ViewMatrix", view_matrix_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::vurdex::Bin", bin_cmd, nullptr, nullptr);
   return TCL_OK;
 }
