@@ -151,7 +151,7 @@ class _Plotting:
         and the options (xlabel="t (s)" is -xlabel "t (s)"; a trailing _ is
         dropped, None leaves an option out). numpy arrays of more than
         LIST_LIMIT elements, and of two or three dimensions, become
-        matrices for the call (the layer copies what it keeps), shorter
+        matrices for the call (the layer keeps what it needs), shorter
         ones lists; a tuple or list holding arrays a list of them; a Python function becomes a command
         the layer calls (-draw, -xformat), its numeric words as numbers."""
         return self._layer(command, args, options)
