@@ -3,6 +3,7 @@
 
 import atexit
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -27,6 +28,14 @@ def run(*words):
 
 def need(program):
     return unittest.skipUnless(shutil.which(program), program + " is not installed")
+
+
+def contents(path):
+    """A file's bytes without what differs between two writings of the same
+    figure: a PDF's dates, the numbers cairo gives an SVG's surfaces."""
+    data = open(path, "rb").read()
+    data = re.sub(rb"/(CreationDate|ModDate) \(D:[^)]*\)", b"", data)
+    return re.sub(rb"surface\d+", b"surface", data)
 
 
 def pdf_info(path):

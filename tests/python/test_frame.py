@@ -5,7 +5,6 @@ back; errors as exceptions with the library's message while the main loop
 goes on; callbacks and matrices that do not pile up."""
 
 import os
-import re
 import tkinter
 import unittest
 
@@ -92,9 +91,7 @@ class FrameTest(unittest.TestCase):
                 a, b = self.path("arrays." + device), self.path("lists." + device)
                 arrays.save(a, size=SIZE)
                 lists.save(b, size=SIZE)
-                # (cairo numbers the surfaces of an SVG in the process.)
-                self.assertEqual(re.sub(rb"surface\d+", b"s", open(a, "rb").read()),
-                                 re.sub(rb"surface\d+", b"s", open(b, "rb").read()))
+                self.assertEqual(support.contents(a), support.contents(b))
         pages, size = support.pdf_info(self.path("arrays.pdf"))
         self.assertEqual(pages, 1)
         self.assertAlmostEqual(size[0], POINTS[0], places=1)
@@ -191,7 +188,7 @@ class FrameTest(unittest.TestCase):
                     tk.call(name, "delete")
             figures[kind] = self.path("contour-%s.pdf" % kind)
             frame.save(figures[kind], size=SIZE)
-        self.assertEqual(open(figures["arrays"], "rb").read(), open(figures["tcl"], "rb").read())
+        self.assertEqual(support.contents(figures["arrays"]), support.contents(figures["tcl"]))
         self.assertEqual(support.gs_errors(figures["arrays"]), "")
         # Drawn again from the layer's -draw callback, the grid as float32 in Fortran order.
         frame = self.frame()
