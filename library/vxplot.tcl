@@ -343,17 +343,20 @@ proc vurdex::CheckWidget {cmd w} {
 #
 # A batch stream (vxstream, package Vurdexter::batch) takes the layer as a
 # widget does, but a page written to a file cannot be drawn again: its plot
-# is drawn once, when the stream runs its next plotting command, is closed,
-# or gets a new plot. Until then the layer's changes are only kept
-# (vurdex::Pending holds the drawing for the stream).
+# is drawn once, when the stream runs its next plotting command, is saved,
+# is closed, or gets a new plot. Until then the layer's changes are only
+# kept (vurdex::Pending holds the drawing for the stream). A stream on the
+# null device writes no file and stands in for a window: it draws at once,
+# as a widget does, so that its copies are the widget's.
 
 proc vurdex::IsBatch {w} {
     expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
 }
 
-# Draws the plot of w again: at once on a widget, later on a batch stream.
+# Draws the plot of w again: at once on a widget, later on a batch stream
+# that writes a file.
 proc vurdex::Redraw {w} {
-    if {[IsBatch $w]} {
+    if {[IsBatch $w] && [$w cget -device] ne "null"} {
         Pending $w [list vurdex::Draw $w]
         return
     }
@@ -1573,7 +1576,10 @@ proc vurdex::plot {w args} {
         viewport {} mm {} legend none origin {} boxes {} ticks {}}]
     if {[IsBatch $w]} {
         Quietly $w {$w cmd vxssub 1 1}
-        Redraw $w
+        if {[catch {Redraw $w} msg]} {
+            ForgetPlot $w
+            return -code error $msg
+        }
         return $w
     }
     if {"VurdexPlot" ni [bindtags $w]} {
