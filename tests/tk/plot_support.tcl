@@ -8,25 +8,6 @@ proc read_file {file} {
     return $data
 }
 
-# The widget's plot as a colour PostScript file of the scratch directory.
-proc save_ps {w name} {
-    set file [file join [temporaryDirectory] $name.ps]
-    $w save as psc $file
-    $w save close
-    return $file
-}
-
-# The points the PostScript file's paths pass through, as a dict.
-proc ps_points {file} {
-    set text [read_file $file]
-    set text [string range $text [string first "%%Page:" $text] end]
-    set points {}
-    foreach {- x y} [regexp -all -inline {(-?\d+) (-?\d+) [MD]\M} $text] {
-        dict set points "$x $y" 1
-    }
-    return $points
-}
-
 # Ghostscript's picture of a PostScript file as a photo image.
 proc render {ps args} {
     set png [file rootname $ps].png
@@ -68,3 +49,4 @@ proc ramp {n {scale 1.0}} {
     return $out
 }
 
+source [file join [file dirname [info script]] ../support/layer.tcl]
