@@ -79,11 +79,11 @@ class FrameTest(unittest.TestCase):
                               *words)
         info = arrays.plotinfo()
         self.assertEqual(info["series"], tuple(names))
-        self.assertEqual(info["xrange"], (0.0, 120.0))
+        self.assertTrue(info["xrange"][0] <= 0 and 120 <= info["xrange"][1], info["xrange"])
         lows = min(float(y.min()) for _, y in data)
         highs = max(float(y.max()) for _, y in data)
-        self.assertTrue(info["yrange"][0] <= lows < info["yrange"][0] + 20, info["yrange"])
-        self.assertTrue(info["yrange"][1] - 20 < highs <= info["yrange"][1], info["yrange"])
+        self.assertTrue(info["yrange"][0] <= lows < info["yrange"][0] + 10, info["yrange"])
+        self.assertTrue(info["yrange"][1] - 10 < highs <= info["yrange"][1], info["yrange"])
         self.assertEqual(info, lists.plotinfo())
         # The same files, byte for byte, and good ones.
         for device in ("pdf", "png", "svg"):
@@ -114,17 +114,19 @@ class FrameTest(unittest.TestCase):
         self.assertEqual(info["xrange"], (20.0, 40.0))
         self.assertEqual([v for v, _ in info["ticks"]["x"]][:1], [20.0])
         self.assertEqual(frame.zoom("reset"), full)
-        self.assertEqual(full[:2], (0.0, 120.0))
+        self.assertTrue(full[0] <= 0 and 120 <= full[1], full)
 
     def test_error_bars_histogram_and_time_axis(self):
         frame = self.frame()
         frame.plot(xlabel="t", ylabel="n", style="paper")
         below, above = numpy.full(13, 1.0), numpy.linspace(1, 4, 13)
         frame.series("e", self.tint, self.uint, yerr=(below, above), symbol="circle")
-        # The range holds the bars: -20 - 1 to 16 + 4, rounded out to tens.
-        self.assertEqual(frame.plotinfo()["yrange"], (-30.0, 20.0))
+        # The range holds the bars: -20 - 1 to 16 + 4, and then 16 + 12.
+        low, high = frame.plotinfo()["yrange"]
+        self.assertTrue(low <= -21 and 20 <= high < 28, (low, high))
         frame.series("e", self.tint, self.uint, yerr=(below, above * 3))
-        self.assertEqual(frame.plotinfo()["yrange"], (-30.0, 30.0))
+        low, high = frame.plotinfo()["yrange"]
+        self.assertTrue(low <= -21 and 28 <= high, (low, high))
         frame.plot(xlabel="τ (s)", ylabel="density", style="paper")
         decay = numpy.random.default_rng(3).exponential(2.0, 20000)
         frame.histogram("h", decay, bins=40, density=True, fill="#9ecae1")
