@@ -220,8 +220,8 @@ namespace eval vurdex {
     }
 }
 
-source [file join [file dirname [info script]] vxaxis.tcl]
-source [file join [file dirname [info script]] vxlayout.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxaxis.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxlayout.tcl]
 
 # ---- Options ----
 
