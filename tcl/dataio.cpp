@@ -1192,9 +1192,9 @@ int load_memory(Tcl_Interp* interp, const char* name, const char* type, const ch
 }  // namespace
 
 int VxDataSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::load", load_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::save", save_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::bytes", bytes_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::load", VxGuardedObjCmd<load_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::save", VxGuardedObjCmd<save_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::bytes", VxGuardedObjCmd<bytes_cmd>, nullptr, nullptr);
   return TCL_OK;
 }
 
