@@ -309,14 +309,15 @@ class Stream(_Plotting):
     """A batch stream (vxstream) writing straight into a file, without Tk
     and without a display.
 
-    Stream(file, device=None, size=None, tight=None, master=None): the
-    device from the file's extension unless given; master a tkinter
+    Stream(file, device=None, size=None, tight=None, dpi=None, master=None):
+    the device from the file's extension unless given; dpi a png's
+    resolution (an 89x60mm figure at 300 dpi is 1051 x 709); master a tkinter
     widget or interpreter whose interpreter the stream is made in (by
     default the program's tkinter.Tk, or without one an interpreter
     without Tk that all streams share). close() finishes the file; a with
     block closes it."""
 
-    def __init__(self, file=None, device=None, size=None, tight=None, master=None):
+    def __init__(self, file=None, device=None, size=None, tight=None, dpi=None, master=None):
         if master is None:
             # The interpreter of the program's Tk, when it has one: the
             # widget and the streams then share matrices.
@@ -333,6 +334,8 @@ class Stream(_Plotting):
             words += ["-size", size]
         if tight is not None:
             words += ["-tight", int(bool(tight))]
+        if dpi is not None:
+            words += ["-dpi", dpi]
         self._vx_session.call(*words)
         self._vx_target = name
 

@@ -42,6 +42,18 @@ class BatchTest(unittest.TestCase):
             self.assertIn(words, text)
         self.assertEqual(support.gs_errors(file), "")
 
+    def test_png_at_the_resolution_asked_for(self):
+        file = self.path("dpi.png")
+        with vurdex.Stream(file, size="89x60mm", dpi=300) as fig:
+            self.assertEqual(fig.size(), (1051, 709))
+            fig.plot(xlabel="x", ylabel="y", style="paper")
+            fig.series("a", numpy.arange(5.0), numpy.arange(5.0) ** 2)
+        with open(file, "rb") as f:
+            header = f.read(24)
+        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(int.from_bytes(header[16:20], "big"), 1051)
+        self.assertEqual(int.from_bytes(header[20:24], "big"), 709)
+
     def test_draw_callback_runs_when_the_stream_draws(self):
         # The layer draws a batch stream's plot when it closes: the callback
         # then still reaches the stream.
