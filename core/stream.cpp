@@ -177,6 +177,22 @@ void vxP_device_resolution(float xpmm, float ypmm) {
   apply_resolution();
 }
 
+double vxP_window_page(int units_x, int units_y, int w, int h, int scale) {
+  constexpr double PAGE_MM_X = 256, PAGE_MM_Y = 192;
+  double aspect = w > 1 && h > 1 ? static_cast<double>(w) / h : PAGE_MM_X / PAGE_MM_Y;
+  double mm_x = PAGE_MM_X, mm_y = PAGE_MM_Y;
+  if (aspect >= mm_x / mm_y)
+    mm_y = mm_x / aspect;
+  else
+    mm_x = mm_y * aspect;
+  if (scale < 1) scale = 1;
+  mm_x /= scale;
+  mm_y /= scale;
+  vxsc->size_scale = scale;
+  vxP_device_resolution(static_cast<float>(units_x / mm_x), static_cast<float>(units_y / mm_y));
+  return mm_x;
+}
+
 void vxinit() {
   vxP_build_device_table();
   // An initialised stream is ended first: its page and driver, not the

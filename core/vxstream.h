@@ -398,6 +398,15 @@ void vxwid(int width);
 // in millimetres stay.
 void vxP_device_resolution(float xpmm, float ypmm);
 
+// The page a window of w x h pixels shows, on a device of units_x x
+// units_y units: the largest box of the window's aspect within the 256 x
+// 192 mm of the file devices' plot area (a 4:3 window shows that page), so
+// that a millimetre is as many pixels across as down; on a screen of the
+// given scale (a dense screen's 2 or 3) 1/scale of it, its default sizes
+// those of the whole page. Sets the device's resolution and the stream's
+// size scale; returns the page's width in millimetres.
+double vxP_window_page(int units_x, int units_y, int w, int h, int scale);
+
 // Internal setters used by the widget and the binding.
 void vxP_set_window_id(int id);
 // The stream takes the file over: its driver closes it.

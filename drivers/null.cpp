@@ -1,12 +1,22 @@
 // The null device: accepts everything and draws nothing.
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/vxstream.h"
 #include "drivers/devices.h"
 
+// Given a page in pixels (vxsetopt geometry), the null device stands in for
+// a window of that size: its page has the window's shape and it takes
+// fills and outline text whole, as the window device does, so that its
+// plot buffer holds what a widget's would and copies of it are a widget's.
 static void vxD_init_null(VxStream* pls) {
-  vxP_set_pmm(128.0f, 128.0f);
   vxP_setphy(0, 32767, 0, 24575);
-  (void)pls;
+  if (pls->page_xlen > 0 && pls->page_ylen > 0) {
+    pls->drv_solid_fill = 1;
+    pls->drv_outline_text = 1;
+    static_cast<void>(vxP_window_page(32768, 24576, pls->page_xlen, pls->page_ylen, 1));
+  } else {
+    vxP_set_pmm(128.0f, 128.0f);
+  }
 }
 
 static void vxD_line_null(VxStream*, short, short, short, short) {}

@@ -1,22 +1,37 @@
 # What the Tcl examples share: a plotting window, and at the end either the
 # plot kept on the screen or its copies in files.
 #
-# Each example draws into the widget that example::window makes, then calls
-# example::finish. With a display the widget sits in a viewer (scroll bars,
-# drag a box with button 1 to zoom, button 3 for a menu) until the window is
-# closed. With VX_EXAMPLES_BATCH=1 the example writes its plot as name.png,
-# name.pdf and name.ps into $env(VX_EXAMPLES_OUT) (default: the current
-# directory), prints one line per file and exits.
-package require Vurdexter
+# Each example draws into the plot that example::window makes, then calls
+# example::finish. In wish with a display the widget sits in a viewer
+# (scroll bars, drag a box with button 1 to zoom, button 3 for a menu)
+# until the window is closed. With VX_EXAMPLES_BATCH=1 the example writes
+# its plot as name.png, name.pdf and name.ps into $env(VX_EXAMPLES_OUT)
+# (default: the current directory), prints one line per file and exits.
+#
+# In tclsh, without Tk or a display, the example always writes its files:
+# the plot is then a batch stream (package Vurdexter::batch) on the null
+# device that stands in for a widget of the window's size, and its saved
+# files are those the widget saves. The examples that show the widget
+# itself (example::viewer, the window's own pixels) need wish.
+if {[info commands ::tk] eq ""} {
+    package require Vurdexter::batch
+} else {
+    package require Vurdexter
+}
 
 namespace eval example {}
 
+# True when the example writes its files and exits.
 proc example::batch {} {
     global env
+    if {[info commands ::tk] eq ""} {return 1}
     return [expr {[info exists env(VX_EXAMPLES_BATCH)] && $env(VX_EXAMPLES_BATCH)}]
 }
 
 proc example::window {title {width 720} {height 540}} {
+    if {[info commands ::tk] eq ""} {
+        return [vxstream .p -device null -pixels ${width}x$height]
+    }
     wm title . $title
     if {[batch]} {
         vxframe .p -width $width -height $height
@@ -33,6 +48,9 @@ proc example::window {title {width 720} {height 540}} {
 # A viewer (a plotting widget with scroll bars, vurdex::viewer) whose
 # pointer coordinates show in a line below it; returns the widget.
 proc example::viewer {title {width 720} {height 540}} {
+    if {[info commands ::tk] eq ""} {
+        return -code error "example::viewer: the viewer is a window: run the example in wish"
+    }
     wm title . $title
     set p [vurdex::viewer .v -width $width -height $height]
     pack .v -fill both -expand 1

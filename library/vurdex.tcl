@@ -84,7 +84,7 @@ proc vurdex::zoomout {w {factor 2}} {
 
 proc vurdex::reset {w} {
     if {[IsPlot $w]} {
-        zoom $w reset
+        ResetZoom $w
         return
     }
     $w view reset

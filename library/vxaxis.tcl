@@ -565,6 +565,13 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
         }
         # A step that leaves one tick is as coarse as it is useful.
         if {[llength $majors] < 2 && $chosen ne ""} break
+        # Labels of one's own that repeat (a date format under ticks every
+        # few hours) want a coarser step.
+        if {($own ne "" || [dict get $spec format] ne "")
+                && [llength [lsort -unique [Texts $labels]]] < [llength $majors]} {
+            if {$chosen eq ""} {set chosen [list $step $unit $nminor $form $majors $labels]}
+            continue
+        }
         set chosen [list $step $unit $nminor $form $majors $labels]
         if {[llength $majors] < 2 || [dict get $spec labels] eq "none"
                 || [LabelsApart $w $labels $lo $hi $length $across $gap]} break
@@ -593,11 +600,15 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
             if {$line ne $last} {lappend lines $v $line}
             set last $line
         }
-        # Those that would touch the one before are left out.
+        # Those that would touch the one before are left out; the first,
+        # which only names the day or year the axis starts in, gives way to
+        # the one where it changes.
         set kept {}
         foreach {v line} $lines {
             if {[LabelsApart $w [concat $kept [list $v $line]] $lo $hi $length 0 $gap]} {
                 lappend kept $v $line
+            } elseif {[llength $kept] == 2 && [lindex $kept 0] == [lindex $labels 0]} {
+                set kept [list $v $line]
             }
         }
         set second $kept

@@ -33,9 +33,18 @@
 #                                         sans, serif or a fontconfig name;
 #                                         empty: the style's (stroke on
 #                                         screen, sans on paper)
-#         -legend auto|ne|nw|se|sw|none   where the legend goes; auto picks
-#                                         the corner that hides the least data
+#         -legend auto|ne|nw|se|sw|outside|none
+#                                         where the legend goes; auto picks
+#                                         a corner that hides no data, else
+#                                         outside the frame on the right
 #         -xrange, -yrange {min max}      fixed ranges; empty: from the data
+#         -range nice|tight               ranges from the data end at the
+#                                         next minor tick, or at the data
+#         -cells {rows columns}, -cell n  a figure of several plots, and the
+#                                         cell of this one (the others stay
+#                                         while the grid is the same)
+#         -sharex, -sharey bool           one range for the plots that share
+#                                         the axis, labelled at the edge
 #         -draw script                    run in the plot's world window
 #                                         before the series, at every drawing
 #         -colormap name                  colour map 1: viridis, cividis,
@@ -85,8 +94,12 @@
 #       Shows the given data ranges, or the ranges chosen from the data
 #       again; without them returns the ranges shown.
 #
+#   vurdex::cell pathName ?n?
+#       Makes cell n of the figure the current one, which the commands
+#       above act on; returns the current cell.
+#
 #   vurdex::plotinfo pathName
-#       A dict describing the plot as last drawn: xrange, yrange (data
+#       A dict describing the current cell's plot as last drawn: xrange, yrange (data
 #       units), viewport (normalised device coordinates), legend (the corner
 #       or none), series (names), style, log, origin (the world window's
 #       zero in plotted coordinates, per axis), ticks (the values and texts
@@ -95,12 +108,15 @@
 #       pixels).
 
 namespace eval vurdex {
-    namespace export plot series histogram colorbar colormap zoom plotinfo
+    namespace export plot series histogram colorbar colormap zoom plotinfo cell
 
-    # Per widget: a dict of the plot's options and what its last drawing
-    # found (ranges, origin, viewport, legend corner, text boxes).
+    # Per widget: its figure, a dict of the grid {rows columns}, the keys
+    # of its plots and the key of the current one.
+    variable figures
+    # Per plot key (see Key): a dict of the plot's options and what its
+    # last drawing found (ranges, origin, viewport, legend corner, boxes).
     variable plots
-    # Per widget and series name: a dict of the series' options and data.
+    # Per plot key and series name: a dict of the series' options and data.
     variable lines
     # Numbers the matrices the layer makes for itself.
     variable serial 0
@@ -125,9 +141,14 @@ namespace eval vurdex {
         -grid        0      boolean
         -style       screen {enum screen paper}
         -font        {}     text
-        -legend      auto   {enum auto ne nw se sw none}
+        -legend      auto   {enum auto ne nw se sw outside none}
         -xrange      {}     range
         -yrange      {}     range
+        -range       nice   {enum nice tight}
+        -cells       {1 1}  cells
+        -cell        1      count
+        -sharex      0      boolean
+        -sharey      0      boolean
         -draw        {}     text
         -colormap    {}     text
     }
@@ -197,6 +218,7 @@ namespace eval vurdex {
 }
 
 source [file join [file dirname [info script]] vxaxis.tcl]
+source [file join [file dirname [info script]] vxlayout.tcl]
 
 # ---- Options ----
 
@@ -271,6 +293,23 @@ proc vurdex::CheckValue {cmd option kind value} {
             }
             return [lmap v $value {expr {double($v)}}]
         }
+        count {
+            if {![string is integer -strict $value] || $value < 1} {
+                return -code error "$cmd: $option wants a whole number 1 or more, not \"$value\""
+            }
+            return [expr {int($value)}]
+        }
+        cells {
+            if {[catch {llength $value} n] || $n != 2
+                    || ![string is integer -strict [lindex $value 0]]
+                    || ![string is integer -strict [lindex $value 1]]
+                    || [lindex $value 0] < 1 || [lindex $value 1] < 1
+                    || [lindex $value 0] * [lindex $value 1] > 100} {
+                return -code error "$cmd: $option wants rows and columns, two whole numbers\
+                    1 or more, not \"$value\""
+            }
+            return [lmap v $value {expr {int($v)}}]
+        }
         width {
             if {![string is integer -strict $value] || $value < 0} {
                 return -code error "$cmd: $option wants a whole number 0 or more, not \"$value\""
@@ -340,17 +379,20 @@ proc vurdex::CheckWidget {cmd w} {
 #
 # A batch stream (vxstream, package Vurdexter::batch) takes the layer as a
 # widget does, but a page written to a file cannot be drawn again: its plot
-# is drawn once, when the stream runs its next plotting command, is closed,
-# or gets a new plot. Until then the layer's changes are only kept
-# (vurdex::Pending holds the drawing for the stream).
+# is drawn once, when the stream runs its next plotting command, is saved,
+# is closed, or gets a new plot. Until then the layer's changes are only
+# kept (vurdex::Pending holds the drawing for the stream). A stream on the
+# null device writes no file and stands in for a window: it draws at once,
+# as a widget does, so that its copies are the widget's.
 
 proc vurdex::IsBatch {w} {
     expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
 }
 
-# Draws the plot of w again: at once on a widget, later on a batch stream.
+# Draws the plot of w again: at once on a widget, later on a batch stream
+# that writes a file.
 proc vurdex::Redraw {w} {
-    if {[IsBatch $w]} {
+    if {[IsBatch $w] && [$w cget -device] ne "null"} {
         Pending $w [list vurdex::Draw $w]
         return
     }
@@ -384,21 +426,68 @@ proc vurdex::Rgb {w colour} {
     winfo rgb $w $colour
 }
 
+# ---- Figures and plots ----
+#
+# A widget (or batch stream) holds a figure: a grid of cells, each holding
+# one plot. A plot is known by its key: the widget's name for cell 1, the
+# name and the cell's number for the others (".p#3"). The layer's commands
+# act on the current cell, the one vurdex::plot or vurdex::cell named last.
+
 proc vurdex::IsPlot {w} {
-    variable plots
-    info exists plots($w)
+    variable figures
+    info exists figures($w)
 }
 
-# Drops what the layer keeps for a widget: the plot, its series and their
-# matrices.
-proc vurdex::ForgetPlot {w} {
+proc vurdex::Key {p} {dict get $p key}
+
+# The key of cell n of widget w.
+proc vurdex::CellKey {w n} {
+    expr {$n == 1 ? $w : "$w#$n"}
+}
+
+# The widget of a plot's key.
+proc vurdex::Win {P} {
+    variable plots
+    dict get $plots($P) widget
+}
+
+# The key of the current cell of a widget's figure.
+proc vurdex::Current {w} {
+    variable figures
+    dict get $figures($w) current
+}
+
+# The keys of a figure's plots in the order of their cells.
+proc vurdex::Cells {w} {
+    variable figures
+    variable plots
+    set keys [dict get $figures($w) keys]
+    lsort -command [list apply {{a b} {
+        upvar 1 plots plots
+        expr {[dict get $plots($a) cell] - [dict get $plots($b) cell]}
+    }}] $keys
+}
+
+# Drops what the layer keeps for a plot: its series and their matrices.
+proc vurdex::ForgetCell {P} {
     variable plots
     variable lines
-    foreach key [array names lines $w,*] {
-        DeleteMatrices [dict get $lines($key) matrices]
-        unset lines($key)
+    if {![info exists plots($P)]} return
+    foreach name [dict get $plots($P) series] {
+        if {[info exists lines($P,$name)]} {
+            DeleteMatrices [dict get $lines($P,$name) matrices]
+            unset lines($P,$name)
+        }
     }
-    unset -nocomplain plots($w)
+    unset plots($P)
+}
+
+# Drops the figure of a widget: every plot of it.
+proc vurdex::ForgetPlot {w} {
+    variable figures
+    if {![info exists figures($w)]} return
+    foreach P [dict get $figures($w) keys] {ForgetCell $P}
+    unset figures($w)
 }
 
 if {[llength [info commands ::bind]]} {
@@ -552,9 +641,9 @@ proc vurdex::PrepareSeries {w name opts logx logy} {
 
 # Makes the matrices of a series, or fills them again, so that they hold
 # its points relative to the origin (ox, oy) of the plot.
-proc vurdex::PlaceSeries {w name ox oy} {
+proc vurdex::PlaceSeries {P name ox oy} {
     variable lines
-    set s $lines($w,$name)
+    set s $lines($P,$name)
     if {[dict get $s origin] eq [list $ox $oy]} return
     set views [dict get $s views]
     if {[dict get $s direct] && $ox == 0 && $oy == 0} {
@@ -615,52 +704,98 @@ proc vurdex::PlaceSeries {w name ox oy} {
         }
     }
     dict set s origin [list $ox $oy]
-    set lines($w,$name) $s
+    set lines($P,$name) $s
 }
 # ---- Ranges ----
 
-# Limits around lo..hi rounded out to the tick spacing; on a log axis (lo
-# and hi are exponents) to whole decades; on a time axis to the ticks of a
-# step that cuts the range in three or more.
-proc vurdex::NiceRange {lo hi kind zone} {
+# Limits around lo..hi: with mode nice rounded out to the next minor tick
+# of the spacing the axis code chooses (on a log axis the next k x 10^e, on
+# a time axis the next minor step of a step that cuts the range in three),
+# so that no more than one minor step is left empty at either end; with
+# mode tight the data's own limits.
+proc vurdex::NiceRange {lo hi kind zone {mode nice}} {
     if {$lo eq ""} {
         if {$kind eq "time"} {return {0.0 86400.0}}
         return {0.0 1.0}
     }
-    if {$kind eq "log"} {
-        set a [expr {floor($lo + 1e-9)}]
-        set b [expr {ceil($hi - 1e-9)}]
-        if {$b <= $a} {set b [expr {$a + 1}]}
-        return [list $a $b]
-    }
-    if {$kind eq "time"} {return [NiceTimeRange $lo $hi $zone]}
     if {$hi == $lo} {
-        set d [expr {$lo == 0 ? 1.0 : abs($lo) * 0.1}]
+        # One value: a little room around it, a decade on a log axis.
+        set d [expr {$kind eq "log" ? 0.5 : $kind eq "time" ? 30.0
+                     : $lo == 0 ? 1.0 : abs($lo) * 0.1}]
         set lo [expr {$lo - $d}]
         set hi [expr {$hi + $d}]
+        if {$mode eq "tight"} {return [list $lo $hi]}
+    }
+    if {$mode eq "tight"} {return [list $lo $hi]}
+    switch -- $kind {
+        log {return [NiceLogRange $lo $hi]}
+        time {return [NiceTimeRange $lo $hi $zone]}
     }
     set step [TickStep $lo $hi]
-    set a [expr {floor($lo / $step + 1e-6)}]
-    set b [expr {ceil($hi / $step - 1e-6)}]
+    # The minor interval the axis code puts between majors: 4 in steps of
+    # 2, else 5.
+    set m [expr {round($step / 10.0 ** floor(log10($step) + 1e-9))}]
+    set minor [expr {$step / ($m == 2 ? 4 : 5)}]
+    # The data never lie on the frame: an end on a minor tick gets one
+    # more step.
+    set a [expr {floor($lo / $minor + 1e-6)}]
+    if {abs($a * $minor - $lo) < 1e-6 * $minor} {set a [expr {$a - 1}]}
+    set b [expr {ceil($hi / $minor - 1e-6)}]
+    if {abs($b * $minor - $hi) < 1e-6 * $minor} {set b [expr {$b + 1}]}
     # Whole multiples of the spacing, written without rounding noise.
-    list [expr {double([format %.15g [expr {$a * $step}]])}] \
-         [expr {double([format %.15g [expr {$b * $step}]])}]
+    list [expr {double([format %.15g [expr {$a * $minor}]])}] \
+         [expr {double([format %.15g [expr {$b * $minor}]])}]
+}
+
+# Decade exponents lo..hi rounded out to the next minor tick k x 10^e (k
+# 1..9), or to whole decades over many decades, where the minor ticks are
+# not drawn.
+proc vurdex::NiceLogRange {lo hi} {
+    if {$hi - $lo > 15} {
+        return [list [expr {floor($lo + 1e-9)}] [expr {ceil($hi - 1e-9)}]]
+    }
+    # The next k x 10^e strictly beyond each end (below 1 x 10^e comes
+    # 9 x 10^(e-1)).
+    set e [expr {floor($lo + 1e-9)}]
+    set k [expr {ceil(10.0 ** ($lo - $e) * (1 - 1e-9)) - 1}]
+    if {$k < 1} {
+        set e [expr {$e - 1}]
+        set k 9
+    }
+    set a [expr {$e + log10($k)}]
+    set e [expr {floor($hi - 1e-9)}]
+    set k [expr {floor(10.0 ** ($hi - $e) * (1 + 1e-9)) + 1}]
+    if {$k >= 10} {
+        # 10 x 10^e is 1 x 10^(e+1); beyond an end at it comes 2 x 10^(e+1).
+        set k [expr {$k == 10 ? 1 : 2}]
+        set e [expr {$e + 1}]
+    }
+    set b [expr {$e + log10($k)}]
+    if {$b <= $a} {set b [expr {$a + 1}]}
+    list [expr {double([format %.15g $a])}] [expr {double([format %.15g $b])}]
 }
 
 proc vurdex::NiceTimeRange {lo hi zone} {
     variable TimeSteps
     variable UnitSeconds
-    if {$hi == $lo} {
-        set lo [expr {$lo - 30.0}]
-        set hi [expr {$hi + 30.0}]
-    }
+    # The step that cuts the range in three or more, then the finest step
+    # no longer than its minor interval.
     set pick {}
     foreach {step unit nminor form} $TimeSteps {
         set seconds [expr {$step * [dict get $UnitSeconds $unit]}]
         if {($hi - $lo) / $seconds < 3} break
-        set pick [list $step $unit $seconds]
+        set pick [list $step $unit $seconds $nminor]
     }
     if {$pick eq ""} {return [list $lo $hi]}
+    lassign $pick - - seconds nminor
+    if {$nminor > 0} {
+        set minor [expr {$seconds / $nminor}]
+        foreach {step unit nminor form} $TimeSteps {
+            set s [expr {$step * [dict get $UnitSeconds $unit]}]
+            if {$s > $minor * 1.01} break
+            set pick [list $step $unit $s]
+        }
+    }
     lassign $pick step unit seconds
     set below [TimeMultiples [expr {$lo - 2 * $seconds}] $lo $step $unit $zone]
     set above [TimeMultiples $hi [expr {$hi + 2 * $seconds}] $step $unit $zone]
@@ -668,22 +803,40 @@ proc vurdex::NiceTimeRange {lo hi zone} {
          [expr {[llength $above] ? [lindex $above 0] : $hi}]
 }
 
-# The data bounds of all series: {xmin xmax ymin ymax}, "" where none.
-proc vurdex::DataBounds {w} {
+# The data bounds of all series of a plot, per axis {lo hi sticklo
+# stickhi}: the range ("" where none) and whether each end comes from an
+# element whose edge the frame keeps (a histogram's base), not rounded out.
+proc vurdex::DataBounds {P} {
     variable plots
     variable lines
-    set b {{} {} {} {}}
-    foreach name [dict get $plots($w) series] {
-        set sb [dict get $lines($w,$name) bounds]
-        foreach k {0 2} {
-            set lo [lindex $sb $k]
-            set hi [lindex $sb $k+1]
-            if {$lo eq ""} continue
-            if {[lindex $b $k] eq "" || $lo < [lindex $b $k]} {lset b $k $lo}
-            if {[lindex $b $k+1] eq "" || $hi > [lindex $b $k+1]} {lset b $k+1 $hi}
+    set out {}
+    foreach k {0 2} {
+        set lo ""
+        set hi ""
+        set slo 0
+        set shi 0
+        foreach name [dict get $plots($P) series] {
+            set s $lines($P,$name)
+            set a [lindex [dict get $s bounds] $k]
+            set z [lindex [dict get $s bounds] $k+1]
+            if {$a eq ""} continue
+            set stick [expr {[dict exists $s sticky] ? [dict get $s sticky] : {0 0 0 0}}]
+            if {$lo eq "" || $a < $lo} {
+                set lo $a
+                set slo [lindex $stick $k]
+            } elseif {$a == $lo && [lindex $stick $k]} {
+                set slo 1
+            }
+            if {$hi eq "" || $z > $hi} {
+                set hi $z
+                set shi [lindex $stick $k+1]
+            } elseif {$z == $hi && [lindex $stick $k+1]} {
+                set shi 1
+            }
         }
+        lappend out [list $lo $hi $slo $shi]
     }
-    return $b
+    return $out
 }
 
 # What kind of axis x or y is: linear, log or time.
@@ -692,21 +845,51 @@ proc vurdex::AxisKind {p axis} {
     expr {[string match *$axis* [dict get $p -log]] ? "log" : "linear"}
 }
 
-# The ranges shown when not zoomed, in plotted coordinates. They are kept
-# while the bounds and the options they come from stay the same.
-proc vurdex::FullRanges {w} {
+# The plots that share an axis with plot P (P among them): those of its
+# figure with -sharex (-sharey) when P has it, else P alone.
+proc vurdex::Sharers {P axis} {
     variable plots
-    set p $plots($w)
-    set bounds [DataBounds $w]
-    set key [list $bounds {*}[dict filter $p key -xrange -yrange -log -xtime -ytime -timezone]]
+    if {![dict get $plots($P) -share$axis]} {return [list $P]}
+    set out {}
+    foreach Q [Cells [Win $P]] {
+        if {[dict get $plots($Q) -share$axis]} {lappend out $Q}
+    }
+    return $out
+}
+
+# The ranges shown when not zoomed, in plotted coordinates: the data's,
+# over every plot that shares the axis. They are kept while the bounds and
+# the options they come from stay the same.
+proc vurdex::FullRanges {P} {
+    variable plots
+    set p $plots($P)
+    set bounds {}
+    foreach axis {x y} k {0 1} {
+        set b {{} {} 0 0}
+        foreach Q [Sharers $P $axis] {
+            lassign [lindex [DataBounds $Q] $k] a z sa sz
+            if {$a eq ""} continue
+            if {[lindex $b 0] eq "" || $a < [lindex $b 0]} {lset b 0 $a; lset b 2 $sa}
+            if {[lindex $b 1] eq "" || $z > [lindex $b 1]} {lset b 1 $z; lset b 3 $sz}
+        }
+        lappend bounds $b
+    }
+    set fixed [list [lmap Q [Sharers $P x] {dict get $plots($Q) -xrange}] \
+        [lmap Q [Sharers $P y] {dict get $plots($Q) -yrange}]]
+    set key [list $bounds $fixed {*}[dict filter $p key -log -xtime -ytime -timezone -range]]
     if {[dict exists $p full] && [lindex [dict get $p full] 0] eq $key} {
         return [lindex [dict get $p full] 1]
     }
-    lassign $bounds xmin xmax ymin ymax
     set out {}
-    foreach axis {x y} lo [list $xmin $ymin] hi [list $xmax $ymax] {
+    foreach axis {x y} b $bounds {
+        lassign $b lo hi sticklo stickhi
         set kind [AxisKind $p $axis]
-        set fixed [dict get $p -${axis}range]
+        # A shared axis takes the fixed range of the first plot with one.
+        set fixed ""
+        foreach Q [Sharers $P $axis] {
+            set fixed [dict get $plots($Q) -${axis}range]
+            if {$fixed ne ""} break
+        }
         if {$fixed ne ""} {
             if {$kind eq "log"} {
                 if {[lindex $fixed 0] <= 0 || [lindex $fixed 1] <= 0} {
@@ -716,11 +899,22 @@ proc vurdex::FullRanges {w} {
             }
             lappend out {*}$fixed
         } else {
-            lappend out {*}[NiceRange $lo $hi $kind [dict get $p -timezone]]
+            set range [NiceRange $lo $hi $kind [dict get $p -timezone] [dict get $p -range]]
+            if {$sticklo && $lo ne "" && $lo < $hi} {lset range 0 $lo}
+            if {$stickhi && $hi ne "" && $lo < $hi} {lset range 1 $hi}
+            lappend out {*}$range
         }
     }
-    dict set plots($w) full [list $key $out]
+    dict set plots($P) full [list $key $out]
     return $out
+}
+
+# The ranges a plot shows: its zoom, or the ranges from its data.
+proc vurdex::ShownRanges {P} {
+    variable plots
+    set zoom [dict get $plots($P) zoom]
+    if {$zoom ne ""} {return $zoom}
+    FullRanges $P
 }
 
 # The zero of the world window of an axis showing lo..hi: the one it had
@@ -737,15 +931,6 @@ proc vurdex::Origin {lo hi current} {
 }
 
 # ---- Drawing ----
-
-# How far (in character heights) a y-axis label goes from the frame to
-# clear the tick labels the last box wrote across the axis: the axis code
-# reports the characters of the longest, "10#uN" on a log axis.
-proc vurdex::LabelDisplacement {w log} {
-    lassign [$w cmd vxgyax] - chars
-    set width [expr {$log ? 2 + 0.75 * max(0, $chars - 4) : $chars}]
-    expr {max(3.0, $width + 1.6)}
-}
 
 proc vurdex::ApplyStyle {w style font} {
     variable Styles
@@ -779,14 +964,14 @@ proc vurdex::SetColour {w colour} {
 }
 
 # The colour of a series: its own, or the style's next one in turn.
-proc vurdex::SeriesColour {w name} {
+proc vurdex::SeriesColour {P name} {
     variable plots
     variable lines
     variable Styles
-    set colour [dict get $lines($w,$name) -color]
+    set colour [dict get $lines($P,$name) -color]
     if {$colour ne ""} {return $colour}
-    set cycle [dict get $Styles [dict get $plots($w) -style] series]
-    set k [lsearch -exact [dict get $plots($w) series] $name]
+    set cycle [dict get $Styles [dict get $plots($P) -style] series]
+    set k [lsearch -exact [dict get $plots($P) series] $name]
     lindex $cycle [expr {$k % [llength $cycle]}]
 }
 
@@ -799,157 +984,157 @@ proc vurdex::AxisSpec {p axis across} {
         across $across
 }
 
-# The widest of texts at the current character height, in millimetres, and
-# the most any reaches above and below its line.
-proc vurdex::Widest {w texts} {
-    set l 0.0
-    set a 0.0
-    set b 0.0
-    foreach text $texts {
-        lassign [Measure $w $text] tl ta tb
-        set l [expr {max($l, $tl)}]
-        set a [expr {max($a, $ta)}]
-        set b [expr {max($b, $tb)}]
-    }
-    list $l $a $b
-}
-
-proc vurdex::Texts {labels} {
-    set out {}
-    foreach {v text} $labels {lappend out $text}
-    return $out
-}
-
-# The box {x0 y0 x1 y1} (millimetres from the subpage's lower left corner)
-# of a text vxmtex puts on side at disp, pos and just, around the viewport
-# {left right bottom top} with characters h high.
-proc vurdex::MtexBox {viewport h side disp pos just extent} {
-    lassign $viewport vl vr vb vt
-    lassign $extent len above below
-    switch -- $side {
-        b - t {
-            set cx [expr {$vl + $pos * ($vr - $vl)}]
-            set cy [expr {$side eq "b" ? $vb - $disp * $h : $vt + $disp * $h}]
-            set x0 [expr {$cx - $just * $len}]
-            return [list $x0 [expr {$cy - $below}] [expr {$x0 + $len}] [expr {$cy + $above}]]
-        }
-        lv - rv {
-            set cy [expr {$vb + $pos * ($vt - $vb)}]
-            set cx [expr {$side eq "lv" ? $vl - $disp * $h : $vr + $disp * $h}]
-            set x0 [expr {$cx - $just * $len}]
-            return [list $x0 [expr {$cy - $below}] [expr {$x0 + $len}] [expr {$cy + $above}]]
-        }
-        l - r {
-            # Reading upward: the top of the text is to the left.
-            set cy [expr {$vb + $pos * ($vt - $vb)}]
-            set cx [expr {$side eq "l" ? $vl - $disp * $h : $vr + $disp * $h}]
-            set y0 [expr {$cy - $just * $len}]
-            return [list [expr {$cx - $above}] $y0 [expr {$cx + $below}] [expr {$y0 + $len}]]
-        }
-    }
-}
-
-# Writes text with vxmtex and keeps its box under kind. Text above or
-# below the frame that would run off the page is moved along its line to
-# stay on it.
-proc vurdex::Place {w kind side disp pos just text} {
-    variable plots
-    if {$text eq ""} return
-    lassign [dict get $plots($w) mm] vl vr vb vt h pw
-    set viewport [list $vl $vr $vb $vt]
-    set extent [Measure $w $text]
-    set box [MtexBox $viewport $h $side $disp $pos $just $extent]
-    set len [lindex $extent 0]
-    if {$side in {b t} && $len > 0} {
-        lassign $box x0 - x1
-        set margin [expr {0.2 * $h}]
-        if {$x1 > $pw - $margin} {
-            set just [expr {$just + ($x1 - $pw + $margin) / $len}]
-        } elseif {$x0 < $margin} {
-            set just [expr {$just - ($margin - $x0) / $len}]
-        }
-        set box [MtexBox $viewport $h $side $disp $pos $just $extent]
-    }
-    $w cmd vxmtex $side $disp $pos $just $text
-    dict lappend plots($w) boxes [list $kind {*}$box]
-}
-
-# Where value v lies along an axis whose window runs from a to b, as the
-# fraction vxmtex takes: the window is widened a little when it is set.
-proc vurdex::Fraction {v a b} {
-    set d [expr {($b - $a) * 0.00001}]
-    expr {($v - ($a - $d)) / ($b - $a + 2 * $d)}
-}
-
-# True when two boxes {x0 y0 x1 y1} overlap.
-proc vurdex::Overlap {a b} {
-    lassign $a ax0 ay0 ax1 ay1
-    lassign $b bx0 by0 bx1 by1
-    expr {$ax0 < $bx1 && $bx0 < $ax1 && $ay0 < $by1 && $by0 < $ay1}
-}
-
-# Draws the whole plot of widget w.
+# Draws the figure of widget w on a fresh page: the layout of every plot,
+# then each plot.
 proc vurdex::Draw {w} {
     variable plots
-    variable lines
+    variable figures
     variable Styles
-    set p $plots($w)
-    set style [dict get $Styles [dict get $p -style]]
-    ApplyStyle $w [dict get $p -style] [dict get $p -font]
-    if {[dict get $p -colormap] ne ""} {
-        SetColourMap $w vurdex::plot [dict get $p -colormap]
+    set keys [Cells $w]
+    # The page takes the look of the first plot and the colour map of the
+    # last one that names one.
+    set first $plots([lindex $keys 0])
+    ApplyStyle $w [dict get $first -style] [dict get $first -font]
+    foreach P $keys {
+        if {[dict get $plots($P) -colormap] ne ""} {
+            SetColourMap $w vurdex::plot [dict get $plots($P) -colormap]
+        }
     }
-
     variable Calendar
     array unset Calendar
     # A fresh page at the default sizes.
     $w cmd vxeop
     $w cmd vxadv 0
-    lassign [$w cmd vxgchr] def h
     lassign [$w cmd vxgspa] sx0 sx1 sy0 sy1
     set pw [expr {$sx1 - $sx0}]
     set ph [expr {$sy1 - $sy0}]
-
-    set ranges [dict get $p zoom]
-    if {$ranges eq ""} {
-        set ranges [FullRanges $w]
-        set p $plots($w)
+    set layouts [FigureLayout $w $keys $pw $ph]
+    foreach P $keys {
+        DrawPlot $P [dict get $layouts $P] $pw $ph $sx0 $sy0
     }
-    lassign $ranges x0 x1 y0 y1
+    $w cmd vxflush
+    UpdateScrollbars $w
+}
 
-    # Margins in millimetres, made from the measured texts: tick labels,
-    # notes and axis labels go there, and the colour bar.
-    set bar [dict get $p colorbar]
-    set barside [expr {$bar eq "" ? "" : [dict get $bar -side]}]
-    set right [expr {($barside eq "right" ? 11.0 : 4.0) * $h}]
-    set top [expr {([dict get $p -title] ne "" ? 4.5 : 3.0) * $h}]
-    set gap [expr {0.4 * $h}]
-    set yt [AxisTicks $w [AxisSpec $p y 1] $y0 $y1 [expr {$ph - $top - 6 * $h}]]
-    lassign [Widest $w [Texts [dict get $yt labels]]] ywide
-    set left [expr {0.5 * $h + $ywide}]
-    set ylabel [dict get $p -ylabel]
-    if {$ylabel ne ""} {
-        lassign [Measure $w $ylabel] - yabove ybelow
-        set ydisp [expr {($left + $gap + $ybelow) / $h}]
-        set left [expr {$left + $gap + $ybelow + $yabove + $h}]
-    } else {
-        set left [expr {$left + $h}]
+# The cell {left right bottom top} (mm) of plot P on a page pw by ph.
+proc vurdex::CellRegion {P pw ph} {
+    variable plots
+    variable figures
+    set w [Win $P]
+    lassign [dict get $figures($w) grid] rows cols
+    set n [expr {[dict get $plots($P) cell] - 1}]
+    set r [expr {$n / $cols}]
+    set c [expr {$n % $cols}]
+    set cw [expr {double($pw) / $cols}]
+    set ch [expr {double($ph) / $rows}]
+    list [expr {$c * $cw}] [expr {($c + 1) * $cw}] [expr {$ph - ($r + 1) * $ch}] \
+        [expr {$ph - $r * $ch}]
+}
+
+# The plot P as laid out: its options with the tick labels of a shared
+# axis left to the plot at the outer edge of the figure (the one below, or
+# to the left, that shares the axis).
+proc vurdex::LaidOut {P} {
+    variable plots
+    variable figures
+    set p $plots($P)
+    set w [Win $P]
+    lassign [dict get $figures($w) grid] rows cols
+    set n [dict get $p cell]
+    foreach axis {x y} step [list $cols -1] {
+        if {![dict get $p -share$axis]} continue
+        set other [expr {$n + $step}]
+        if {$axis eq "y" && ($n - 1) % $cols == 0} continue
+        set Q [CellKey $w $other]
+        if {[info exists plots($Q)] && $Q in [dict get $figures($w) keys]
+                && [dict get $plots($Q) -share$axis]} {
+            dict set p -${axis}ticklabels none
+            dict set p -${axis}label ""
+        }
     }
-    set left [expr {max($left, 4.0 * $h)}]
-    set xt [AxisTicks $w [AxisSpec $p x 0] $x0 $x1 [expr {$pw - $left - $right}]]
+    return $p
+}
 
-    set xlabels [dict get $xt labels]
-    set second [dict get $xt second]
-    set xnote [dict get $xt note]
-    set xlabel [dict get $p -xlabel]
-    set below [BelowFrame $w $xt $xlabel [list $left [expr {$pw - $right}] 0 1] $h $x0 $x1]
-    set depth [dict get $below depth]
-    set bottom [expr {max(5.0 * $h, $depth + 1.0 * $h) + ($barside eq "bottom" ? 5.0 * $h : 0)}]
+# The layouts of the plots of a figure, a dict by key: each plot in its
+# cell with its texts at the largest scale (of 1, 0.85, 0.7, 0.6, 0.5) at
+# which every plot's texts fit, the frames of one column and of one row
+# lined up by the largest margins among them.
+proc vurdex::FigureLayout {w keys pw ph} {
+    foreach s {1.0 0.85 0.7 0.6 0.5} {
+        set out [AlignedLayouts $w $keys $pw $ph $s]
+        set fits 1
+        dict for {P L} $out {
+            if {![LayoutFits $L]} {set fits 0}
+        }
+        if {$fits} break
+    }
+    return $out
+}
 
-    set vl $left
-    set vr [expr {$pw - $right}]
-    set vb $bottom
-    set vt [expr {$ph - $top}]
+# The layouts of the plots of a figure at text scale s, lined up.
+proc vurdex::AlignedLayouts {w keys pw ph s} {
+    variable plots
+    variable figures
+    set out {}
+    foreach P $keys {
+        dict set out $P [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s]
+    }
+    if {[llength $keys] < 2} {return $out}
+    lassign [dict get $figures($w) grid] rows cols
+    for {set round 0} {$round < 3} {incr round} {
+        # The largest margins of each column (left, right) and row (bottom,
+        # top).
+        set margins {}
+        foreach P $keys {
+            set n [expr {[dict get $plots($P) cell] - 1}]
+            set L [dict get $out $P]
+            lassign [dict get $L frame] vl vr vb vt
+            lassign [dict get $L region] rx0 rx1 ry0 ry1
+            foreach {name value} [list c[expr {$n % $cols}]l [expr {$vl - $rx0}] \
+                    c[expr {$n % $cols}]r [expr {$rx1 - $vr}] r[expr {$n / $cols}]b \
+                    [expr {$vb - $ry0}] r[expr {$n / $cols}]t [expr {$ry1 - $vt}]] {
+                if {![dict exists $margins $name] || $value > [dict get $margins $name]} {
+                    dict set margins $name $value
+                }
+            }
+        }
+        set changed 0
+        foreach P $keys {
+            set n [expr {[dict get $plots($P) cell] - 1}]
+            set c [expr {$n % $cols}]
+            set r [expr {$n / $cols}]
+            set minimum [list [dict get $margins c${c}l] [dict get $margins c${c}r] \
+                [dict get $margins r${r}b] [dict get $margins r${r}t]]
+            set old [dict get [dict get $out $P] frame]
+            set L [Layout2D $w [LaidOut $P] [CellRegion $P $pw $ph] [ShownRanges $P] $s $minimum]
+            foreach a $old b [dict get $L frame] {
+                if {abs($a - $b) > 1e-3} {set changed 1}
+            }
+            dict set out $P $L
+        }
+        if {!$changed} break
+    }
+    return $out
+}
+
+# Draws plot P by its layout L on a page pw by ph mm whose lower left
+# corner is at (sx0, sy0) mm of the device, and keeps what the drawing
+# found in the plot: the ranges shown, the origin, the frame, the boxes.
+proc vurdex::DrawPlot {P L pw ph sx0 sy0} {
+    variable plots
+    variable Styles
+    set w [Win $P]
+    set p $plots($P)
+    set style [dict get $Styles [dict get $p -style]]
+    lassign [ShownRanges $P] x0 x1 y0 y1
+    set p $plots($P)
+    lassign [dict get $L frame] vl vr vb vt
+    set h [dict get $L h]
+    set s [dict get $L scale]
+    set xt [dict get $L xt]
+    set yt [dict get $L yt]
+
+    $w cmd vxschr 0 $s
     $w cmd vxsvpa $vl $vr $vb $vt
     set origin [dict get $p origin]
     set ox [Origin $x0 $x1 [lindex $origin 0]]
@@ -961,131 +1146,58 @@ proc vurdex::Draw {w} {
     dict set p viewport [list [expr {($sx0 + $vl) / $pw}] [expr {($sx0 + $vr) / $pw}] \
         [expr {($sy0 + $vb) / $ph}] [expr {($sy0 + $vt) / $ph}]]
     dict set p mm [list $vl $vr $vb $vt $h $pw $ph]
-    dict set p boxes {}
+    dict set p boxes [dict get $L boxes]
+    dict set p items [dict get $L items]
     dict set p ticks [dict create x [dict get $xt labels] y [dict get $yt labels] \
         xsecond [dict get $xt second]]
-    set plots($w) $p
+    set legend [dict get $L legend]
+    dict set p legend [expr {$legend eq "" ? "none" : [lindex $legend 0]}]
+    dict set p legendbox [lrange $legend 1 4]
+    set plots($P) $p
 
     if {[dict get $p -grid]} {
         $w cmd vxcol0 [dict get $style grid]
         $w cmd vxlsty 2
-        DrawGrid $w $xt $yt
+        DrawGrid $P $xt $yt
         $w cmd vxlsty 1
     }
     if {[dict get $p -draw] ne ""} {
         uplevel #0 [dict get $p -draw]
         $w cmd vxlsty 1
         $w cmd vxwid 0
+        $w cmd vxschr 0 $s
     }
-    $w cmd vxssym 0 0.8
+    $w cmd vxssym 0 [expr {0.8 * $s}]
     foreach name [dict get $p series] {
-        PlaceSeries $w $name $ox $oy
-        DrawSeries $w $name [SeriesColour $w $name]
+        PlaceSeries $P $name $ox $oy
+        DrawSeries $P $name [SeriesColour $P $name]
     }
     $w cmd vxssym 0 1
 
-    # The frame and its ticks over the data, then the texts.
+    # The frame and its ticks over the data, the legend, the colour bar,
+    # then the texts.
     $w cmd vxcol0 [dict get $style frame]
     $w cmd vxbox bc 0 0 bc 0 0
-    DrawTicks $w $xt $yt $def
+    DrawTicks $P $xt $yt [expr {[lindex [$w cmd vxgchr] 0] * $s}]
+    $w cmd vxsvpa 0 $pw 0 $ph
+    $w cmd vxwind 0 $pw 0 $ph
+    DrawLegend $w $p $L $style
+    if {[dict get $p colorbar] ne ""} {
+        DrawBar $w [dict get $p colorbar] $L $style
+    }
     $w cmd vxcol0 [dict get $style text]
-    foreach {v text} $xlabels {
-        Place $w xtick b 1.5 [Fraction $v $x0 $x1] 0.5 $text
-    }
-    foreach {v text} $second {
-        Place $w xdate b [dict get $below second] [Fraction $v $x0 $x1] 0.5 $text
-    }
-    foreach {v text} [dict get $yt labels] {
-        Place $w ytick lv 0.5 [Fraction $v $y0 $y1] 1.0 $text
-    }
-    Place $w xnote b [dict get $below note] 1.0 1.0 $xnote
-    Place $w ynote t 0.8 0.0 0.0 [dict get $yt note]
-    Place $w title t 2.0 0.5 0.5 [dict get $p -title]
-    Place $w xlabel b [dict get $below xlabel] 0.5 0.5 $xlabel
-    if {$ylabel ne ""} {
-        Place $w ylabel l $ydisp 0.5 0.5 $ylabel
-    }
-    DrawLegend $w $style
-    if {$bar ne ""} {
-        if {$barside eq "right"} {
-            set box [list [expr {$vr + 1.5 * $h}] [expr {$vr + 2.5 * $h}] $vb $vt]
-        } else {
-            set box [list $vl $vr [expr {$vb - $depth - 1.5 * $h}] [expr {$vb - $depth - 0.5 * $h}]]
-        }
-        DrawColorbar $w $bar $box $style
-        # The plot's window again, for scripts that draw more on it.
-        $w cmd vxsvpa $vl $vr $vb $vt
-        $w cmd vxwind {*}$window
-    }
-    $w cmd vxflush
-    UpdateScrollbars $w
-}
-
-# The lines below the frame and how far each is from it (in character
-# heights h): the tick labels; a second line of labels; the x note
-# (an offset, a common factor) right-aligned at the right end, on the
-# second line where it clears its texts, else below; the axis label, below
-# the note where they would touch. viewport is {left right - -} of the
-# frame. Returns second, note and xlabel (the displacements) and depth,
-# the millimetres all take. The axis shows lo..hi.
-proc vurdex::BelowFrame {w xt xlabel viewport h lo hi} {
-    set gap [expr {0.4 * $h}]
-    lassign [Widest $w [Texts [dict get $xt labels]]] - above below
-    set depth [expr {[llength [dict get $xt labels]] ? 1.5 * $h + $below : 0.5 * $h}]
-    set out [dict create second "" note "" xlabel "" depth $depth]
-    set boxes {}
-    set second [dict get $xt second]
-    if {[llength $second]} {
-        lassign [Widest $w [Texts $second]] - above below
-        set disp [expr {($depth + $gap + $above) / $h}]
-        dict set out second $disp
-        set depth [expr {$disp * $h + $below}]
-        foreach {v text} $second {
-            lappend boxes [MtexBox $viewport $h b $disp [Fraction $v $lo $hi] 0.5 [Measure $w $text]]
-        }
-    }
-    set labeldepth $depth
-    set note [dict get $xt note]
-    if {$note ne ""} {
-        set extent [Measure $w $note]
-        lassign $extent - above below
-        set disp [expr {[llength $second] ? [dict get $out second]
-                        : ([dict get $out depth] + $gap + $above) / $h}]
-        set box [MtexBox $viewport $h b $disp 1.0 1.0 $extent]
-        foreach other $boxes {
-            if {[Overlap $box $other]} {
-                set disp [expr {($depth + $gap + $above) / $h}]
-                set box [MtexBox $viewport $h b $disp 1.0 1.0 $extent]
-                break
-            }
-        }
-        lappend boxes $box
-        dict set out note $disp
-        set depth [expr {max($depth, $disp * $h + $below)}]
-    }
-    if {$xlabel ne ""} {
-        set extent [Measure $w $xlabel]
-        lassign $extent - above below
-        set disp [expr {max(3.2, ($labeldepth + $gap + $above) / $h)}]
-        set box [MtexBox $viewport $h b $disp 0.5 0.5 $extent]
-        foreach other $boxes {
-            if {[Overlap $box $other]} {
-                set disp [expr {max($disp, ($depth + $gap + $above) / $h)}]
-                break
-            }
-        }
-        dict set out xlabel $disp
-        set depth [expr {max($depth, $disp * $h + $below)}]
-    }
-    dict set out depth $depth
-    return $out
+    DrawItems $w $L $pw $ph
+    # The plot's window again, for scripts that draw more on it.
+    $w cmd vxsvpa $vl $vr $vb $vt
+    $w cmd vxwind {*}$window
 }
 
 # Grid lines at the major ticks, not those on the frame.
-proc vurdex::DrawGrid {w xt yt} {
+proc vurdex::DrawGrid {P xt yt} {
     variable plots
-    lassign [dict get $plots($w) shown] x0 x1 y0 y1
-    lassign [dict get $plots($w) origin] ox oy
+    set w [Win $P]
+    lassign [dict get $plots($P) shown] x0 x1 y0 y1
+    lassign [dict get $plots($P) origin] ox oy
     foreach v [dict get $xt majors] {
         if {abs($v - $x0) < 1e-3 * abs($x1 - $x0) || abs($v - $x1) < 1e-3 * abs($x1 - $x0)} continue
         $w cmd vxjoin [expr {$v - $ox}] [expr {$y0 - $oy}] [expr {$v - $ox}] [expr {$y1 - $oy}]
@@ -1098,12 +1210,13 @@ proc vurdex::DrawGrid {w xt yt} {
 
 # The ticks of all four edges, pointing in: each edge one line that runs
 # along it and up and back at every tick, majors 0.75 and minors 0.375 of
-# the default character height long.
-proc vurdex::DrawTicks {w xt yt def} {
+# the character height long.
+proc vurdex::DrawTicks {P xt yt def} {
     variable plots
-    lassign [dict get $plots($w) shown] x0 x1 y0 y1
-    lassign [dict get $plots($w) origin] ox oy
-    lassign [dict get $plots($w) mm] vl vr vb vt
+    set w [Win $P]
+    lassign [dict get $plots($P) shown] x0 x1 y0 y1
+    lassign [dict get $plots($P) origin] ox oy
+    lassign [dict get $plots($P) mm] vl vr vb vt
     # World units per millimetre across each axis.
     set wx [expr {($x1 - $x0) / ($vr - $vl)}]
     set wy [expr {($y1 - $y0) / ($vt - $vb)}]
@@ -1139,11 +1252,12 @@ proc vurdex::TickWalk {ticks major minor} {
     concat {*}[lsort -real -index 0 $all]
 }
 
-proc vurdex::DrawSeries {w name colour} {
+proc vurdex::DrawSeries {P name colour} {
     variable lines
     variable LineStyles
     variable Symbols
-    set s $lines($w,$name)
+    set w [Win $P]
+    set s $lines($P,$name)
     if {[dict get $s kind] eq "histogram" && [dict get $s -fill] ne ""} {
         SetColour $w [dict get $s -fill]
         foreach run [dict get $s runs] {
@@ -1177,222 +1291,51 @@ proc vurdex::DrawSeries {w name colour} {
     $w cmd vxwid 0
 }
 
-# ---- Legend ----
-
-# Picks the corner for the legend box (width bw, height bh, millimetres,
-# inset from the frame): the given one, or the one that covers the fewest
-# sample points, in the order ne, nw, se, sw.
-proc vurdex::LegendCorner {w bw bh inset} {
-    variable plots
-    variable lines
-    set p $plots($w)
-    set choice [dict get $p -legend]
-    if {$choice ne "auto"} {return $choice}
-    lassign [dict get $p mm] vl vr vb vt
-    lassign [dict get $p shown] x0 x1 y0 y1
-    set vw [expr {$vr - $vl}]
-    set vh [expr {$vt - $vb}]
-    # The box as fractions of the viewport, with a little room around it.
-    set fw [expr {($bw + 2 * $inset) / $vw}]
-    set fh [expr {($bh + 2 * $inset) / $vh}]
-    set counts {ne 0 nw 0 se 0 sw 0}
-    foreach name [dict get $p series] {
-        set sample [dict get $lines($w,$name) sample]
-        set line [expr {[dict get $lines($w,$name) -line] ne "none"}]
-        set last {}
-        foreach {x y} $sample {
-            set fx [expr {($x - $x0) / ($x1 - $x0)}]
-            set fy [expr {($y - $y0) / ($y1 - $y0)}]
-            set points [list $fx $fy]
-            # Lines cover the space between their points too.
-            if {$line && $last ne ""} {
-                lassign $last lx ly
-                lappend points [expr {($fx + $lx) / 2}] [expr {($fy + $ly) / 2}]
-            }
-            set last [list $fx $fy]
-            foreach {px py} $points {
-                if {$px < 0 || $px > 1 || $py < 0 || $py > 1} continue
-                set east [expr {$px >= 1 - $fw}]
-                set west [expr {$px <= $fw}]
-                set north [expr {$py >= 1 - $fh}]
-                set south [expr {$py <= $fh}]
-                if {$north && $east} {dict incr counts ne}
-                if {$north && $west} {dict incr counts nw}
-                if {$south && $east} {dict incr counts se}
-                if {$south && $west} {dict incr counts sw}
-            }
-        }
-    }
-    set best ne
-    foreach corner {nw se sw} {
-        if {[dict get $counts $corner] < [dict get $counts $best]} {set best $corner}
-    }
-    return $best
-}
-
-# The legend: a box in a corner of the frame with a sample and the label
-# of each series, drawn in a window of millimetres over the frame.
-proc vurdex::DrawLegend {w style} {
-    variable plots
-    variable lines
-    variable LineStyles
-    variable Symbols
-    set p $plots($w)
-    set labelled {}
-    foreach name [dict get $p series] {
-        if {[dict get $lines($w,$name) -label] ne ""} {lappend labelled $name}
-    }
-    dict set plots($w) legend none
-    if {![llength $labelled] || [dict get $p -legend] eq "none"} return
-
-    lassign [dict get $p mm] vl vr vb vt h
-    $w cmd vxschr 0 0.8
-    $w cmd vxssym 0 0.8
-    set hl [expr {0.8 * $h}]
-    lassign [Widest $w [lmap name $labelled {dict get $lines($w,$name) -label}]] textw above below
-    set row [expr {max(1.5 * $hl, $above + $below + 0.3 * $hl)}]
-    set pad [expr {0.5 * $hl}]
-    set sample [expr {2.5 * $hl}]
-    set bw [expr {2 * $pad + $sample + $pad + $textw}]
-    set bh [expr {2 * $pad + [llength $labelled] * $row}]
-    set inset [expr {0.8 * $h}]
-    set corner [LegendCorner $w $bw $bh $inset]
-    dict set plots($w) legend $corner
-
-    # Box corners in millimetres from the frame's lower left corner.
-    set fw [expr {$vr - $vl}]
-    set fh [expr {$vt - $vb}]
-    $w cmd vxwind 0 $fw 0 $fh
-    set bx0 [expr {[string match *w $corner] ? $inset : $fw - $inset - $bw}]
-    set by1 [expr {[string match n* $corner] ? $fh - $inset : $inset + $bh}]
-    set bx1 [expr {$bx0 + $bw}]
-    set by0 [expr {$by1 - $bh}]
-    $w cmd vxcol0 0
-    WithPoints $w vxfill [list $bx0 $bx1 $bx1 $bx0] [list $by0 $by0 $by1 $by1]
-    $w cmd vxcol0 [dict get $style frame]
-    WithPoints $w vxline [list $bx0 $bx1 $bx1 $bx0 $bx0] [list $by0 $by0 $by1 $by1 $by0]
-
-    set i 0
-    foreach name $labelled {
-        set s $lines($w,$name)
-        set y [expr {$by1 - $pad - ($i + 0.5) * $row}]
-        set sa [expr {$bx0 + $pad}]
-        set sb [expr {$bx0 + $pad + $sample}]
-        if {[dict get $s kind] eq "histogram" && [dict get $s -fill] ne ""} {
-            SetColour $w [dict get $s -fill]
-            set ya [expr {$y - 0.35 * $hl}]
-            set yb [expr {$y + 0.35 * $hl}]
-            WithPoints $w vxfill [list $sa $sb $sb $sa] [list $ya $ya $yb $yb]
-        }
-        SetColour $w [SeriesColour $w $name]
-        $w cmd vxwid [dict get $s -width]
-        if {[dict get $s -line] ne "none"} {
-            $w cmd vxlsty [dict get $LineStyles [dict get $s -line]]
-            $w cmd vxjoin $sa $y $sb $y
-            $w cmd vxlsty 1
-        }
-        set symbol [expr {[dict exists $s -symbol] ? [dict get $s -symbol] : "none"}]
-        if {$symbol ne "none"} {
-            set code [expr {[dict exists $Symbols $symbol] ? [dict get $Symbols $symbol] : $symbol}]
-            WithPoints $w vxpoin [list [expr {($sa + $sb) / 2}]] [list $y] $code
-        }
-        $w cmd vxwid 0
-        $w cmd vxcol0 [dict get $style text]
-        set label [dict get $s -label]
-        set tx [expr {$bx0 + 2 * $pad + $sample}]
-        $w cmd vxptex $tx $y 1 0 0 $label
-        lassign [Measure $w $label] tl ta tb
-        dict lappend plots($w) boxes [list legend [expr {$vl + $tx}] [expr {$vb + $y - $tb}] \
-            [expr {$vl + $tx + $tl}] [expr {$vb + $y + $ta}]]
-        incr i
-    }
-    $w cmd vxschr 0 1
-    $w cmd vxssym 0 1
-    # The plot's window again.
-    lassign [dict get $p shown] x0 x1 y0 y1
-    lassign [dict get $p origin] ox oy
-    $w cmd vxwind [expr {$x0 - $ox}] [expr {$x1 - $ox}] [expr {$y0 - $oy}] [expr {$y1 - $oy}]
-}
-
-# ---- Colour bar ----
-
-# Draws a colour bar into the box {left right bottom top} (millimetres from
-# the subpage's lower left corner). A bar at the bottom has its label below
-# it, or with beside 1 left of it.
-proc vurdex::DrawColorbar {w bar box style {beside 0}} {
-    lassign $box l r b t
-    set lo [dict get $bar -min]
-    set hi [dict get $bar -max]
-    set side [dict get $bar -side]
-    $w cmd vxsvpa $l $r $b $t
-    if {$side eq "right"} {
-        $w cmd vxwind 0 1 $lo $hi
-    } else {
-        $w cmd vxwind $lo $hi 0 1
-    }
-    # Cells {from to colour}: the bands between levels in the colours that
-    # vxshades gives them (band i of n at i / (n - 1)), or 64 steps of the
-    # map from 0 at the bottom cell to 1 at the top one.
-    set cells {}
-    set levels [dict get $bar -levels]
-    if {[llength $levels]} {
-        set nb [expr {[llength $levels] - 1}]
-        for {set i 0} {$i < $nb} {incr i} {
-            lappend cells [lindex $levels $i] [lindex $levels $i+1] \
-                [expr {$nb > 1 ? double($i) / ($nb - 1) : 0.0}]
-        }
-    } else {
-        set n 64
-        for {set i 0} {$i < $n} {incr i} {
-            lappend cells [expr {$lo + ($hi - $lo) * $i / double($n)}] \
-                [expr {$lo + ($hi - $lo) * ($i + 1) / double($n)}] [expr {double($i) / ($n - 1)}]
-        }
-    }
-    foreach {v0 v1 colour} $cells {
-        $w cmd vxcol1 $colour
-        if {$side eq "right"} {
-            WithPoints $w vxfill {0 1 1 0} [list $v0 $v0 $v1 $v1]
-        } else {
-            WithPoints $w vxfill [list $v0 $v1 $v1 $v0] {0 0 1 1}
-        }
-    }
-    # Short ticks pointing out, so that none crosses the colours.
-    $w cmd vxschr 0 0.8
-    $w cmd vxsmaj 0 0.5
-    $w cmd vxsmin 0 0.5
-    $w cmd vxcol0 [dict get $style frame]
-    if {$side eq "right"} {
-        $w cmd vxbox bc 0 0 bcmtvi 0 0
-    } else {
-        $w cmd vxbox bcnsti 0 0 bc 0 0
-    }
-    $w cmd vxsmaj 0 1
-    $w cmd vxsmin 0 1
-    set label [dict get $bar -label]
-    if {$label ne ""} {
-        $w cmd vxcol0 [dict get $style text]
-        if {$side eq "right"} {
-            $w cmd vxmtex r [expr {[LabelDisplacement $w 0] + 0.5}] 0.5 0.5 $label
-        } elseif {$beside} {
-            $w cmd vxmtex lv 1.0 0.5 1.0 $label
-        } else {
-            $w cmd vxmtex b 3.5 0.5 0.5 $label
-        }
-    }
-    $w cmd vxschr 0 1
-}
-
 # ---- Pixels and data ----
 
-# The plotted coordinates under pixel (x, y) of a plot's widget, and
-# whether the pixel is inside the frame.
-proc vurdex::PixelToPlot {w x y} {
-    variable plots
-    lassign [dict get $plots($w) viewport] vx0 vx1 vy0 vy1
-    lassign [dict get $plots($w) shown] x0 x1 y0 y1
+# The relative device coordinates (0..1, y up) of the page under pixel
+# (x, y) of a widget, through its view.
+proc vurdex::PixelToPage {w x y} {
     lassign [$w view] px0 py0 px1 py1
-    set rx [expr {$px0 + [RelativeX $w $x] * ($px1 - $px0)}]
-    set ry [expr {$py0 + [RelativeY $w $y] * ($py1 - $py0)}]
+    list [expr {$px0 + [RelativeX $w $x] * ($px1 - $px0)}] \
+        [expr {$py0 + [RelativeY $w $y] * ($py1 - $py0)}]
+}
+
+# The plot of a widget's figure under pixel (x, y): the one whose frame
+# holds it, else the one whose cell holds it, else the current one. It
+# becomes the current plot.
+proc vurdex::PlotAt {w x y} {
+    variable plots
+    variable figures
+    lassign [PixelToPage $w $x $y] rx ry
+    set keys [Cells $w]
+    set found ""
+    foreach P $keys {
+        if {[dict get $plots($P) viewport] eq ""} continue
+        lassign [dict get $plots($P) viewport] vx0 vx1 vy0 vy1
+        if {$rx >= $vx0 && $rx <= $vx1 && $ry >= $vy0 && $ry <= $vy1} {
+            set found $P
+            break
+        }
+    }
+    if {$found eq ""} {
+        lassign [dict get $figures($w) grid] rows cols
+        set c [expr {min($cols - 1, max(0, int(floor($rx * $cols))))}]
+        set r [expr {min($rows - 1, max(0, int(floor((1 - $ry) * $rows))))}]
+        set Q [CellKey $w [expr {$r * $cols + $c + 1}]]
+        set found [expr {$Q in $keys ? $Q : [Current $w]}]
+    }
+    dict set figures($w) current $found
+    return $found
+}
+
+# The plotted coordinates under pixel (x, y) of plot P's widget, whether
+# the pixel is inside the frame, and its place as fractions of the frame.
+proc vurdex::PixelToPlot {P x y} {
+    variable plots
+    lassign [dict get $plots($P) viewport] vx0 vx1 vy0 vy1
+    lassign [dict get $plots($P) shown] x0 x1 y0 y1
+    lassign [PixelToPage [Win $P] $x $y] rx ry
     set fx [expr {($rx - $vx0) / ($vx1 - $vx0)}]
     set fy [expr {($ry - $vy0) / ($vy1 - $vy0)}]
     set inside [expr {$fx >= 0 && $fx <= 1 && $fy >= 0 && $fy <= 1}]
@@ -1400,77 +1343,108 @@ proc vurdex::PixelToPlot {w x y} {
 }
 
 # Plotted coordinates to data values, for an axis.
-proc vurdex::ToData {w axis v} {
+proc vurdex::ToData {P axis v} {
     variable plots
-    expr {[string match *$axis* [dict get $plots($w) -log]] ? 10.0 ** $v : $v}
+    expr {[string match *$axis* [dict get $plots($P) -log]] ? 10.0 ** $v : $v}
 }
 
-# Zooms a plot into the box of pixel corners, cut to the frame.
+# Shows zoom {x0 x1 y0 y1} (plotted coordinates) in plot P, and the same x
+# (y) range in the plots that share the axis; an empty zoom shows the
+# ranges from the data again in all of them.
+proc vurdex::SetZoom {P zoom} {
+    variable plots
+    if {$zoom eq ""} {
+        foreach axis {x y} {
+            foreach Q [Sharers $P $axis] {dict set plots($Q) zoom {}}
+        }
+        return
+    }
+    foreach axis {x y} k {0 2} {
+        foreach Q [Sharers $P $axis] {
+            if {$Q eq $P} continue
+            set z [ShownRanges $Q]
+            lset z $k [lindex $zoom $k]
+            lset z $k+1 [lindex $zoom $k+1]
+            dict set plots($Q) zoom $z
+        }
+    }
+    dict set plots($P) zoom $zoom
+}
+
+# Zooms the plot under the box of pixel corners into the box, cut to its
+# frame.
 proc vurdex::PlotZoomBox {w x0 y0 x1 y1} {
     variable plots
-    lassign [PixelToPlot $w $x0 $y0] - - - fx0 fy0
-    lassign [PixelToPlot $w $x1 $y1] - - - fx1 fy1
+    set P [PlotAt $w $x0 $y0]
+    lassign [PixelToPlot $P $x0 $y0] - - - fx0 fy0
+    lassign [PixelToPlot $P $x1 $y1] - - - fx1 fy1
     set clamp {{f} {expr {min(1.0, max(0.0, $f))}}}
     set fx0 [apply $clamp $fx0]; set fx1 [apply $clamp $fx1]
     set fy0 [apply $clamp $fy0]; set fy1 [apply $clamp $fy1]
     if {$fx0 == $fx1 || $fy0 == $fy1} return
     if {$fx0 > $fx1} {lassign [list $fx1 $fx0] fx0 fx1}
     if {$fy0 > $fy1} {lassign [list $fy1 $fy0] fy0 fy1}
-    lassign [dict get $plots($w) shown] sx0 sx1 sy0 sy1
+    lassign [dict get $plots($P) shown] sx0 sx1 sy0 sy1
     set zoom [list [expr {$sx0 + $fx0 * ($sx1 - $sx0)}] [expr {$sx0 + $fx1 * ($sx1 - $sx0)}] \
         [expr {$sy0 + $fy0 * ($sy1 - $sy0)}] [expr {$sy0 + $fy1 * ($sy1 - $sy0)}]]
-    dict set plots($w) zoom $zoom
+    SetZoom $P $zoom
     Redraw $w
 }
 
-# Shows factor times as much of a plot around the centre of what is shown;
-# once that holds the whole plot, the plot is shown whole.
+# Shows factor times as much of the current plot around the centre of what
+# is shown; once that holds the whole plot, the plot is shown whole.
 proc vurdex::PlotZoomOut {w factor} {
     variable plots
-    lassign [dict get $plots($w) shown] x0 x1 y0 y1
+    set P [Current $w]
+    lassign [dict get $plots($P) shown] x0 x1 y0 y1
     set zoom {}
     foreach {a b} [list $x0 $x1 $y0 $y1] {
         set c [expr {($a + $b) / 2.0}]
         set d [expr {($b - $a) / 2.0 * $factor}]
         lappend zoom [expr {$c - $d}] [expr {$c + $d}]
     }
-    set full [FullRanges $w]
+    set full [FullRanges $P]
     set whole 1
     foreach {a b} $zoom {fa fb} $full {
         set lo [expr {min($a, $b)}]
         set hi [expr {max($a, $b)}]
         if {$lo > min($fa, $fb) || $hi < max($fa, $fb)} {set whole 0}
     }
-    dict set plots($w) zoom [expr {$whole ? "" : $zoom}]
+    SetZoom $P [expr {$whole ? "" : $zoom}]
     Redraw $w
 }
 
-# Moves what a plot shows with the pointer, from pixel (x0, y0) to (x1, y1).
+# Moves what the plot under the pointer shows with it, from pixel (x0, y0)
+# to (x1, y1).
 proc vurdex::PlotPanPixels {w x0 y0 x1 y1} {
     variable plots
-    lassign [PixelToPlot $w $x0 $y0] ax ay
-    lassign [PixelToPlot $w $x1 $y1] bx by
-    lassign [dict get $plots($w) shown] sx0 sx1 sy0 sy1
+    set P [PlotAt $w $x0 $y0]
+    lassign [PixelToPlot $P $x0 $y0] ax ay
+    lassign [PixelToPlot $P $x1 $y1] bx by
+    lassign [dict get $plots($P) shown] sx0 sx1 sy0 sy1
     set dx [expr {$ax - $bx}]
     set dy [expr {$ay - $by}]
-    dict set plots($w) zoom [list [expr {$sx0 + $dx}] [expr {$sx1 + $dx}] \
-        [expr {$sy0 + $dy}] [expr {$sy1 + $dy}]]
+    SetZoom $P [list [expr {$sx0 + $dx}] [expr {$sx1 + $dx}] [expr {$sy0 + $dy}] [expr {$sy1 + $dy}]]
     Redraw $w
 }
 
-# The data coordinates under a pixel, or "" outside the frame: times as
+# The data coordinates under a pixel, or "" outside every frame: times as
 # dates, values far from zero with the digits a pixel tells apart.
 proc vurdex::PlotCoordinates {w x y} {
     variable plots
-    lassign [PixelToPlot $w $x $y] px py inside
+    variable figures
+    set keep [Current $w]
+    set P [PlotAt $w $x $y]
+    dict set figures($w) current $keep
+    lassign [PixelToPlot $P $x $y] px py inside
     if {!$inside} {return ""}
-    set p $plots($w)
+    set p $plots($P)
     lassign [dict get $p shown] x0 x1 y0 y1
     lassign [PageSize $w] width height
     set out {}
     foreach axis {x y} v [list $px $py] span [list [expr {$x1 - $x0}] [expr {$y1 - $y0}]] \
             pixels [list $width $height] {
-        set value [ToData $w $axis $v]
+        set value [ToData $P $axis $v]
         if {[AxisKind $p $axis] eq "time"} {
             set decimals [expr {abs($span) / $pixels < 1 ? 3 : 0}]
             lappend out [TimeLabel $value [list "%Y-%m-%d %H:%M:%S" $decimals] [dict get $p -timezone]]
@@ -1490,12 +1464,13 @@ proc vurdex::PageSize {w} {
     list [winfo width $w] [winfo height $w]
 }
 
-# Scroll bars of a plot show what is shown within the whole plot and what
-# was shown so far.
+# Scroll bars of a figure show what its current plot shows within the
+# whole plot and what was shown so far.
 proc vurdex::ScrollFractions {w axis} {
     variable plots
-    set shown [dict get $plots($w) shown]
-    set full [FullRanges $w]
+    set P [Current $w]
+    set shown [dict get $plots($P) shown]
+    set full [FullRanges $P]
     set k [expr {$axis eq "x" ? 0 : 2}]
     set a [lindex $shown $k]; set b [lindex $shown $k+1]
     set lo [expr {min($a, $b, [lindex $full $k], [lindex $full $k+1])}]
@@ -1519,9 +1494,11 @@ proc vurdex::UpdateScrollbars {w} {
     }
 }
 
-# A scroll bar's command on a plot: moveto or scroll by units and pages.
+# A scroll bar's command on a figure's current plot: moveto or scroll by
+# units and pages.
 proc vurdex::PlotScroll {w axis args} {
     variable plots
+    set P [Current $w]
     lassign [ScrollFractions $w $axis] f0 f1 lo hi
     set width [expr {$f1 - $f0}]
     switch -- [lindex $args 0] {
@@ -1536,13 +1513,13 @@ proc vurdex::PlotScroll {w axis args} {
     set f [expr {min(max($f, 0.0), 1.0 - $width)}]
     set shift [expr {($f - $f0) * ($hi - $lo)}]
     if {$axis eq "y"} {set shift [expr {-$shift}]}
-    lassign [dict get $plots($w) shown] x0 x1 y0 y1
+    lassign [dict get $plots($P) shown] x0 x1 y0 y1
     if {$axis eq "x"} {
         set s [expr {$x1 >= $x0 ? $shift : -$shift}]
-        dict set plots($w) zoom [list [expr {$x0 + $s}] [expr {$x1 + $s}] $y0 $y1]
+        SetZoom $P [list [expr {$x0 + $s}] [expr {$x1 + $s}] $y0 $y1]
     } else {
         set s [expr {$y1 >= $y0 ? $shift : -$shift}]
-        dict set plots($w) zoom [list $x0 $x1 [expr {$y0 + $s}] [expr {$y1 + $s}]]
+        SetZoom $P [list $x0 $x1 [expr {$y0 + $s}] [expr {$y1 + $s}]]
     }
     Redraw $w
 }
@@ -1551,39 +1528,93 @@ proc vurdex::PlotScroll {w axis args} {
 
 proc vurdex::plot {w args} {
     variable plots
+    variable figures
     variable PlotOptions
     CheckWidget vurdex::plot $w
-    set opts [dict merge [Defaults $PlotOptions] \
-        [ParseOptions vurdex::plot $PlotOptions $args]]
+    set given [ParseOptions vurdex::plot $PlotOptions $args]
+    set opts [dict merge [Defaults $PlotOptions] $given]
     foreach axis {x y} {
         if {[dict get $opts -${axis}time] && [string match *$axis* [dict get $opts -log]]} {
             return -code error "vurdex::plot: a time axis can't be logarithmic"
         }
     }
+    # The figure: a new one, unless a cell is named of the grid it has.
+    set grid [dict get $opts -cells]
+    set keep [expr {[IsPlot $w] && [dict exists $given -cell]
+        && (![dict exists $given -cells] || $grid eq [dict get $figures($w) grid])}]
+    if {$keep} {set grid [dict get $figures($w) grid]}
+    lassign $grid rows cols
+    set n [dict get $opts -cell]
+    if {$n > $rows * $cols} {
+        return -code error "vurdex::plot: -cell $n is not a cell of $rows x $cols"
+    }
     if {[dict get $opts -colormap] ne ""} {
         SetColourMap $w vurdex::plot [dict get $opts -colormap]
     }
-    # A batch stream's plot before this one goes on its own page.
-    DrawPending $w
-    ForgetPlot $w
-    set plots($w) [dict merge $opts {series {} colorbar {} zoom {} shown {}
-        viewport {} mm {} legend none origin {} boxes {} ticks {}}]
+    set P [CellKey $w $n]
+    if {$keep} {
+        ForgetCell $P
+        dict set figures($w) keys [lsearch -all -inline -not -exact [dict get $figures($w) keys] $P]
+    } else {
+        # A batch stream's figure before this one goes on its own page.
+        DrawPending $w
+        ForgetPlot $w
+        set figures($w) [dict create grid $grid keys {} current $P]
+    }
+    dict lappend figures($w) keys $P
+    dict set figures($w) current $P
+    set plots($P) [dict merge [dict remove $opts -cells] [dict create key $P widget $w cell $n \
+        series {} colorbar {} zoom {} shown {} viewport {} mm {} legend none legendbox {} \
+        origin {} boxes {} items {} ticks {}]]
     if {[IsBatch $w]} {
         Quietly $w {$w cmd vxssub 1 1}
-        Redraw $w
+        if {[catch {Redraw $w} msg]} {
+            ForgetPlot $w
+            return -code error $msg
+        }
         return $w
     }
     if {"VurdexPlot" ni [bindtags $w]} {
         bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
     }
-    # One graph on the whole page, seen whole.
+    # One figure on the whole page, seen whole.
     $w view reset wait
     $w cmd vxssub 1 1
     if {[catch {Draw $w} msg]} {
-        ForgetPlot $w
+        ForgetCell $P
+        dict set figures($w) keys [lsearch -all -inline -not -exact [dict get $figures($w) keys] $P]
+        if {![llength [dict get $figures($w) keys]]} {
+            unset figures($w)
+        } else {
+            dict set figures($w) current [lindex [dict get $figures($w) keys] 0]
+        }
         return -code error $msg
     }
     return $w
+}
+
+# Makes cell n of the widget's figure the one the layer's commands act on;
+# returns the current cell without n.
+proc vurdex::cell {w args} {
+    variable figures
+    variable plots
+    CheckWidget vurdex::cell $w
+    if {![IsPlot $w]} {
+        return -code error "vurdex::cell: \"$w\" holds no vurdex::plot"
+    }
+    if {[llength $args] > 1} {
+        return -code error "wrong # args: should be \"vurdex::cell pathName ?n?\""
+    }
+    if {[llength $args]} {
+        set n [lindex $args 0]
+        set P [CellKey $w $n]
+        if {![string is integer -strict $n] || $P ni [dict get $figures($w) keys]} {
+            set have [lsort -integer [lmap Q [dict get $figures($w) keys] {dict get $plots($Q) cell}]]
+            return -code error "vurdex::cell: \"$n\" is not a cell with a plot: [join $have {, }]"
+        }
+        dict set figures($w) current $P
+    }
+    dict get $plots([Current $w]) cell
 }
 
 # A -color or -fill value: empty, a Tk colour or a map-0 index.
@@ -1619,11 +1650,12 @@ proc vurdex::AddSeries {cmd w name kind words} {
     set table [set $table]
     CheckWidget $cmd $w
     if {![IsPlot $w]} {plot $w}
+    set P [Current $w]
     set given [ParseOptions $cmd $table $words]
     foreach option {-color -fill} {
         if {[dict exists $given $option]} {CheckColour $w $cmd $option [dict get $given $option]}
     }
-    set old [expr {[info exists lines($w,$name)] ? $lines($w,$name) : ""}]
+    set old [expr {[info exists lines($P,$name)] ? $lines($P,$name) : ""}]
     if {$old ne "" && [dict get $old kind] ne $kind} {
         set other [lindex [dict get $rules [dict get $old kind]] 3]
         return -code error "$cmd: \"$name\" is a $other, not a $noun"
@@ -1641,7 +1673,7 @@ proc vurdex::AddSeries {cmd w name kind words} {
         if {[dict exists $given $option]} {set redo 1}
     }
     if {$redo} {
-        set log [dict get $plots($w) -log]
+        set log [dict get $plots($P) -log]
         if {$kind eq "line"} {
             set data [PrepareSeries $w $name $opts [string match *x* $log] [string match *y* $log]]
         } else {
@@ -1652,8 +1684,8 @@ proc vurdex::AddSeries {cmd w name kind words} {
     } else {
         set data [dict remove $old {*}[dict keys $opts]]
     }
-    if {$old eq ""} {dict lappend plots($w) series $name}
-    set lines($w,$name) [dict merge $data $opts]
+    if {$old eq ""} {dict lappend plots($P) series $name}
+    set lines($P,$name) [dict merge $data $opts]
     Redraw $w
     return $name
 }
@@ -1705,7 +1737,8 @@ proc vurdex::PrepareHistogram {w name opts logx logy} {
     foreach x $xs y $ys {lappend sample $x $y}
     dict create kind histogram xd [binary format d* $xs] yd [binary format d* $ys] \
         spans [list [list 0 [llength $xs]]] views {} direct 0 log {0 0} \
-        bounds $bounds sample $sample bars {} count [llength $xs] matrices {} runs {} \
+        bounds $bounds sticky [list 0 0 [expr {!$logy}] 0] sample $sample bars {} \
+        count [llength $xs] matrices {} runs {} \
         runmatrices {} errorbars {} origin {} edges $edges heights [expr {$logy ? [lmap v $heights {expr {10.0 ** $v}}] : $heights}]
 }
 
@@ -1732,7 +1765,7 @@ proc vurdex::colorbar {w args} {
         return -code error "vurdex::colorbar: -min and -max must differ"
     }
     if {[IsPlot $w]} {
-        dict set plots($w) colorbar $bar
+        dict set plots([Current $w]) colorbar $bar
         Redraw $w
         return $w
     }
@@ -1746,10 +1779,15 @@ proc vurdex::colorbar {w args} {
         set box [list [expr {$pw - 4.5 * $h}] [expr {$pw - 3.7 * $h}] [expr {5 * $h}] \
             [expr {$ph - 5 * $h}]]
     } else {
-        set box [list [expr {8 * $h}] [expr {$pw - 5 * $h}] [expr {1.9 * $h}] [expr {2.5 * $h}]]
+        set box [list [expr {8 * $h}] [expr {$pw - 5 * $h}] [expr {2.9 * $h}] [expr {3.5 * $h}]]
     }
     set style [dict get $Styles screen]
-    DrawColorbar $w $bar $box $style 1
+    set L [dict create items {} boxes {}]
+    lassign [$w cmd vxgchr] def
+    BarTexts $w L $bar $box [expr {$h / $def}] [expr {0.4 * $h}]
+    DrawBar $w $bar $L $style
+    $w cmd vxcol0 [dict get $style text]
+    DrawItems $w $L $pw $ph
     $w cmd vxflush
     return $w
 }
@@ -1761,18 +1799,19 @@ proc vurdex::zoom {w args} {
     if {![IsPlot $w]} {
         return -code error "vurdex::zoom: \"$w\" holds no vurdex::plot"
     }
+    set P [Current $w]
     switch -- [llength $args] {
         0 {
             # What is shown is known once the plot is drawn.
             DrawPending $w
-            lassign [dict get $plots($w) shown] x0 x1 y0 y1
-            return [list [ToData $w x $x0] [ToData $w x $x1] [ToData $w y $y0] [ToData $w y $y1]]
+            lassign [dict get $plots($P) shown] x0 x1 y0 y1
+            return [list [ToData $P x $x0] [ToData $P x $x1] [ToData $P y $y0] [ToData $P y $y1]]
         }
         1 {
             if {[lindex $args 0] ne "reset"} {
                 return -code error "wrong # args: should be \"$usage\""
             }
-            dict set plots($w) zoom {}
+            SetZoom $P {}
         }
         4 {
             set zoom {}
@@ -1780,7 +1819,7 @@ proc vurdex::zoom {w args} {
                 if {![Finite $v]} {
                     return -code error "vurdex::zoom: \"$v\" is not a number"
                 }
-                if {[string match *$axis* [dict get $plots($w) -log]]} {
+                if {[string match *$axis* [dict get $plots($P) -log]]} {
                     if {$v <= 0} {
                         return -code error "vurdex::zoom: $axis values must be above 0 on a log axis"
                     }
@@ -1792,7 +1831,7 @@ proc vurdex::zoom {w args} {
             if {$x0 == $x1 || $y0 == $y1} {
                 return -code error "vurdex::zoom: the ranges must not be empty"
             }
-            dict set plots($w) zoom $zoom
+            SetZoom $P $zoom
         }
         default {
             return -code error "wrong # args: should be \"$usage\""
@@ -1802,12 +1841,18 @@ proc vurdex::zoom {w args} {
     return [zoom $w]
 }
 
+# Shows every plot of a figure with the ranges from its data again.
+proc vurdex::ResetZoom {w} {
+    foreach P [Cells $w] {SetZoom $P {}}
+    Redraw $w
+}
+
 proc vurdex::colormap {w name} {
     variable plots
     CheckWidget vurdex::colormap $w
     SetColourMap $w vurdex::colormap $name
     if {[IsPlot $w]} {
-        dict set plots($w) -colormap $name
+        dict set plots([Current $w]) -colormap $name
         Redraw $w
     }
     return $name
@@ -1821,22 +1866,29 @@ proc vurdex::plotinfo {w} {
     }
     # What is shown is known once the plot is drawn.
     DrawPending $w
-    set p $plots($w)
+    set P [Current $w]
+    set p $plots($P)
     lassign [zoom $w] x0 x1 y0 y1
     # Boxes from millimetres on the page to whole window pixels around them.
     lassign [dict get $p mm] - - - - - pw ph
     lassign [PageSize $w] width height
-    set boxes {}
-    foreach box [dict get $p boxes] {
-        lassign $box kind bx0 by0 bx1 by1
-        lappend boxes [list $kind \
-            [expr {int(floor($bx0 / $pw * ($width - 1)))}] \
+    set pixels {{pw ph width height bx0 by0 bx1 by1} {
+        list [expr {int(floor($bx0 / $pw * ($width - 1)))}] \
             [expr {int(floor((1 - $by1 / $ph) * ($height - 1)))}] \
             [expr {int(ceil($bx1 / $pw * ($width - 1)))}] \
-            [expr {int(ceil((1 - $by0 / $ph) * ($height - 1)))}]]
+            [expr {int(ceil((1 - $by0 / $ph) * ($height - 1)))}]
+    }}
+    set boxes {}
+    foreach box [dict get $p boxes] {
+        lappend boxes [list [lindex $box 0] {*}[apply $pixels $pw $ph $width $height {*}[lrange $box 1 4]]]
+    }
+    set legendbox {}
+    if {[llength [dict get $p legendbox]] == 4} {
+        set legendbox [apply $pixels $pw $ph $width $height {*}[dict get $p legendbox]]
     }
     dict create xrange [list $x0 $x1] yrange [list $y0 $y1] \
-        viewport [dict get $p viewport] legend [dict get $p legend] \
+        viewport [dict get $p viewport] legend [dict get $p legend] legendbox $legendbox \
         series [dict get $p series] style [dict get $p -style] log [dict get $p -log] \
-        origin [dict get $p origin] ticks [dict get $p ticks] boxes $boxes
+        origin [dict get $p origin] ticks [dict get $p ticks] boxes $boxes \
+        cell [dict get $p cell]
 }

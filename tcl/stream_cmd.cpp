@@ -1,6 +1,8 @@
 #include "tcl/stream_cmd.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,18 +13,25 @@
 #include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/options.h"
 #include "core/vxstream.h"
 #include "tcl/colourmap_cmds.h"
+#include "tcl/copy.h"
 #include "tcl/fatal.h"
 
 namespace {
 
 constexpr const char* VXSTREAM_USAGE =
-    "vxstream name -device device ?-file file? ?-size size? ?-tight boolean?";
+    "vxstream name -device device ?-file file? ?-size size? ?-tight boolean? "
+    "?-pixels WxH? ?-background colour?";
 
 // The resolution a stream's size in pixels is counted at when nothing sets
 // one: the png device's own.
 constexpr double DEFAULT_PIXELS_PER_INCH = 100.0;
+
+// The window a null stream stands in for when no -pixels are given: the
+// null device's own page of 256 x 192 mm at that resolution.
+constexpr int NULL_PIXELS_X = 1008, NULL_PIXELS_Y = 756;
 
 // One batch stream and its command.
 struct BatchStream {
@@ -33,6 +42,9 @@ struct BatchStream {
   std::string file;        // -file; empty for the null device
   std::string size;        // -size as given; empty: the device's own page
   int tight = 0;           // -tight
+  int pixels_x = 0, pixels_y = 0;  // -pixels; 0: not given
+  std::string background;  // -background as last set; empty: not given
+  VxCopies copies{};       // the open save file, the copies' report
   Tcl_Obj* pending = nullptr;  // the layer's drawing, run before the page is written; owned
   bool ended = false;      // the stream is closed (or a script ended it)
   int error = 0;           // abort flag of the closing work
@@ -102,6 +114,20 @@ int ended_error(BatchStream* bs, Tcl_Interp* interp) {
   int status = Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
   Tcl_DecrRefCount(script);
   return status;
+}
+
+// Finishes the open save file, if any; false, with the interpreter's
+// result set, when it could not be finished.
+[[nodiscard]] bool end_save_file(BatchStream* bs, Tcl_Interp* interp) {
+  if (!VxSaveStream(&bs->copies)) return true;
+  if (!select_stream(bs)) {
+    // Its source is gone; the copy is finished all the same.
+    vxsstrm(bs->copies.save_stream_id);
+    vxend1();
+    bs->copies.save_stream_id = 0;
+    return true;
+  }
+  return VxEndSaveFile(&bs->copies, bs->stream.number, interp);
 }
 
 // Ends the stream, which finishes and closes its file; false, with the
@@ -181,20 +207,78 @@ int cget_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
     Tcl_SetObjResult(interp, Tcl_NewStringObj(bs->size.c_str(), -1));
   } else if (strcmp(option, "-tight") == 0) {
     Tcl_SetObjResult(interp, Tcl_NewIntObj(bs->tight));
+  } else if (strcmp(option, "-pixels") == 0) {
+    Tcl_SetObjResult(interp, bs->pixels_x > 0
+                                 ? Tcl_ObjPrintf("%dx%d", bs->pixels_x, bs->pixels_y)
+                                 : Tcl_NewObj());
+  } else if (strcmp(option, "-background") == 0) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(bs->background.c_str(), -1));
   } else {
     Tcl_AppendResult(interp, "unknown option \"", option,
-                     "\": must be -device, -file, -size or -tight", nullptr);
+                     "\": must be -device, -file, -size, -tight, -pixels or -background",
+                     nullptr);
     return TCL_ERROR;
   }
   return TCL_OK;
+}
+
+// Sets colour map 0's entry 0, the page's background, as `cmd vxscol0 0
+// colour` does.
+[[nodiscard]] int set_background(BatchStream* bs, Tcl_Interp* interp, Tcl_Obj* colour) {
+  Tcl_Obj* words[3] = {Tcl_NewStringObj("vxscol0", -1), Tcl_NewIntObj(0), colour};
+  for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
+  int status = VxStreamCmd(VxNamedColours(), interp, 3, words);
+  for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+  if (status == TCL_OK) bs->background = Tcl_GetString(colour);
+  return status;
+}
+
+// name configure ?-background colour?
+int configure_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  if (objc == 2) {
+    static const char* const options[] = {"-device", "-file", "-size", "-tight", "-pixels",
+                                          "-background"};
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (const char* option : options) {
+      Tcl_Obj* words[3] = {objv[0], objv[1], Tcl_NewStringObj(option, -1)};
+      Tcl_IncrRefCount(words[2]);
+      static_cast<void>(cget_cmd(bs, interp, 3, words));
+      Tcl_DecrRefCount(words[2]);
+      Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(option, -1));
+      Tcl_ListObjAppendElement(nullptr, list, Tcl_GetObjResult(interp));
+    }
+    Tcl_SetObjResult(interp, list);
+    return TCL_OK;
+  }
+  if (objc != 4) return wrong_args(interp, objv[0], " configure ?-background colour?");
+  const char* option = Tcl_GetString(objv[2]);
+  if (strcmp(option, "-background") != 0) {
+    Tcl_AppendResult(interp, "bad option \"", option,
+                     "\": must be -background (the others are fixed when the stream is made)",
+                     nullptr);
+    return TCL_ERROR;
+  }
+  if (!select_stream(bs)) return ended_error(bs, interp);
+  return set_background(bs, interp, objv[3]);
+}
+
+// name save ?as device file ?-size size? ?-tight boolean?? | ?close?
+int save_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
+  // What the layer holds is drawn first: it is the page saved.
+  if (run_pending(bs, interp) != TCL_OK) return TCL_ERROR;
+  if (!select_stream(bs)) return ended_error(bs, interp);
+  return VxSaveCommand(&bs->copies, bs->stream.number, interp, objv[0], objc - 2, objv + 2);
 }
 
 // name close
 int close_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (objc != 2) return wrong_args(interp, objv[0], " close");
   int status = run_pending(bs, interp);
+  // An open save file is finished first, with the page as it is.
+  if (status == TCL_OK && !end_save_file(bs, interp)) status = TCL_ERROR;
   if (status != TCL_OK) Tcl_IncrRefCount(Tcl_GetObjResult(interp));
   Tcl_Obj* drawing_error = status != TCL_OK ? Tcl_GetObjResult(interp) : nullptr;
+  if (drawing_error) static_cast<void>(end_save_file(bs, interp));
   bool written = end_stream(bs);
   // The command goes with the stream, whatever happened.
   if (bs->token) Tcl_DeleteCommandFromToken(interp, bs->token);
@@ -219,6 +303,15 @@ int size_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
   if (objc != 2) return wrong_args(interp, objv[0], " size");
   if (!select_stream(bs)) return ended_error(bs, interp);
   const VxStream* s = vxP_current_stream();
+  if (bs->pixels_x > 0 || s->page_xlen > 0) {
+    int w = bs->pixels_x > 0 ? bs->pixels_x : s->page_xlen;
+    int h = bs->pixels_x > 0 ? bs->pixels_y : s->page_ylen;
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(w));
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(h));
+    Tcl_SetObjResult(interp, list);
+    return TCL_OK;
+  }
   double xdpi = s->page_xdpi > 0 ? s->page_xdpi : DEFAULT_PIXELS_PER_INCH;
   double ydpi = s->page_ydpi > 0 ? s->page_ydpi : xdpi;
   // The device's own units per millimetre, without the aspect factor.
@@ -244,6 +337,8 @@ const SubCommand sub_commands[] = {
     {"cmd", "cmd ?name arg ...?", cmd_cmd},
     {"cget", "cget option", cget_cmd},
     {"close", "close", close_cmd},
+    {"configure", "configure ?-background colour?", configure_cmd},
+    {"save", VX_SAVE_USAGE, save_cmd},
     {"size", "size", size_cmd},
 };
 
@@ -261,7 +356,7 @@ int stream_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const
   const char* word = Tcl_GetString(objv[1]);
   const SubCommand* c = find_sub_command(word);
   if (!c) {
-    Tcl_AppendResult(interp, "bad option \"", word, "\": must be cmd, cget, close or size",
+    Tcl_AppendResult(interp, "bad option \"", word, "\": must be cmd, cget, close, configure, save or size",
                      nullptr);
     return TCL_ERROR;
   }
@@ -282,15 +377,20 @@ void free_stream(VxFreeBlock block) {
 void delete_stream(ClientData data) {
   BatchStream* bs = static_cast<BatchStream*>(data);
   bs->token = nullptr;
-  if (!bs->ended) {
-    // No command is left to report a failure to.
+  if (!bs->ended || VxSaveStream(&bs->copies)) {
+    // No command is left to report a failure to, and the command that
+    // deleted this one keeps its result.
+    Tcl_InterpState state = Tcl_SaveInterpState(bs->interp, TCL_OK);
     int status = TCL_OK;
     static_cast<void>(VxGuardedCall(
         [](void* p) -> int {
-          static_cast<void>(end_stream(static_cast<BatchStream*>(p)));
+          BatchStream* b = static_cast<BatchStream*>(p);
+          static_cast<void>(end_save_file(b, b->interp));
+          static_cast<void>(end_stream(b));
           return TCL_OK;
         },
         bs, &status));
+    static_cast<void>(Tcl_RestoreInterpState(bs->interp, state));
   }
   Tcl_EventuallyFree(bs, free_stream);
 }
@@ -302,11 +402,31 @@ struct StreamWords {
   const char* file = nullptr;
   const char* size = nullptr;
   int tight = -1;
+  int pixels_x = 0, pixels_y = 0;
+  Tcl_Obj* background = nullptr;
 };
+
+// "WxH": two whole numbers of pixels, each 1 .. VX_OPT_MAX_PIXELS.
+bool read_pixels(const char* text, int* w, int* h) {
+  char* end = nullptr;
+  errno = 0;
+  long a = strtol(text, &end, 10);
+  if (end == text || *end != 'x' || !isdigit(static_cast<unsigned char>(*text))) return false;
+  const char* second = end + 1;
+  if (!isdigit(static_cast<unsigned char>(*second))) return false;
+  long b = strtol(second, &end, 10);
+  if (*end != '\0' || errno != 0 || a < 1 || b < 1 || a > VX_OPT_MAX_PIXELS ||
+      b > VX_OPT_MAX_PIXELS)
+    return false;
+  *w = static_cast<int>(a);
+  *h = static_cast<int>(b);
+  return true;
+}
 
 [[nodiscard]] int read_words(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
                              StreamWords* words) {
-  static const char* const options[] = {"-device", "-file", "-size", "-tight", nullptr};
+  static const char* const options[] = {"-device", "-file",   "-size",      "-tight",
+                                        "-pixels", "-background", nullptr};
   for (Tcl_Size i = 2; i < objc; i += 2) {
     int index = 0;
     if (Tcl_GetIndexFromObj(interp, objv[i], options, "option", 0, &index) != TCL_OK)
@@ -320,9 +440,17 @@ struct StreamWords {
       case 0: words->device = value; break;
       case 1: words->file = value; break;
       case 2: words->size = value; break;
-      default:
+      case 3:
         if (Tcl_GetBoolean(interp, value, &words->tight) != TCL_OK) return TCL_ERROR;
         break;
+      case 4:
+        if (!read_pixels(value, &words->pixels_x, &words->pixels_y)) {
+          Tcl_AppendResult(interp, "bad pixels \"", value,
+                           "\": must be a width and a height in pixels: 720x540", nullptr);
+          return TCL_ERROR;
+        }
+        break;
+      default: words->background = objv[i + 1]; break;
     }
   }
   return TCL_OK;
@@ -344,15 +472,29 @@ struct StreamWords {
   // The size was read once already.
   if (words.size) static_cast<void>(vxP_set_figure_size(vxsc, words.size));
   if (words.tight >= 0) vxsc->fig_tight = words.tight;
+  // The page in pixels; a null stream always stands in for a window.
+  int px = words.pixels_x, py = words.pixels_y;
+  if (px <= 0 && strcmp(bs->device.c_str(), "null") == 0) px = NULL_PIXELS_X, py = NULL_PIXELS_Y;
+  if (px > 0) vxspage(0, 0, px, py, 0, 0);
+  // The page is kept, as a widget keeps its page, for copies (save).
+  vxsc->buffer_recording = 1;
   if (file) {
     // The name first: naming a stream forgets its open file. The name also
     // numbers the further files of devices that hold one page a file.
     vxsfnam(bs->file.c_str());
     vxP_set_output_file(std::move(file));
   }
-  vxinit();
-  if (bs->error || !vxP_stream_alive(bs->stream) || vxsc->level < 1) {
-    std::string why = reason(bs);
+  // A fatal error (no room for the plot buffer) ends the start alone.
+  int status = TCL_OK;
+  bool returned = VxGuardedCall(
+      [](void*) -> int {
+        vxinit();
+        return TCL_OK;
+      },
+      nullptr, &status);
+  if (!returned || bs->error || !vxP_stream_alive(bs->stream) || vxsc->level < 1) {
+    std::string why = returned ? reason(bs) : std::string(VxFatalMessage());
+    while (!why.empty() && why.back() == '\n') why.pop_back();
     if (vxP_stream_alive(bs->stream)) {
       vxsstrm(bs->stream.number);
       vxsc->output_file.fail();
@@ -362,10 +504,19 @@ struct StreamWords {
                      why.c_str(), nullptr);
     return false;
   }
+  if (words.background && set_background(bs, interp, words.background) != TCL_OK) {
+    std::string why = Tcl_GetStringResult(interp);
+    Tcl_ResetResult(interp);
+    vxsc->output_file.fail();
+    vxend1();
+    Tcl_AppendResult(interp, "vxstream: ", why.c_str(), nullptr);
+    return false;
+  }
   return true;
 }
 
 // vxstream name -device device ?-file file? ?-size size? ?-tight boolean?
+//     ?-pixels WxH? ?-background colour?
 int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc % 2 != 0) {
     Tcl_AppendResult(interp, "wrong # args: should be \"", VXSTREAM_USAGE, "\"", nullptr);
@@ -416,6 +567,8 @@ int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     bs->file = needs_file ? words.file : "";
     bs->size = words.size ? words.size : "";
     bs->tight = words.tight > 0;
+    bs->pixels_x = words.pixels_x;
+    bs->pixels_y = words.pixels_y;
     if (!start_stream(interp, bs, words, std::move(file))) {
       delete bs;
       return TCL_ERROR;
@@ -483,6 +636,14 @@ int VxStreamSetup(Tcl_Interp* interp) {
 std::vector<VxUsage> VxStreamUsages() {
   std::vector<VxUsage> out;
   out.push_back({"vxstream", VXSTREAM_USAGE});
-  for (const SubCommand& c : sub_commands) out.push_back({c.name, std::string("name ") + c.usage});
+  for (const SubCommand& c : sub_commands) {
+    // One line a form.
+    for (const char* p = c.usage; *p;) {
+      size_t len = strcspn(p, "\n");
+      out.push_back({c.name, "name " + std::string(p, len)});
+      p += len;
+      if (*p) p++;
+    }
+  }
   return out;
 }

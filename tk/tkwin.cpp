@@ -193,21 +193,9 @@ static int screen_scale(Tk_Window window) {
 // Gives the stream the resolution of a window of w x h pixels on a screen
 // of the given scale: a page of 1/scale the size fills the window, so that
 // its text, symbols and pens are scale times as many pixels.
-static void set_page_shape(VxStream* pls, tkwDevice* dev, int w, int h, int scale) {
-  double aspect = w > 1 && h > 1 ? static_cast<double>(w) / h : TKW_PAGE_MM_X / TKW_PAGE_MM_Y;
-  double mm_x = TKW_PAGE_MM_X, mm_y = TKW_PAGE_MM_Y;
-  if (aspect >= mm_x / mm_y)
-    mm_y = mm_x / aspect;
-  else
-    mm_x = mm_y * aspect;
-  // The default sizes are those of the page at 96 dpi, which is scale
-  // times the size.
-  mm_x /= scale;
-  mm_y /= scale;
-  pls->size_scale = scale;
+static void set_page_shape(tkwDevice* dev, int w, int h, int scale) {
+  double mm_x = vxP_window_page(dev->extent_x + 1, dev->extent_y + 1, w, h, scale);
   dev->pixels_per_point = (w > 1 ? w : mm_x) / (mm_x * TKW_POINTS_PER_MM);
-  vxP_device_resolution(static_cast<float>((dev->extent_x + 1) / mm_x),
-                        static_cast<float>((dev->extent_y + 1) / mm_y));
 }
 
 // The pen's width in pixels: fractional for cairo, at least one.
@@ -407,7 +395,7 @@ static void vxD_init_tkw(VxStream* pls) {
     w = Tk_ReqWidth(window);
     h = Tk_ReqHeight(window);
   }
-  set_page_shape(pls, dev, w, h, screen_scale(window));
+  set_page_shape(dev, w, h, screen_scale(window));
   apply_pen_width(pls, dev);
 }
 
@@ -1125,7 +1113,7 @@ static void resize(VxStream* pls, const VxArea* area) {
   // What is drawn from now on takes the new shape; the page drawn already
   // is replayed stretched to it.
   Widget vx = widget_of(pls);
-  set_page_shape(pls, dev, dev->width, dev->height, screen_scale(vx ? vx.window() : nullptr));
+  set_page_shape(dev, dev->width, dev->height, screen_scale(vx ? vx.window() : nullptr));
   apply_pen_width(pls, dev);
   // The surfaces have the old size, and the pixmap goes.
   aa_release(&dev->aa_window);

@@ -193,16 +193,6 @@ VxStream* vxP_frame_stream(VurDexter* vx) {
   return vx->stream;
 }
 
-VxStream* vxP_frame_save_stream(VurDexter* vx) {
-  if (vx->save_stream_id <= 0) return nullptr;
-  // A script may have ended it, and the slot may hold another stream by now.
-  if (!vxP_stream_alive(vx->save_stream)) {
-    vx->save_stream_id = 0;
-    return nullptr;
-  }
-  return vxP_stream(vx->save_stream_id);
-}
-
 tkwDevice* vxP_frame_device(VurDexter* vx) {
   return owns_stream(vx) ? tkwDeviceOf(vx->stream) : nullptr;
 }
@@ -632,12 +622,12 @@ static void notify_scroll(VurDexter* vx, const char* command, double first, doub
 // Sends a refresh escape. A replay that aborts (its page lost records) has
 // no command to fail: its message becomes a background error.
 static void refresh_escape(VurDexter* vx, int op, VxArea* area) {
-  vx->copy_error = 0;
-  vx->copy_message[0] = '\0';
-  vxP_set_abort_buffers(&vx->copy_error, vx->copy_message);
+  vx->copies.copy_error = 0;
+  vx->copies.copy_message[0] = '\0';
+  vxP_set_abort_buffers(&vx->copies.copy_error, vx->copies.copy_message);
   static_cast<void>(vxP_send_escape(op, area));
-  if (!vx->copy_error) return;
-  std::string message = vx->copy_message;
+  if (!vx->copies.copy_error) return;
+  std::string message = vx->copies.copy_message;
   while (!message.empty() && message.back() == '\n') message.pop_back();
   VxBackgroundError(vx->interp, message.c_str());
 }
@@ -742,8 +732,8 @@ static void end_streams(VurDexter* vx) {
   int previous = vxP_current_stream_number();
   VxStream* previous_stream = vxP_current_stream();
   // An open save file is finished, not left without its trailer.
-  if (vxP_frame_save_stream(vx)) {
-    vxsstrm(vx->save_stream_id);
+  if (VxSaveStream(&vx->copies)) {
+    vxsstrm(vx->copies.save_stream_id);
     vxend1();
   }
   if (owns_stream(vx)) {

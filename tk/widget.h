@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/vxstream.h"
 #include "tcl/cmdtable.h"
+#include "tcl/copy.h"
 #include "tcl/tcl_compat.h"
 #include "tk/tkwin.h"
 
@@ -48,10 +49,7 @@ struct VurDexter {
   int plotted;             // the stream has been initialised on the window
   VxStream* stream;        // the widget's stream
   int stream_id;           // its slot in the stream table
-  int save_stream_id;      // stream of the open save file, 0 if none
-  VxStreamRef save_stream; // that stream as it was made: a later one in its slot is not it
-  int copy_error;          // abort flag of the copy streams (save, print)
-  char copy_message[VX_ABORT_MESSAGE_SIZE];  // their abort message
+  VxCopies copies;         // the open save file and the abort report of copies and refreshes
   char* print_program;     // malloc-ed path of the printing program; null until looked up
 
   int activeplot;          // -activeplot: pointer handlers and crosshair cursor on

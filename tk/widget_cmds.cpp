@@ -3,9 +3,7 @@
 // selection box, view and scrolling, page set-up, save, print, report).
 #include "tk/widget.h"
 
-#include <unistd.h>
 
-#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +16,6 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
-#include "core/drvopt.h"
-#include "core/figure.h"
-#include "core/files.h"
 #include "core/libsearch.h"
 #include "core/page.h"
 #include "core/transform.h"
@@ -248,250 +243,12 @@ int page_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const ob
 
 // ---- Copies: save and print ----
 
-// The device a name selects for a copy (as the device choice of a stream
-// does, by prefix), when that is a file device this program has; a name
-// that would fall back to the device prompt, or start a window device
-// without a widget, is refused.
-bool is_file_device(const char* name) {
-  if (!name || !*name) return false;
-  size_t len = strlen(name);
-  for (int i = 0; i < vxP_device_count(); i++) {
-    const VxDispatchTable* d = vxP_device(i);
-    if (d->init && strncmp(d->device_name, name, len) == 0) return d->kind == DEVICE_FILE;
-  }
-  return false;
-}
-
-// ---- Copy streams and their errors ----
-//
-// A copy stream reports its aborts into the widget record while the widget
-// works on it: the file drivers report write errors through vxabort (the
-// PostScript driver names the file and the reason). The widget also flushes
-// the output file itself after each copy, and a fatal error during a copy
-// ends the copy alone. Whatever fails, the sub-command fails with the file's
-// name and the reason, the copy stream is ended (its file closed) and the
-// widget goes on. Every file device gets this path by reporting its errors
-// through vxabort.
-
-// Makes strm current with its aborts reported to the widget, the report
-// cleared.
-void select_copy(VurDexter* vx, int strm) {
-  vxsstrm(strm);
-  vx->copy_error = 0;
-  vx->copy_message[0] = '\0';
-  vxP_set_abort_buffers(&vx->copy_error, vx->copy_message);
-}
-
-// Notes a failure of the copy unless one is noted already.
-void copy_failed(VurDexter* vx, const char* reason) {
-  if (vx->copy_error) return;
-  vx->copy_error = 1;
-  snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason);
-}
-
-// The reason noted for the failed copy: the abort message without its
-// ", aborting operation" and newline.
-std::string copy_reason(const VurDexter* vx) {
-  std::string reason = vx->copy_message;
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-  const std::string tail = ", aborting operation";
-  if (reason.size() >= tail.size() && reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0)
-    reason.erase(reason.size() - tail.size());
-  if (reason.empty()) reason = "write error";
-  return reason;
-}
-
-// Runs op on the copy stream strm; false when anything failed during it.
-// The widget's stream is current again afterwards.
-template <class F>
-[[nodiscard]] bool on_copy(VurDexter* vx, Tcl_Interp* interp, int strm, F&& op) {
-  select_copy(vx, strm);
-  if (VxGuardCommand(interp, [&] {
-        op();
-        return TCL_OK;
-      }) != TCL_OK)
-    copy_failed(vx, Tcl_GetStringResult(interp));
-  Tcl_ResetResult(interp);
-  vxsstrm(vx->stream_id);
-  return !vx->copy_error;
-}
-
-// The copy shows the widget's page in its shape: on a page of another
-// shape it is fitted and centred (a device window of the widget's aspect),
-// unless the widget fits or turns its page itself.
-void keep_widget_shape(const VxStream* widget) {
-  if (widget->di_flags & (DI_DEVICE_WINDOW | DI_ROTATE)) return;
-  const VxStream* copy = vxsc;
-  float a = widget->device_aspect;
-  float d = (static_cast<float>(copy->phy_xlen) / copy->xpmm) /
-            (static_cast<float>(copy->phy_ylen) / copy->ypmm);
-  if (a > 0 && d > 0 && std::fabs(a / d - 1) > 1e-3f)
-    vxsdidev(0, a, 0, 0);
-  else if (copy->di_flags & DI_DEVICE_WINDOW)
-    vxsdidev(0, 0, 0, 0);
-}
-
-// Adds the widget's page to the copy stream as a new page and pushes it to
-// the file, where a full disk shows.
-void write_copy(VurDexter* vx) {
-  int strm = vxP_current_stream_number();
-  vxcpstrm(vx->stream_id, 0);
-  if (vx->stream) keep_widget_shape(vx->stream);
-  vxadv(0);
-  vxreplot();
-  vxsstrm(strm);
-  vxflush();
-  FILE* file = vxP_current_stream()->output_file;
-  errno = 0;
-  if (file && fflush(file) != 0) copy_failed(vx, strerror(errno ? errno : EIO));
-}
-
-// The figure of a save: the size and the crop its words ask for, else the
-// widget stream's own (vxsetopt size, tight).
-struct SaveFigure {
-  double width = 0, height = 0;  // points; 0: not given
-  int tight = -1;                // -1: not given
-};
-
-// A new stream, current, for a copy on the named device, writing to file
-// (which it owns from now on) under the given name; -1 (and the widget's
-// stream current) when no stream is left.
-int new_copy_stream(VurDexter* vx, const char* device, VxFile&& file, const char* name,
-                    const SaveFigure& figure = SaveFigure{}) {
-  int strm = -1;
-  vxmkstrm(&strm);
-  if (strm < 0) {
-    vxsstrm(vx->stream_id);
-    return -1;
-  }
-  vxsdev(device);
-  // The widget stream's resolution (vxsetopt dpi) is the copy's: it sizes
-  // the pixels of raster files. So are its driver options (vxsetopt
-  // drvopt), which the copy's driver reads.
-  if (vx->stream && vx->stream->page_xdpi > 0)
-    vxspage(vx->stream->page_xdpi, vx->stream->page_ydpi, 0, 0, 0, 0);
-  // The figure's size and crop; a width alone takes the widget's shape.
-  if (const VxStream* w = vx->stream) {
-    double width = figure.width > 0 ? figure.width : w->fig_width;
-    double height = figure.width > 0 ? figure.height : w->fig_height;
-    if (width > 0 && height <= 0 && w->device_aspect > 0)
-      height = std::fmin(std::fmax(width / w->device_aspect, VX_FIGURE_MIN), VX_FIGURE_MAX);
-    vxsc->fig_width = static_cast<float>(width);
-    vxsc->fig_height = static_cast<float>(height);
-    vxsc->fig_tight = figure.tight >= 0 ? figure.tight : w->fig_tight;
-  }
-  vxP_copy_driver_options(vx->stream);
-  // The name first: naming a stream forgets its open file. The name also
-  // numbers the further files of devices that hold one page a file.
-  vxsfnam(name);
-  vxP_set_output_file(std::move(file));
-  return strm;
-}
-
-// Ends a copy stream, which closes its file: a complete copy takes the
-// place of the file it names, a failed one (complete false) is dropped and
-// leaves that file as it was. False when the copy could not be finished.
-[[nodiscard]] bool end_copy(VurDexter* vx, Tcl_Interp* interp, int strm, bool complete = true) {
-  VxStream* s = vxP_stream(strm);
-  // A stream that never started has a file no driver took, and nothing in
-  // it: it is dropped with this frame.
-  VxFile never_started;
-  if (s && s->level == 0) never_started = std::move(s->output_file);
-  if (s && !complete) s->output_file.fail();
-  bool ok = on_copy(vx, interp, strm, [] { vxend1(); });
-  return ok && !vx->copy_error;
-}
-
-// The sub-command's error for a copy that failed: its file and the reason.
-int copy_error(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
-  std::string reason = copy_reason(vx);
-  Tcl_ResetResult(interp);
-  Tcl_AppendResult(interp, "Error -- cannot write ", file.c_str(), ": ", reason.c_str(), nullptr);
-  return TCL_ERROR;
-}
-
-// Forgets the save file after a failure, ending its stream; the error.
-int save_failed(VurDexter* vx, Tcl_Interp* interp, const std::string& file) {
-  std::string reason = copy_reason(vx);
-  int strm = vx->save_stream_id;
-  vx->save_stream_id = 0;
-  static_cast<void>(end_copy(vx, interp, strm, false));
-  snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
-  return copy_error(vx, interp, file);
-}
-
 // pathName print
 int print_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const*) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  if (!is_file_device("vxmeta")) return error(interp, "Error -- no metafile device");
-
-  // A file of our own, made and opened in one step.
-  const char* dir = getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/vxprintXXXXXX";
-  int fd = mkstemp(&path[0]);
-  VxFile file;
-  file.adopt(fd >= 0 ? fdopen(fd, "wb+") : nullptr);
-  if (!file) {
-    if (fd >= 0) {
-      close(fd);
-      unlink(path.c_str());
-    }
-    return error(interp, "Error -- cannot open plot file for writing");
-  }
-  int strm = new_copy_stream(vx, "vxmeta", std::move(file), path.c_str());
-  if (strm < 0) {
-    unlink(path.c_str());
-    return error(interp, "Error -- cannot create stream");
-  }
-  bool written = on_copy(vx, interp, strm, [&] { write_copy(vx); });
-  std::string reason = copy_reason(vx);
-  if (!end_copy(vx, interp, strm, written) || !written) {
-    if (!written) snprintf(vx->copy_message, sizeof vx->copy_message, "%s", reason.c_str());
-    unlink(path.c_str());
-    return copy_error(vx, interp, path);
-  }
-
+  if (VxPrintCopy(&vx->copies, vx->stream_id, interp) != TCL_OK) return TCL_ERROR;
   if (!vx->print_program) vx->print_program = vxFindCommand("vxpr");
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(path.c_str(), -1));
-  return TCL_OK;
-}
-
-// The name of the open save file.
-std::string save_file_name(VurDexter* vx) {
-  VxStream* s = vxP_frame_save_stream(vx);
-  return s && s->file_name ? s->file_name : "the save file";
-}
-
-// The words after "save as device file": -size size and -tight boolean.
-[[nodiscard]] int read_save_options(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
-                                    SaveFigure* figure) {
-  for (Tcl_Size i = 0; i < objc; i += 2) {
-    const char* option = Tcl_GetString(objv[i]);
-    bool size = is_prefix(option, "-size") && strlen(option) >= 2;
-    bool tight = is_prefix(option, "-tight") && strlen(option) >= 2;
-    if (!size && !tight) {
-      Tcl_AppendResult(interp, "bad option \"", option, "\": must be -size or -tight", nullptr);
-      return TCL_ERROR;
-    }
-    if (i + 1 >= objc) {
-      Tcl_AppendResult(interp, "value for \"", option, "\" missing", nullptr);
-      return TCL_ERROR;
-    }
-    const char* value = Tcl_GetString(objv[i + 1]);
-    if (size && !vxP_parse_figure_size(value, &figure->width, &figure->height)) {
-      Tcl_AppendResult(interp, "bad size \"", value,
-                       "\": must be a width and a height, or a width, with a unit: "
-                       "89x60mm, 3.5x2.4in, 252x170pt, 8.9cm",
-                       nullptr);
-      return TCL_ERROR;
-    }
-    int on = 0;
-    if (tight) {
-      if (Tcl_GetBoolean(interp, value, &on) != TCL_OK) return TCL_ERROR;
-      figure->tight = on;
-    }
-  }
   return TCL_OK;
 }
 
@@ -499,59 +256,7 @@ std::string save_file_name(VurDexter* vx) {
 int save_cmd(VurDexter* vx, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (!vx->plotted) return error(interp, "Error -- widget not plotted to yet");
   if (need_stream(vx, interp) != TCL_OK) return TCL_ERROR;
-  if (objc == 2) {
-    if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
-    std::string name = save_file_name(vx);
-    if (!on_copy(vx, interp, vx->save_stream_id, [&] { write_copy(vx); }))
-      return save_failed(vx, interp, name);
-    return TCL_OK;
-  }
-  const char* word = Tcl_GetString(objv[2]);
-  if (strncmp(word, "as", strlen(word)) == 0) {
-    // pathName save as device file ?-size size? ?-tight boolean?
-    if (objc < 5) return wrong_args(interp, objv[0], " save as device file");
-    SaveFigure figure;
-    if (read_save_options(interp, objc - 5, objv + 5, &figure) != TCL_OK) return TCL_ERROR;
-    if (vxP_frame_save_stream(vx)) {
-      // The file being replaced is finished first; its failure is this
-      // command's.
-      std::string name = save_file_name(vx);
-      int strm = vx->save_stream_id;
-      vx->save_stream_id = 0;
-      if (!end_copy(vx, interp, strm)) return copy_error(vx, interp, name);
-    }
-    vx->save_stream_id = 0;
-    const char* device = Tcl_GetString(objv[3]);
-    const char* file_name = Tcl_GetString(objv[4]);
-    if (!is_file_device(device)) {
-      Tcl_AppendResult(interp, "Error -- unknown file device \"", device, "\"", nullptr);
-      return TCL_ERROR;
-    }
-    // Written beside the file it names, which it replaces when complete.
-    VxFile file;
-    if (!vxP_open_replacing(file_name, &file)) {
-      Tcl_AppendResult(interp, "Error -- cannot open file ", file_name, " for writing", nullptr);
-      return TCL_ERROR;
-    }
-    int strm = new_copy_stream(vx, device, std::move(file), file_name, figure);
-    if (strm < 0) return error(interp, "Error -- cannot create stream");
-    vx->save_stream_id = strm;
-    vx->save_stream = vxP_current_ref();
-    vxsstrm(vx->stream_id);
-    if (!on_copy(vx, interp, strm, [&] { write_copy(vx); }))
-      return save_failed(vx, interp, file_name);
-    return TCL_OK;
-  }
-  if (strncmp(word, "close", strlen(word)) == 0) {
-    if (!vxP_frame_save_stream(vx)) return error(interp, "Error -- no current save file");
-    std::string name = save_file_name(vx);
-    int strm = vx->save_stream_id;
-    vx->save_stream_id = 0;
-    if (!end_copy(vx, interp, strm)) return copy_error(vx, interp, name);
-    return TCL_OK;
-  }
-  Tcl_AppendResult(interp, "bad option to \"save\": must be ", "as or close", nullptr);
-  return TCL_ERROR;
+  return VxSaveCommand(&vx->copies, vx->stream_id, interp, objv[0], objc - 2, objv + 2);
 }
 
 // pathName redraw
@@ -719,7 +424,7 @@ const SubCommand sub_commands[] = {
     {"print", 1, "print", print_cmd},
     {"redraw", 1, "redraw", redraw_cmd},
     {"report", 1, "report wc x y", report_cmd},
-    {"save", 1, "save\nsave as device file ?-size size? ?-tight boolean?\nsave close", save_cmd},
+    {"save", 1, VX_SAVE_USAGE, save_cmd},
     {"view", 1,
      "view\nview bounds\nview reset ?wait?\nview select xmin ymin xmax ymax\n"
      "view zoom xmin ymin xmax ymax ?wait?",

@@ -13,9 +13,6 @@ VxStream* vxP_frame_stream(VurDexter* vx);
 // The Tk window device of the widget's stream, or null.
 tkwDevice* vxP_frame_device(VurDexter* vx);
 
-// The open save stream, or null (also when a script ended it).
-VxStream* vxP_frame_save_stream(VurDexter* vx);
-
 // The widget's option table in the interpreter.
 Tk_OptionTable vxP_frame_option_table(Tcl_Interp* interp);
 

@@ -5,11 +5,13 @@
 #   tclsh tools/gallery.tcl -check   check the page against the scripts and
 #                                    that every picture is there (nothing is run)
 #   tclsh tools/gallery.tcl -list    the examples in the gallery's order
+#   tclsh tools/gallery.tcl -widget  the examples that need the widget itself
 #
-# The examples run in batch (VX_EXAMPLES_BATCH=1) in the wish on PATH, with
-# the build's package (build/lib), under a private Xvfb when there is no
-# display. An example's title is the title it gives its window; its caption
-# is the comment it starts with.
+# The examples run with the build's package (build/lib): in the tclsh on
+# PATH, which writes their files without a display, and the examples that
+# show the widget itself in batch (VX_EXAMPLES_BATCH=1) in the wish on PATH,
+# under a private Xvfb when there is no display. An example's title is the
+# title it gives its window; its caption is the comment it starts with.
 
 set root [file normalize [file join [file dirname [info script]] ..]]
 
@@ -24,6 +26,12 @@ set sections {
     "The plotting layer" {plot logdata plotzoom logger stocks categories density csvdata batch}
     "The widget and its files" {zoom bigdata options fileformats figure errors densescreen}
 }
+
+# The examples that show the widget itself: its viewer and zoom, the
+# pixels of its window, the screen's density, its anti-aliased drawing.
+# They run in wish; every other example runs in tclsh as well, where its
+# plot is a batch stream that stands in for the widget.
+set widget_examples {zoom plotzoom bigdata widths densescreen fileformats}
 
 # The examples and the page are UTF-8, whatever the locale.
 proc read_file {path} {
@@ -59,7 +67,7 @@ proc example_parts {path} {
 }
 
 proc page {} {
-    global root sections
+    global root sections widget_examples
     set out "# Gallery\n\n"
     append out "One picture for each example in `examples/`, next to its script. Run one\n"
     append out "with the package from the build to see it in a window, where a box\n"
@@ -67,9 +75,14 @@ proc page {} {
     append out "    TCLLIBPATH=\$PWD/build/lib wish examples/errorbars.tcl\n\n"
     append out "`sh tools/run-examples.sh` runs them all; each script begins by sourcing\n"
     append out "`examples/example.tcl`, which makes the window and, in batch, writes the\n"
-    append out "PNG, PDF and PostScript files. The pictures here are the PNG files, made\n"
-    append out "by `tclsh tools/gallery.tcl` from the scripts as they stand; the commands\n"
-    append out "are described in \[commands.md\](commands.md).\n"
+    append out "PNG, PDF and PostScript files. In `tclsh`, without a display, every\n"
+    append out "example but those that show the widget itself writes its files too: its\n"
+    append out "plot is then a batch stream that stands in for the widget\n"
+    append out "(\[batch.md\](batch.md)), and the files are those the widget saves. The\n"
+    append out "examples marked *needs wish* show the widget itself and run in wish\n"
+    append out "only. The pictures here are the PNG files, made by `tclsh\n"
+    append out "tools/gallery.tcl` from the scripts as they stand; the commands are\n"
+    append out "described in \[commands.md\](commands.md).\n"
     foreach {section names} $sections {
         append out "\n## $section\n"
         foreach name $names {
@@ -78,7 +91,8 @@ proc page {} {
             append out "<table><tr>\n"
             append out "<td width=\"50%\" valign=\"top\"><img src=\"gallery/$name.png\" alt=\"$title\"></td>\n"
             append out "<td valign=\"top\">\n\n"
-            append out "$caption (`examples/$name.tcl`)\n\n"
+            set needs [expr {$name in $widget_examples ? " *Needs wish.*" : ""}]
+            append out "$caption (`examples/$name.tcl`)$needs\n\n"
             append out "```tcl\n$script\n```\n\n"
             append out "</td></tr></table>\n"
         }
@@ -89,7 +103,7 @@ proc page {} {
 # The faults of the gallery: examples left out or missing, pictures
 # missing, a page that differs from the scripts.
 proc check {} {
-    global root sections
+    global root sections widget_examples
     set faults {}
     set listed {}
     foreach {section names} $sections {
@@ -100,6 +114,11 @@ proc check {} {
             } elseif {![file exists [file join $root docs gallery $name.png]]} {
                 lappend faults "docs/gallery/$name.png is missing"
             }
+        }
+    }
+    foreach name $widget_examples {
+        if {$name ni $listed} {
+            lappend faults "examples/$name.tcl needs the widget but is not in the gallery"
         }
     }
     foreach path [lsort [glob -directory [file join $root examples] *.tcl]] {
@@ -118,19 +137,20 @@ proc check {} {
 }
 
 proc run_examples {} {
-    global root sections env
+    global root sections env widget_examples
     set out [file join $root build gallery]
     file mkdir $out [file join $root docs gallery]
     set env(VX_EXAMPLES_BATCH) 1
     set env(VX_EXAMPLES_OUT) $out
     set lib [file join $root build lib]
     set env(TCLLIBPATH) [expr {[info exists env(TCLLIBPATH)] ? "$lib $env(TCLLIBPATH)" : $lib}]
-    set command [list wish]
+    set wish [list wish]
     if {![info exists env(DISPLAY)] || $env(DISPLAY) eq ""} {
-        set command [list sh [file join $root tools with-xvfb.sh] wish]
+        set wish [list sh [file join $root tools with-xvfb.sh] wish]
     }
     foreach {section names} $sections {
         foreach name $names {
+            set command [expr {$name in $widget_examples ? $wish : "tclsh"}]
             file delete [file join $out $name.png]
             exec {*}$command [file join $root examples $name.tcl] >@ stdout 2>@ stderr
             set png [file join $out $name.png]
@@ -148,13 +168,17 @@ if {$argv eq "-list"} {
     foreach {section names} $sections {puts [join $names \n]}
     exit 0
 }
+if {$argv eq "-widget"} {
+    puts [join $widget_examples \n]
+    exit 0
+}
 if {$argv eq "-check"} {
     set faults [check]
     foreach fault $faults {puts stderr "gallery: $fault"}
     exit [expr {[llength $faults] > 0}]
 }
 if {$argv ne ""} {
-    puts stderr "usage: tclsh tools/gallery.tcl ?-check|-list?"
+    puts stderr "usage: tclsh tools/gallery.tcl ?-check|-list|-widget?"
     exit 2
 }
 run_examples

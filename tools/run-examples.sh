@@ -2,6 +2,9 @@
 # Sets up, builds and draws the gallery: every Tcl example in a window of
 # its own when there is a display (close it to go on to the next), else as
 # PNG, PDF and PostScript files under build/examples, one line per file.
+# The files are written by tclsh, without a display or an X server; the
+# examples that show the widget itself (tclsh tools/gallery.tcl -widget)
+# are written by wish, on the display or under a private Xvfb.
 # VX_EXAMPLES_BATCH=1 writes the files even with a display.
 set -e
 cd "$(dirname "$0")/.."
@@ -14,10 +17,19 @@ cmake --build build -j "$jobs" >/dev/null
 export VX_EXAMPLES_OUT="$PWD/build/examples"
 export TCLLIBPATH="$PWD/build/lib${TCLLIBPATH:+ $TCLLIBPATH}"
 mkdir -p "$VX_EXAMPLES_OUT"
+widget=" $(tclsh tools/gallery.tcl -widget | tr '\n' ' ') "
 for name in $(tclsh tools/gallery.tcl -list); do
     if [ -n "$DISPLAY" ] && [ -z "$VX_EXAMPLES_BATCH" ]; then
         wish "examples/$name.tcl"
-    else
-        VX_EXAMPLES_BATCH=1 sh tools/with-xvfb.sh wish "examples/$name.tcl"
+        continue
     fi
+    case $widget in
+        *" $name "*)
+            if [ -n "$DISPLAY" ]; then
+                VX_EXAMPLES_BATCH=1 wish "examples/$name.tcl"
+            else
+                VX_EXAMPLES_BATCH=1 sh tools/with-xvfb.sh wish "examples/$name.tcl"
+            fi ;;
+        *) tclsh "examples/$name.tcl" ;;
+    esac
 done

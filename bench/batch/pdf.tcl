@@ -1,6 +1,8 @@
 # Times, best of five, a million-point line written as a PDF of 89 x 60 mm:
-# by a batch stream (vxstream), and by a widget that draws it and then
-# saves it (save as pdf). Prints one line a case, in milliseconds.
+# by a batch stream (vxstream) drawing into the file, by a null stream of
+# the widget's pixels that then saves its page (save as pdf), and by a
+# widget that draws it and then saves it. Prints one line a case, in
+# milliseconds.
 package require Vurdexter
 package require Vurdexter::batch
 
@@ -34,6 +36,12 @@ set batch [best {
     draw s
     s close
 }]
+set copy [best {
+    vxstream s -device null -pixels 445x300
+    draw s
+    s save as pdf $dir/copy.pdf -size 89x60mm
+    s close
+}]
 set widget [best {
     .p cmd vxeop
     .p cmd vxadv 0
@@ -47,6 +55,7 @@ set save [best {
     .p save close
 }]
 puts [format "batch stream, drawn and written:   %8.1f ms" $batch]
+puts [format "null stream, drawn and saved:      %8.1f ms" $copy]
 puts [format "widget, drawn, shown and saved:    %8.1f ms" $widget]
 puts [format "widget, save as pdf alone:         %8.1f ms" $save]
 file delete -force $dir

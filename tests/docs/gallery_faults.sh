@@ -48,6 +48,10 @@ fresh
 rm "$scratch/examples/polarmap.tcl"
 expect_fault "an example removed" "examples/polarmap.tcl is in the gallery but does not exist"
 
+fresh
+sed -i 's/^set widget_examples {zoom /set widget_examples {nosuch zoom /' "$scratch/tools/gallery.tcl"
+expect_fault "a widget example not in the gallery" "examples/nosuch.tcl needs the widget but is not in the gallery"
+
 rm -rf "$scratch"
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "gallery faults: all found"

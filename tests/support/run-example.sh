@@ -1,13 +1,14 @@
 #!/bin/sh
-# Runs one Tcl example in batch (under the Xvfb the caller provides) and
-# checks what it writes: a PNG picture that is not blank, and PDF and
-# PostScript files that Ghostscript reads.
-#   run-example.sh wish example.tcl outdir
+# Runs one Tcl example in batch, in tclsh (without a display) or in wish
+# (under the Xvfb the caller provides), and checks what it writes: a PNG
+# picture that is not blank, and PDF and PostScript files that Ghostscript
+# reads.
+#   run-example.sh shell example.tcl outdir
 set -e
-wish=$1 example=$2 out=$3
+shell=$1 example=$2 out=$3
 name=$(basename "$example" .tcl)
 rm -f "$out/$name.png" "$out/$name.pdf" "$out/$name.ps"
-VX_EXAMPLES_BATCH=1 VX_EXAMPLES_OUT="$out" "$wish" "$example"
+VX_EXAMPLES_BATCH=1 VX_EXAMPLES_OUT="$out" "$shell" "$example"
 for ext in png pdf ps; do
     test -s "$out/$name.$ext" || { echo "$name.$ext was not written"; exit 1; }
 done
