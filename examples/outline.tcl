@@ -32,7 +32,7 @@ foreach family {stroke sans serif "Latin Modern Roman,serif"} {
     $p cmd vxptex 1001 4.8 1 0 0.5 "#gn#d1#u ring"
     $p cmd vxptex 1581 3.1 1 0 0.5 "#gn#d8a#u"
     $p cmd vxcol0 1
-    $p cmd vxptex 1750 4.3 1 0 1 "#gl#dexc#u = 532 nm, 20 °C"
+    $p cmd vxptex 1750 4.3 1 0 1 "#gl#dexc#u = 532 nm, 20 \u00b0C"
 }
 
 example::finish $p outline

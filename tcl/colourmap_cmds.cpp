@@ -10,6 +10,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/vxstream.h"
+#include "tcl/fatal.h"
 #include "tcl/words.h"
 
 namespace {
@@ -230,12 +231,15 @@ const ColourMapCommand colour_map_commands[] = {
 
 // "vxgcmap0 vxgcmap1 ...": the colour-map names in the listing of `cmd`.
 const char* colour_map_list() {
-  static std::string list;
-  if (list.empty())
+  // Made once, by whichever thread lists first.
+  static const std::string list = [] {
+    std::string names;
     for (const ColourMapCommand& c : colour_map_commands) {
-      if (!list.empty()) list += ' ';
-      list += c.name;
+      if (!names.empty()) names += ' ';
+      names += c.name;
     }
+    return names;
+  }();
   return list.c_str();
 }
 
@@ -347,6 +351,7 @@ std::vector<VxUsage> VxColourMapUsages() {
 }
 
 int VxColourSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", read_colour_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", VxGuardedObjCmd<read_colour_cmd>, nullptr,
+                       nullptr);
   return TCL_OK;
 }

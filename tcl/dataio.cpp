@@ -11,6 +11,7 @@
 #include "data/numtypes.h"
 #include "data/texttable.h"
 #include "tcl/datafile.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 #include "tcl/words.h"
 
@@ -1126,9 +1127,9 @@ int bytes_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 }  // namespace
 
 int VxDataSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::load", load_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::save", save_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::bytes", bytes_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::load", VxGuardedObjCmd<load_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::save", VxGuardedObjCmd<save_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::bytes", VxGuardedObjCmd<bytes_cmd>, nullptr, nullptr);
   return TCL_OK;
 }
 

@@ -374,8 +374,26 @@ void free_stream(VxFreeBlock block) {
 
 // The command is gone (close, rename to "", the interpreter deleted): the
 // file is finished as far as it goes.
+// The plotting layer forgets a gone stream's plot and its matrices, as it
+// does a destroyed widget's, so that a new stream of the name starts afresh.
+void forget_layer_plot(Tcl_Interp* interp, const char* name) {
+  if (Tcl_InterpDeleted(interp)) return;
+  Tcl_CmdInfo info;
+  if (!Tcl_GetCommandInfo(interp, "::vurdex::StreamClosed", &info)) return;
+  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+  Tcl_Obj* script = Tcl_NewListObj(0, nullptr);
+  Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj("::vurdex::StreamClosed", -1));
+  Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj(name, -1));
+  Tcl_IncrRefCount(script);
+  if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) != TCL_OK)
+    Tcl_BackgroundException(interp, TCL_ERROR);
+  Tcl_DecrRefCount(script);
+  static_cast<void>(Tcl_RestoreInterpState(interp, state));
+}
+
 void delete_stream(ClientData data) {
   BatchStream* bs = static_cast<BatchStream*>(data);
+  std::string name = bs->token ? Tcl_GetCommandName(bs->interp, bs->token) : "";
   bs->token = nullptr;
   if (!bs->ended || VxSaveStream(&bs->copies)) {
     // No command is left to report a failure to, and the command that
@@ -392,6 +410,7 @@ void delete_stream(ClientData data) {
         bs, &status));
     static_cast<void>(Tcl_RestoreInterpState(bs->interp, state));
   }
+  if (!name.empty()) forget_layer_plot(bs->interp, name.c_str());
   Tcl_EventuallyFree(bs, free_stream);
 }
 

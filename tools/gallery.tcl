@@ -24,7 +24,7 @@ set sections {
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom logger stocks categories density csvdata batch}
-    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen}
+    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
 }
 
 # The examples that show the widget itself: its viewer and zoom, the
