@@ -286,8 +286,10 @@ const char* kLoad = "vurdex::load";
 }
 
 // Checks every name, before anything is read, so that a load that can't
-// make its matrices fails at once.
-[[nodiscard]] bool names_free(Tcl_Interp* interp, const std::vector<std::string>& names) {
+// make its matrices fails at once. A refusal of a name the file chose (a
+// header's "time" is a Tcl command) says how to choose others.
+[[nodiscard]] bool names_free(Tcl_Interp* interp, const std::vector<std::string>& names,
+                              bool named_by_file = false) {
   for (size_t k = 0; k < names.size(); k++) {
     for (size_t j = 0; j < k; j++) {
       if (names[j] == names[k]) {
@@ -297,6 +299,7 @@ const char* kLoad = "vurdex::load";
     }
     if (VxMatrixCheckName(interp, names[k].c_str()) != TCL_OK) {
       std::string why = Tcl_GetStringResult(interp);
+      if (named_by_file) why += " (a name from the file: give the matrices names with -names)";
       fail(interp, kLoad, why);
       return false;
     }
@@ -467,7 +470,8 @@ int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_
   std::vector<Pending> made;
   std::vector<std::string> names;
   if (spec.matrix.empty()) {
-    if (!column_names(interp, spec, chosen, header, &names) || !names_free(interp, names))
+    if (!column_names(interp, spec, chosen, header, &names) ||
+        !names_free(interp, names, spec.names == nullptr))
       return TCL_ERROR;
   } else if (!names_free(interp, {spec.matrix})) {
     return TCL_ERROR;
