@@ -118,8 +118,11 @@ namespace eval vurdex {
     variable plots
     # Per plot key and series name: a dict of the series' options and data.
     variable lines
-    # Numbers the matrices the layer makes for itself.
-    variable serial 0
+    # Numbers the matrices the layer makes for itself. Kept when the file is
+    # read again (the second of the two packages loaded into one
+    # interpreter), so that no name is handed out twice.
+    variable serial
+    if {![info exists serial]} {set serial 0}
     namespace eval data {}
 
     # Option tables: option, default, kind. One parser walks them.

@@ -84,6 +84,13 @@ void VxListCommands(Tcl_Interp* interp) {
   for (const char* name : sorted) Tcl_AppendResult(interp, " ", name, nullptr);
 }
 
+const char* VxCommandCodes(const char* name) {
+  build_command_table();
+  const VxCmdRow* row = find_row(name);
+  if (!row) return nullptr;
+  return row->words == VX_ARGS_OWN ? "own" : row->codes;
+}
+
 std::vector<VxUsage> VxCommandUsages() {
   std::vector<VxUsage> out;
   for (int i = 0; i < vxP_cmd_count; i++) {
