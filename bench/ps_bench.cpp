@@ -1,9 +1,12 @@
 // Segments per second written to a PostScript file: connected polylines and
-// separate segments, at the driver and through the driver interface.
+// separate segments, at the driver and through the driver interface; and a
+// whole file of a line of ten million points with its axes, whose size
+// ("file_bytes") the reduction of dense lines keeps to the device's width.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +17,7 @@
 #include "core/files.h"
 #include "core/page.h"
 #include "core/vxstream.h"
+#include "draw/axes.h"
 #include "draw/line.h"
 
 namespace {
@@ -125,6 +129,30 @@ void BM_ConnectedVxline(benchmark::State& state) {
   run(state, VX_MAX_POINTS - 1, [&] { vxline(VX_MAX_POINTS, x.data(), y.data()); });
 }
 BENCHMARK(BM_ConnectedVxline);
+
+// A whole psc file: axes and a line of ten million points, x from 0 to 1, a
+// wave with a deterministic jitter (the widget benchmark's data).
+void BM_TenMillionPointFile(benchmark::State& state) {
+  const int n = 10000000;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; i++) {
+    double u = static_cast<double>(i) / (n - 1);
+    double r = std::sin(i * 12.9898) * 43758.5453;
+    x[i] = static_cast<float>(u);
+    y[i] = static_cast<float>(0.5 + 0.4 * std::sin(50.265 * u) + 0.05 * (r - std::floor(r) - 0.5));
+  }
+  setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);
+  vx_bench_whole_files(state, vx_bench_file("ps_line"), [&](const std::string& name) {
+    vxsdev("psc");
+    vxsfnam(name.c_str());
+    vx_bench_quiet_init();
+    vxenv(0.0f, 1.0f, 0.0f, 1.0f, 0, 0);
+    vxline(n, x.data(), y.data());
+    vxend();
+  });
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_TenMillionPointFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

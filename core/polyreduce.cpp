@@ -14,6 +14,8 @@ void vxP_reduce_init(VxPolyReduce* r, int unit, VxReduceEmit emit, void* data) {
   r->given = 0;
   r->out_n = 0;
   r->bounds_of = nullptr;
+  r->keeping = false;
+  r->run_n = 0;
 }
 
 // Appends a point to the chunk, unless it repeats the previous one. A full
@@ -32,7 +34,25 @@ static void push(VxPolyReduce* r, int x, int y) {
   r->out_n = n + 1;
 }
 
+// Appends a point to the chunk as it is, a repeat too.
+static void push_as_given(VxPolyReduce* r, int x, int y) {
+  int n = r->out_n;
+  if (n == VX_REDUCE_CHUNK) {
+    r->emit(r->data, r->out_x, r->out_y, n);
+    r->out_x[0] = r->out_x[n - 1];
+    r->out_y[0] = r->out_y[n - 1];
+    n = 1;
+  }
+  r->out_x[n] = x;
+  r->out_y[n] = y;
+  r->out_n = n + 1;
+}
+
 void vxP_reduce_flush_run(VxPolyReduce* r) {
+  if (r->keeping && r->run_n <= VX_REDUCE_KEEP) {
+    for (int i = 0; i < r->run_n; i++) push_as_given(r, r->run_x[i], r->run_y[i]);
+    return;
+  }
   push(r, r->first_x, r->first_y);
   if (r->low_first) {
     push(r, r->low_x, r->low_y);
@@ -64,6 +84,57 @@ void vxP_reduce_end(VxPolyReduce* r) {
   r->open = false;
   r->given = 0;
   r->bounds_of = nullptr;
+  r->keeping = false;
+}
+
+// Starts the run of a new column at (x, y), keeping its first point.
+static void start_kept_run(VxPolyReduce* r, int column, int x, int y) {
+  vxP_reduce_start_run(r, column, x, y);
+  r->run_x[0] = x;
+  r->run_y[0] = y;
+  r->run_n = 1;
+}
+
+void vxP_reduce_keeping(VxPolyReduce* r, const short* xs, const short* ys, int n) {
+  int i = 0;
+  if (n <= 0) return;
+  r->bounds_of = nullptr;
+  if (!r->open) {
+    r->open = true;
+    r->keeping = true;
+    r->given = 1;
+    r->out_n = 0;
+    start_kept_run(r, vxP_reduce_column(r, xs[0]), xs[0], ys[0]);
+    i = 1;
+  } else if (xs[0] == r->last_x && ys[0] == r->last_y) {
+    // The call continues the line from its latest point.
+    i = 1;
+  }
+  for (; i < n; i++) {
+    int x = xs[i], y = ys[i], c = vxP_reduce_column(r, x);
+    r->given = 2;
+    if (c != r->column) {
+      vxP_reduce_flush_run(r);
+      start_kept_run(r, c, x, y);
+      continue;
+    }
+    if (y < r->low_y) {
+      r->low_x = x;
+      r->low_y = y;
+      r->low_first = false;
+    } else if (y > r->high_y) {
+      r->high_x = x;
+      r->high_y = y;
+      r->low_first = true;
+    }
+    r->last_x = x;
+    r->last_y = y;
+    if (r->run_n < VX_REDUCE_KEEP) {
+      r->run_x[r->run_n] = x;
+      r->run_y[r->run_n] = y;
+    }
+    if (r->run_n <= VX_REDUCE_KEEP) r->run_n++;
+  }
 }
 
 // ---- Lines mapped onto cells by tables ----

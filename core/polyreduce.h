@@ -26,6 +26,8 @@
 #define VX_CORE_POLYREDUCE_H
 
 constexpr int VX_REDUCE_CHUNK = 256;  // most points in one emitted chunk
+// The longest run of one column vxP_reduce_keeping hands on point for point.
+constexpr int VX_REDUCE_KEEP = 8;
 
 // Receives one chunk of the reduced polyline.
 using VxReduceEmit = void (*)(void* data, const int* x, const int* y, int n);
@@ -56,6 +58,13 @@ struct VxPolyReduce {
   int bounds_above;              // the largest y whose row is the lowest's or below
   int bounds_below;              // the smallest y whose row is the highest's or above
   int bounds_misses;             // points of the run that missed the bounds
+
+  // vxP_reduce_keeping: the open line is its; the points of the run while
+  // it has at most VX_REDUCE_KEEP, and how many it has (VX_REDUCE_KEEP + 1
+  // for more).
+  bool keeping;
+  int run_n;
+  int run_x[VX_REDUCE_KEEP], run_y[VX_REDUCE_KEEP];
 
   // The chunk being filled.
   int out_n;
@@ -176,6 +185,15 @@ void vxP_reduce_points(VxPolyReduce* r, const T* x, const T* y, int n) {
 inline bool vxP_reduce_continues(const VxPolyReduce* r, int x, int y) {
   return r->open && r->last_x == x && r->last_y == y;
 }
+
+// Adds n points to the open line as vxP_reduce_points does, except that a
+// run of at most VX_REDUCE_KEEP points in one column is handed on point for
+// point, repeats included: a line whose columns hold a few points each (a
+// curve, the strokes of text) comes out as it went in, and only dense runs
+// become their extremes. Each call after the first continues the line from
+// its latest point, which it starts with again, as the driver interface's
+// calls do. A line is given to this function or to the others, not to both.
+void vxP_reduce_keeping(VxPolyReduce* r, const short* x, const short* y, int n);
 
 // ---- Lines mapped onto cells by tables ----
 

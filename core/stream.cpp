@@ -142,6 +142,7 @@ void vxcpstrm(int source, int flags) {
     return;
   }
   vxsc->debug = src->debug;
+  vxsc->unbatched = src->unbatched;
   // The copy reads the source's plot buffer without owning it: the source
   // closes it, and the copy's reference is cleared then.
   if (src != vxsc) vxsc->buffer_file.borrow(src->buffer_file);

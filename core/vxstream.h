@@ -171,6 +171,11 @@ struct VxStream {
   int drv_window_info;
   int drv_text;
   int drv_xor;
+  // The drivers and the drawing layer draw every primitive as it comes:
+  // dense lines are not reduced on PostScript, symbols not stamped, cells
+  // not merged, fills not batched. The reference the tests compare the
+  // faster drawing with; a copy (vxcpstrm) takes it over.
+  int unbatched;
   int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
                          // the stream has a font family
 

@@ -9,6 +9,13 @@
 // an upright device of the figure's size instead, at the same 0.2 point per
 // unit from the page's corner, and its bounding box is the figure; with
 // -tight the box is the ink and a margin.
+//
+// Lines are written through the column reduction of core/polyreduce.h in
+// device units: a run of more than a few points inside one device column
+// is its first, lowest, highest and last point, which cover the same
+// units, so a line of millions of points takes a file of the device's
+// width; curves and text, whose columns hold a few points each, are
+// written point for point.
 #include "core/driver.h"
 
 #include <algorithm>
@@ -28,8 +35,10 @@
 #include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/polyreduce.h"
 #include "core/rounding.h"
 #include "core/transform.h"
+#include "data/records.h"
 #include "draw/markup.h"
 #include "draw/textchar.h"
 #include "drivers/devices.h"
@@ -79,6 +88,8 @@ struct PsDriverState {
   int path_segments;
   long doc_start;    // file offset where this document begins; -1 = can't seek
   int write_failed;  // a write to the file failed; reported once
+  VxStream* pls;     // the stream the state belongs to, for the reducer's output
+  VxPolyReduce lines;  // the open line, device units, reduced on its way out
   int out_len;
   char out[PS_OUT_SIZE];
 };
@@ -335,6 +346,8 @@ static void write_header(VxStream* pls, PsDriverState* st) {
 
 // ---- Initialisation ----
 
+static void write_reduced(void* data, const int* x, const int* y, int n);
+
 static void init_common(VxStream* pls, const PsOptions& options) {
   if (options.text) pls->drv_text = 1;
   pls->drv_solid_fill = 1;
@@ -351,6 +364,8 @@ static void init_common(VxStream* pls, const PsOptions& options) {
   if (!st) vxexit("ps_init: Out of memory.");
   st->text_option = options.text;
   st->last_x = st->last_y = PS_UNDEFINED;
+  st->pls = pls;
+  vxP_reduce_init(&st->lines, 1, write_reduced, st);
   // The document starts where the file stands now (0 for a file just
   // opened); output that can't seek gets no rewritten bounding box.
   st->doc_start = ftell(pls->output_file);
@@ -461,17 +476,8 @@ static inline void segment(VxStream* pls, PsDriverState* st, int x1, int y1, int
   st->last_y = y2;
 }
 
-static void vxD_line_ps(VxStream* pls, short x1, short y1, short x2, short y2) {
-  PsDriverState* st = state_of(pls);
-  int px1, py1, px2, py2;
-  rotate_onto_page(st, x1, y1, &px1, &py1);
-  rotate_onto_page(st, x2, y2, &px2, &py2);
-  segment(pls, st, px1, py1, px2, py2);
-  flush_out(pls, st);
-}
-
-static void vxD_polyline_ps(VxStream* pls, short* x, short* y, int n) {
-  PsDriverState* st = state_of(pls);
+// Writes a polyline of device points as its segments.
+static void write_points(VxStream* pls, PsDriverState* st, const int* x, const int* y, int n) {
   if (n < 2) return;
   int px, py;
   rotate_onto_page(st, x[0], y[0], &px, &py);
@@ -485,10 +491,45 @@ static void vxD_polyline_ps(VxStream* pls, short* x, short* y, int n) {
   flush_out(pls, st);
 }
 
+// The reducer's output: one chunk of the reduced line.
+static void write_reduced(void* data, const int* x, const int* y, int n) {
+  auto* st = static_cast<PsDriverState*>(data);
+  write_points(st->pls, st, x, y, n);
+}
+
+// Writes what is left of the open line: before anything else is written and
+// whenever the pen changes.
+static void end_line(PsDriverState* st) { vxP_reduce_end(&st->lines); }
+
+// Continues the open line with n device points, or starts a new one; drawn
+// as it comes on an unbatched stream.
+static void add_line(VxStream* pls, PsDriverState* st, const short* x, const short* y, int n) {
+  if (pls->unbatched) {
+    end_line(st);
+    int ix[VX_MAX_POINTS], iy[VX_MAX_POINTS];
+    for (int i = 0; i < n; i++) ix[i] = x[i], iy[i] = y[i];
+    write_points(pls, st, ix, iy, n);
+    return;
+  }
+  if (!vxP_reduce_continues(&st->lines, x[0], y[0])) end_line(st);
+  vxP_reduce_keeping(&st->lines, x, y, n);
+}
+
+static void vxD_line_ps(VxStream* pls, short x1, short y1, short x2, short y2) {
+  short x[2] = {x1, x2}, y[2] = {y1, y2};
+  add_line(pls, state_of(pls), x, y, 2);
+}
+
+static void vxD_polyline_ps(VxStream* pls, short* x, short* y, int n) {
+  if (n < 2 || n > VX_MAX_POINTS) return;
+  add_line(pls, state_of(pls), x, y, n);
+}
+
 // ---- Pages ----
 
 static void vxD_eop_ps(VxStream* pls) {
   PsDriverState* st = state_of(pls);
+  end_line(st);
   put_str(pls, st, " S\neop\n");
   flush_out(pls, st);
 }
@@ -497,6 +538,7 @@ static void vxD_state_ps(VxStream* pls, int op);
 
 static void vxD_bop_ps(VxStream* pls) {
   PsDriverState* st = state_of(pls);
+  end_line(st);
   st->last_x = st->last_y = PS_UNDEFINED;
   if (!pls->interactive) {
     vxP_family_check(pls);
@@ -524,6 +566,7 @@ static void vxD_tidy_ps(VxStream* pls) {
   PsDriverState* st = state_of(pls);
   FILE* file = pls->output_file;
   if (!st || !file) return;
+  end_line(st);
   put_str(pls, st, "\n%%Trailer\n");
   // The box encloses the ink: a line's stroke reaches half the pen width
   // beyond its path, rounded up to a whole point (page units are a fifth);
@@ -574,6 +617,7 @@ static void vxD_tidy_ps(VxStream* pls) {
 
 static void vxD_state_ps(VxStream* pls, int op) {
   PsDriverState* st = state_of(pls);
+  end_line(st);
   const VxColour& c = pls->current_colour;
   switch (op) {
     case STATE_PEN_WIDTH:
@@ -880,6 +924,7 @@ static void draw_text(VxStream* pls, PsDriverState* st, const VxTextRecord* args
 
 static void vxD_esc_ps(VxStream* pls, int op, void* arg) {
   PsDriverState* st = state_of(pls);
+  end_line(st);
   switch (op) {
     case ESC_FILL:
       fill_polygon(pls, st);

@@ -202,6 +202,64 @@ TEST(PolyReduce, KeepsAtMostFourPointsPerColumnRun) {
   for (const Line& chunk : sink.chunks) EXPECT_LE(chunk.size(), 256u);
 }
 
+// The keeping rule on a whole line: a run of at most VX_REDUCE_KEEP points
+// in one column as it is, repeats included; a longer one as the reference
+// reduces it.
+Line reference_keeping(const Line& in) {
+  Line out;
+  size_t i = 0;
+  while (i < in.size()) {
+    size_t j = i;
+    while (j + 1 < in.size() && in[j + 1].first == in[i].first) j++;
+    Line run(in.begin() + static_cast<long>(i), in.begin() + static_cast<long>(j) + 1);
+    if (run.size() <= static_cast<size_t>(VX_REDUCE_KEEP)) {
+      out.insert(out.end(), run.begin(), run.end());
+    } else {
+      for (const Point& p : reference(run, 1))
+        if (out.empty() || out.back() != p) out.push_back(p);
+    }
+    i = j + 1;
+  }
+  return out;
+}
+
+TEST(PolyReduce, KeepingHandsOnShortRunsAsTheyCame) {
+  std::mt19937 rng(4321);
+  for (int round = 0; round < 200; round++) {
+    int n = 2 + static_cast<int>(rng() % 1500);
+    // Sparse lines (a few points a column) and dense ones.
+    Line in = round % 2 ? random_line(rng, n) : Line();
+    for (int i = 0; round % 2 == 0 && i < n; i++)
+      in.emplace_back(i / (1 + static_cast<int>(rng() % 3)), static_cast<int>(rng() % 7));
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " points");
+    Line want = reference_keeping(in);
+    // In calls that share their ends, of the driver's size and of random sizes.
+    for (int piece : {256, 1 + static_cast<int>(rng() % 30)}) {
+      Sink sink;
+      VxPolyReduce r;
+      vxP_reduce_init(&r, 1, Sink::emit, &sink);
+      std::vector<short> x, y;
+      for (const Point& p : in) {
+        x.push_back(static_cast<short>(p.first));
+        y.push_back(static_cast<short>(p.second));
+      }
+      for (size_t at = 0; at + 1 < in.size(); at += static_cast<size_t>(piece) - (piece > 1)) {
+        size_t k = std::min<size_t>(static_cast<size_t>(piece) + (piece == 1), in.size() - at);
+        vxP_reduce_keeping(&r, &x[at], &y[at], static_cast<int>(k));
+      }
+      vxP_reduce_end(&r);
+      EXPECT_EQ(sink.joined(), want) << "pieces of " << piece;
+    }
+  }
+  // A line of one repeated point is kept point for point; a dense column
+  // becomes its first, lowest (the first point again), highest and last.
+  Line dot = {{3, 3}, {3, 3}}, dense;
+  for (int i = 0; i < 50; i++) dense.emplace_back(5, (i * 37) % 20);
+  dense.emplace_back(6, 0);
+  EXPECT_EQ(reference_keeping(dot), dot);
+  EXPECT_EQ(reference_keeping(dense), (Line{{5, 0}, {5, 19}, {5, 13}, {6, 0}}));
+}
+
 TEST(PolyReduce, SmallLines) {
   struct Case {
     const char* name;

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/colour.h"
@@ -18,6 +21,8 @@
 #include "core/page.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
+#include "draw/annotate.h"
+#include "draw/axes.h"
 #include "draw/fill.h"
 #include "draw/line.h"
 #include "support/child.h"
@@ -341,9 +346,13 @@ TEST_F(PsTest, DotsBytesAndTheBoundingBox) {
   std::string file = path("dot.ps");
   start("ps", file);
   int before = vxsc->bytes_written;
+  // The count grows as the open line is written out, at the latest when the
+  // caller flushes.
   seg(500, 600, 500, 600);  // a dot
+  vxflush();
   EXPECT_EQ(vxsc->bytes_written - before, static_cast<int>(strlen("2099 500 A")) + 1);
   seg(500, 600, 510, 620);  // continues from the dot
+  vxflush();
   EXPECT_EQ(vxsc->bytes_written - before, 11 + static_cast<int>(strlen("2079 510 D")) + 1);
   finish();
   std::string text = read_file(file);
@@ -985,4 +994,133 @@ TEST_F(PsTest, RenderedPageHasItsColoursWhereTheyWereDrawn) {
   EXPECT_EQ(at_device(2700, 1050), "255,255,255");  // between two lines
   EXPECT_EQ(at_device(300, 300), "255,255,255");
   EXPECT_EQ(pixel(5, 5), "255,255,255");
+}
+
+// ---- Dense lines ----
+
+namespace {
+
+// The line a page's paths draw, as device points: the paths of one
+// polyline follow each other, each starting where the last one ended.
+std::vector<std::pair<int, int>> drawn_line(const std::string& text) {
+  std::vector<std::pair<int, int>> points;
+  std::vector<int> nums;
+  std::string b = text.substr(text.find("%%Page: "));
+  b = b.substr(b.find('\n'));
+  size_t at = 0;
+  while (at < b.size()) {
+    size_t end = b.find_first_of(" \n", at);
+    if (end == std::string::npos) end = b.size();
+    std::string word = b.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (word == "M" || word == "D" || word == "A") {
+      // Page (x', y') is device (y', 2699 - x').
+      std::pair<int, int> p(nums[nums.size() - 1], 2699 - nums[nums.size() - 2]);
+      if (points.empty() || points.back() != p || word == "D") points.push_back(p);
+    }
+    if (isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-')
+      nums.push_back(atoi(word.c_str()));
+    else
+      nums.clear();
+  }
+  return points;
+}
+
+// What a thin line through the points covers, column by column: the
+// segments that join two columns in order, and the lowest and highest
+// point of each column.
+struct ColumnCover {
+  std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> between;
+  std::map<int, std::pair<int, int>> extent;
+};
+
+ColumnCover cover_of(const std::vector<std::pair<int, int>>& points) {
+  ColumnCover c;
+  for (size_t i = 0; i < points.size(); i++) {
+    const auto& p = points[i];
+    auto e = c.extent.find(p.first);
+    if (e == c.extent.end())
+      c.extent[p.first] = {p.second, p.second};
+    else
+      e->second = {std::min(e->second.first, p.second), std::max(e->second.second, p.second)};
+    if (i > 0 && points[i - 1].first != p.first) c.between.push_back({points[i - 1], p});
+  }
+  return c;
+}
+
+}  // namespace
+
+// A line of many points per device column is written as each column's
+// first, lowest, highest and last point: what a thin line covers stays the
+// same, column by column, and the file is a small part of the unreduced
+// one. The unbatched stream is the reference: every point as it came.
+TEST_F(PsTest, DenseLinesBecomeTheirColumnsExtremes) {
+  std::mt19937 rng(30);
+  std::vector<short> x, y;
+  int px = 100, py = 1300;
+  for (int i = 0; i < 200000; i++) {
+    switch (rng() % 6) {
+      case 0: break;  // a repeat
+      case 1: px += static_cast<int>(rng() % 3); break;
+      case 2: py += static_cast<int>(rng() % 401) - 200; break;
+      default: py += static_cast<int>(rng() % 21) - 10; break;
+    }
+    px = std::min(px, 3500);
+    py = std::max(0, std::min(py, 2699));
+    x.push_back(static_cast<short>(px));
+    y.push_back(static_cast<short>(py));
+  }
+  std::string texts[2];
+  long sizes[2];
+  for (int unbatched = 0; unbatched < 2; unbatched++) {
+    std::string file = path(unbatched ? "every.ps" : "reduced.ps");
+    start("ps", file);
+    vxsc->unbatched = unbatched;
+    // In calls of 256 points that share their ends, as the pen draws.
+    for (size_t at = 0; at + 1 < x.size(); at += 255) {
+      size_t n = std::min<size_t>(256, x.size() - at);
+      vxP_driver_polyline(&x[at], &y[at], static_cast<int>(n));
+    }
+    finish();
+    texts[unbatched] = read_file(file);
+    sizes[unbatched] = static_cast<long>(texts[unbatched].size());
+  }
+  std::vector<std::pair<int, int>> reduced = drawn_line(texts[0]), every = drawn_line(texts[1]);
+  ASSERT_GT(every.size(), 150000u);
+  EXPECT_LT(reduced.size(), every.size() / 10);
+  ColumnCover a = cover_of(reduced), b = cover_of(every);
+  EXPECT_EQ(a.extent, b.extent);
+  EXPECT_EQ(a.between, b.between);
+  EXPECT_LT(sizes[0] * 10, sizes[1]);
+  // The same bounding box.
+  EXPECT_EQ(lines_of(texts[0])[1], lines_of(texts[1])[1]);
+}
+
+// A page of sparse data (axes, text, a curve, symbols, fills) is written
+// byte for byte as the unbatched stream writes it.
+TEST_F(PsTest, SparseDataKeepsItsBytes) {
+  std::string texts[2];
+  for (int unbatched = 0; unbatched < 2; unbatched++) {
+    std::string file = path(unbatched ? "every.ps" : "batched.ps");
+    start("psc", file);
+    vxsc->unbatched = unbatched;
+    vxenv(0, 10, -1.5f, 1.5f, 0, 0);
+    vxlab("time (s)", "amplitude (mV)", "#gs#u2#d of a wave");
+    std::vector<float> cx(300), cy(300);
+    for (int i = 0; i < 300; i++) {
+      cx[i] = 10.0f * i / 299;
+      cy[i] = std::sin(cx[i] * 1.7f);
+    }
+    vxcol0(3);
+    vxline(300, cx.data(), cy.data());
+    vxcol0(2);
+    for (int code : {1, 3, 9, 17}) vxpoin(40, cx.data() + 7 * code, cy.data() + 7 * code, code);
+    const float fx[] = {1, 3, 3, 1}, fy[] = {-1.2f, -1.2f, -0.8f, -0.8f};
+    vxfill(4, fx, fy);
+    finish();
+    texts[unbatched] = read_file(file);
+  }
+  EXPECT_GT(texts[0].size(), 20000u);
+  EXPECT_TRUE(texts[0] == texts[1]);
 }
