@@ -539,6 +539,39 @@ proc vurdex::ForgetPlot {w} {
 
 if {[llength [info commands ::bind]]} {
     bind VurdexPlot <Destroy> {vurdex::ForgetPlot %W}
+    bind VurdexPlot <Configure> {vurdex::Resized %W %w %h}
+}
+
+# A plot's widget took a new size: its figure is drawn again at that size
+# (once the events settle), so that texts and frames keep their shape
+# instead of the page being stretched.
+proc vurdex::Resized {w width height} {
+    variable figures
+    if {![IsPlot $w]} return
+    if {[dict exists $figures($w) size] && [dict get $figures($w) size] eq [list $width $height]} return
+    dict set figures($w) size [list $width $height]
+    if {[dict exists $figures($w) resize]} {after cancel [dict get $figures($w) resize]}
+    dict set figures($w) resize [after idle [list vurdex::RedrawResized $w 20]]
+}
+
+# A figure that can't be drawn at the new size (its drawing script fails)
+# keeps the page it had: the redraw runs from the event loop, where an
+# error would only stop it.
+proc vurdex::RedrawResized {w tries} {
+    variable figures
+    if {![IsPlot $w] || ![winfo exists $w]} return
+    # The widget gives its page the new shape in a refresh of its own, an
+    # idle pass or two after the resize: until then, wait for it.
+    lassign [$w cmd vxgspa] x0 x1 y0 y1
+    set width [winfo width $w]
+    set height [winfo height $w]
+    if {$tries > 0 && $width > 1 && $height > 1
+            && abs(($x1 - $x0) / ($y1 - $y0) - double($width) / $height) > 0.02 * $width / $height} {
+        dict set figures($w) resize [after 5 [list vurdex::RedrawResized $w [expr {$tries - 1}]]]
+        return
+    }
+    dict unset figures($w) resize
+    catch {Redraw $w}
 }
 
 # ---- Data ----
