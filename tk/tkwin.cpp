@@ -24,8 +24,10 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/plotbuf.h"
+#include "core/symbols.h"
 #include "draw/hershey.h"
 #include "drivers/outline.h"
+#include "tk/tkstamp.h"
 
 // Display records by slot; a record lives while a stream uses it.
 static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
@@ -74,6 +76,7 @@ static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) 
 static void hold_device(tkwDevice* dev) { dev->holds++; }
 
 static void free_device(tkwDevice* dev) {
+  tkwStampsFree(dev->stamps, nullptr);
   free(dev->pixel_table);
   free(dev->aa_table);
   free(dev);
@@ -212,6 +215,7 @@ static int pixel_width(const VxStream* pls, const tkwDevice* dev) {
 
 static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
   int w = pixel_width(pls, dev);
+  dev->pen_pixels = w;
   XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
                      LineSolid, CapButt, JoinBevel);
 }
@@ -373,6 +377,7 @@ static void vxD_init_tkw(VxStream* pls) {
   pls->drv_flush = 1;
   pls->drv_solid_fill = 1;
   pls->drv_outline_text = 1;
+  pls->drv_symbols = 1;
   pls->buffer_recording = 1;
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
@@ -505,10 +510,12 @@ static int convert_points(const tkwDevice* dev, const short* x, const short* y, 
   return n;
 }
 
+// A polyline of pixels (tkwDrawLine: a line on one pixel is a dot).
 static void draw_points(tkwDevice* dev, XPoint* points, int n) {
   Display* xd = dev->shared->xdisplay;
-  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
-  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+  int w = dev->pen_pixels;
+  if (dev->draw_window) tkwDrawLine(xd, dev->window, dev->gc, points, n, w);
+  if (dev->draw_pixmap) tkwDrawLine(xd, dev->pixmap, dev->gc, points, n, w);
 }
 
 // Lines of a thin solid pen drawn over what is there (GXcopy) cover the
@@ -667,6 +674,52 @@ static void end_line(tkwDevice* dev) {
   aa_end_line(dev);
 }
 
+// ---- Symbols ----
+//
+// In the Xlib mode symbols are pictures the server drew, placed into a run
+// that is drawn in one request (tk/tkstamp.h). A solid pen covers the same
+// pixels in any order, so the run waits across lines, fills and further
+// symbols of its pen, and is drawn when the pen changes, the page begins or
+// ends, before a copy or text, and at every flush. With -antialias each
+// symbol is drawn stroke by stroke.
+
+static TkwStampTarget stamp_target(VxStream* pls, tkwDevice* dev) {
+  TkwStampTarget t;
+  t.xdisplay = dev->shared->xdisplay;
+  t.window = dev->draw_window ? dev->window : None;
+  t.pixmap = dev->draw_pixmap ? dev->pixmap : None;
+  t.gc = dev->gc;
+  t.width = dev->width;
+  t.height = dev->height;
+  t.xscale = dev->xscale;
+  t.yscale = dev->yscale;
+  t.extent_y = dev->extent_y;
+  t.line_width = pixel_width(pls, dev);
+  return t;
+}
+
+static void expand_symbol(const VxSymbols& symbols, int i, void*) {
+  vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+}
+
+static void draw_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
+  if (dev->antialias || pls->debug) {
+    for (int i = 0; i < symbols.n; i++) expand_symbol(symbols, i, nullptr);
+    return;
+  }
+  tkwStampsAdd(&dev->stamps, stamp_target(pls, dev), symbols, expand_symbol, nullptr);
+}
+
+static void flush_symbols(VxStream* pls, tkwDevice* dev) {
+  if (dev->stamps && dev->shared) tkwStampsFlush(dev->stamps, stamp_target(pls, dev));
+}
+
+// Draws what is open: the line and the run of symbols.
+static void end_drawing(VxStream* pls, tkwDevice* dev) {
+  end_line(dev);
+  flush_symbols(pls, dev);
+}
+
 // The pixels of points outside the device range, which the driver
 // interface does not hand over.
 static int outside_x(void* data, int x) { return pixel_x(static_cast<tkwDevice*>(data), x); }
@@ -778,11 +831,9 @@ static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) 
     return;
   }
   end_line(dev);
-  Display* xd = dev->shared->xdisplay;
-  int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
-  int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
-  if (dev->draw_window) XDrawLine(xd, dev->window, dev->gc, px1, py1, px2, py2);
-  if (dev->draw_pixmap) XDrawLine(xd, dev->pixmap, dev->gc, px1, py1, px2, py2);
+  XPoint points[2];
+  convert_points(dev, x, y, 2, points);
+  draw_points(dev, points, 2);
 }
 
 static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
@@ -879,7 +930,7 @@ static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
 
 // Runs the widget's page script last: it may end the stream. False when it did.
 [[nodiscard]] static bool begin_page(VxStream* pls, tkwDevice* dev) {
-  end_line(dev);
+  end_drawing(pls, dev);
   tkwDisplay* d = dev->shared;
   aa_flush(dev);
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
@@ -939,7 +990,7 @@ static void wait_for_page(VxStream* pls, tkwDevice* dev) {
 static void vxD_eop_tkw(VxStream* pls) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  end_line(dev);
+  end_drawing(pls, dev);
   if (pls->double_buffer) expose(pls, nullptr);
   if (!pls->no_pause) wait_for_page(pls, dev);
 }
@@ -955,6 +1006,8 @@ static void disconnect(tkwDevice* dev) {
   dev->aa_path_points = 0;
   tkwDisplay* d = dev->shared;
   if (!d) return;
+  tkwStampsFree(dev->stamps, d->xdisplay);
+  dev->stamps = nullptr;
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
   aa_release_mask(dev);
@@ -991,7 +1044,7 @@ static void release_device(void* data) {
 static void vxD_state_tkw(VxStream* pls, int op) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  end_line(dev);
+  end_drawing(pls, dev);
   tkwDisplay* d = dev->shared;
   switch (op) {
     case STATE_COLOR0:
@@ -1054,7 +1107,7 @@ static void expose(VxStream* pls, const VxArea* area) {
   }
   VxArea a = area ? *area
                   : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
-  end_line(dev);
+  end_drawing(pls, dev);
   Display* xd = dev->shared->xdisplay;
   aa_flush(dev);
   XFlush(xd);
@@ -1084,7 +1137,7 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   // The page script may have ended the stream or destroyed the window.
   if (!begin_page(pls, dev) || stopped(dev)) return;
   vxbuf_replay();
-  end_line(dev);
+  end_drawing(pls, dev);
   aa_flush(dev);
   XFlush(xd);
   if (dev->draw_pixmap) {
@@ -1105,7 +1158,7 @@ static void resize(VxStream* pls, const VxArea* area) {
     vxwarn("ResizeCmd: Illegal call -- window pointer uninitialized");
     return;
   }
-  end_line(dev);
+  end_drawing(pls, dev);
   dev->width = static_cast<int>(area->width);
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
@@ -1130,9 +1183,19 @@ static void resize(VxStream* pls, const VxArea* area) {
 static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (dev && stopped(dev)) return;
-  // Every escape, the flush at the end of each command among them, draws
-  // the open line first.
-  if (dev && dev->shared) end_line(dev);
+  // Symbols and fills join what is open (the same pen covers the same
+  // pixels in any order); every other escape, the flush at the end of each
+  // command among them, draws it first.
+  if (op == ESC_SYMBOLS) {
+    if (dev && dev->shared && arg) draw_symbols(pls, dev, *static_cast<const VxSymbols*>(arg));
+    return;
+  }
+  if (dev && dev->shared) {
+    if (op == ESC_FILL)
+      end_line(dev);
+    else
+      end_drawing(pls, dev);
+  }
   switch (op) {
     case ESC_EXPOSE:
       expose(pls, static_cast<const VxArea*>(arg));
