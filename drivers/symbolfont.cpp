@@ -220,7 +220,7 @@ void sort_run(std::vector<cairo_glyph_t>* glyphs) {
 
 }  // namespace
 
-void VxGlyphRun::draw(cairo_t* cr, VxSymbolFont* font, double* box) {
+void VxGlyphRun::draw(cairo_t* cr, VxSymbolFont* font, double* box, bool keep) {
   if (glyphs_.empty()) return;
   sort_run(&glyphs_);
   // A symbol drawn once where the run has it already.
@@ -246,5 +246,5 @@ void VxGlyphRun::draw(cairo_t* cr, VxSymbolFont* font, double* box) {
   cairo_set_scaled_font(cr, font->scaled_font());
   cairo_show_glyphs(cr, glyphs_.data(), static_cast<int>(glyphs_.size()));
   cairo_restore(cr);
-  glyphs_.clear();
+  if (!keep) glyphs_.clear();
 }

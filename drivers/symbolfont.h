@@ -63,9 +63,10 @@ class VxGlyphRun {
   void add(unsigned long glyph, double u, double v);
   bool empty() const { return glyphs_.empty(); }
   size_t size() const { return glyphs_.size(); }
-  // Draws the run with cr's source and empties it; the glyphs' ink widens
-  // box (x0, y0, x1, y1 in surface units) when it is given.
-  void draw(cairo_t* cr, VxSymbolFont* font, double* box = nullptr);
+  // Draws the run with cr's source and empties it, unless keep asks to draw
+  // it on another context too; the glyphs' ink widens box (x0, y0, x1, y1
+  // in surface units) when it is given.
+  void draw(cairo_t* cr, VxSymbolFont* font, double* box = nullptr, bool keep = false);
   void clear() { glyphs_.clear(); }
 
  private:

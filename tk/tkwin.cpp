@@ -25,8 +25,10 @@
 #include "core/messages.h"
 #include "core/plotbuf.h"
 #include "core/symbols.h"
+#include "core/transform.h"
 #include "draw/hershey.h"
 #include "drivers/outline.h"
+#include "drivers/symbolfont.h"
 #include "tk/tkstamp.h"
 
 // Display records by slot; a record lives while a stream uses it.
@@ -75,8 +77,16 @@ static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) 
 // stream is gone; neither the record nor the stream may be used then.
 static void hold_device(tkwDevice* dev) { dev->holds++; }
 
+static void free_aa_symbols(tkwDevice* dev) {
+  delete dev->aa_run;
+  delete dev->aa_symbols;
+  dev->aa_run = nullptr;
+  dev->aa_symbols = nullptr;
+}
+
 static void free_device(tkwDevice* dev) {
   tkwStampsFree(dev->stamps, nullptr);
+  free_aa_symbols(dev);
   free(dev->pixel_table);
   free(dev->aa_table);
   free(dev);
@@ -702,8 +712,45 @@ static void expand_symbol(const VxSymbols& symbols, int i, void*) {
   vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
 }
 
+// With -antialias symbols are glyphs (drivers/symbolfont.h), each centred
+// on the pixel its centre falls in; a symbol the transforms leave across the
+// window's edge is drawn stroke by stroke, one wholly outside not at all.
+static void aa_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
+  const VxStamp& stamp = *symbols.stamp;
+  int n = symbols.n;
+  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+  memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
+  memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
+  double sx = 1, sy = 1;
+  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
+  int clip[4] = {pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax};
+  if (pls->di_flags) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  if (!dev->aa_symbols) dev->aa_symbols = new VxSymbolFont(true);
+  if (!dev->aa_run) dev->aa_run = new VxGlyphRun();
+  const double m[4] = {dev->xscale * sx, 0, 0, -dev->yscale * sy};
+  unsigned long glyph = dev->aa_symbols->glyph(stamp, m, pen_pixels(pls, dev), 0.25);
+  double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
+  double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
+  for (int i = 0; i < n; i++) {
+    if (pls->di_flags) {
+      double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
+      if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
+      if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
+        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+        continue;
+      }
+    }
+    dev->aa_run->add(glyph, std::floor(x[i] * dev->xscale),
+                     std::floor((dev->extent_y - y[i]) * dev->yscale));
+  }
+}
+
 static void draw_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
-  if (dev->antialias || pls->debug) {
+  if (dev->antialias) {
+    aa_symbols(pls, dev, symbols);
+    return;
+  }
+  if (pls->debug) {
     for (int i = 0; i < symbols.n; i++) expand_symbol(symbols, i, nullptr);
     return;
   }
@@ -711,7 +758,17 @@ static void draw_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols
 }
 
 static void flush_symbols(VxStream* pls, tkwDevice* dev) {
-  if (dev->stamps && dev->shared) tkwStampsFlush(dev->stamps, stamp_target(pls, dev));
+  if (!dev->shared) return;
+  if (dev->stamps) tkwStampsFlush(dev->stamps, stamp_target(pls, dev));
+  if (dev->aa_run && !dev->aa_run->empty()) {
+    cairo_t* targets[2];
+    int n = aa_targets(pls, dev, targets);
+    for (int k = 0; k < n; k++) {
+      aa_pen(dev, targets[k], pen_pixels(pls, dev));
+      dev->aa_run->draw(targets[k], dev->aa_symbols, nullptr, k + 1 < n);
+    }
+    dev->aa_run->clear();
+  }
 }
 
 // Draws what is open: the line and the run of symbols.
@@ -1008,6 +1065,7 @@ static void disconnect(tkwDevice* dev) {
   if (!d) return;
   tkwStampsFree(dev->stamps, d->xdisplay);
   dev->stamps = nullptr;
+  free_aa_symbols(dev);
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
   aa_release_mask(dev);

@@ -16,6 +16,8 @@
 #include "core/vxstream.h"
 
 struct TkwStamps;
+class VxSymbolFont;
+class VxGlyphRun;
 
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
 struct VxArea {
@@ -93,6 +95,8 @@ struct tkwDevice {
   int pen_pixels;           // the pen's width in whole pixels as set in gc (0, 1: thin)
   TkwStamps* stamps;        // symbols drawn as stamps and the run not yet drawn
                             // (tk/tkstamp.h); made on first use, may be null
+  VxSymbolFont* aa_symbols;  // -antialias: the symbols' glyphs and the run not
+  VxGlyphRun* aa_run;        // yet drawn (drivers/symbolfont.h); made on first use
 };
 
 // What the driver needs of the plotting widget that owns a stream. The
