@@ -264,10 +264,11 @@ void vxbuf_esc(int op, void* arg) {
   }
 }
 
-void vxbuf_symbols(const VxStamp* stamp, const short* x, const short* y, int n) {
+void vxbuf_symbols(const VxStamp* stamp, const short* x, const short* y, int n, const int* clip) {
   if (!vxsc->buffer_file) return;
   put_byte(CMD_SYMBOLS);
-  int head[3] = {stamp->filled, stamp->nstrokes, stamp->npoints};
+  int head[8] = {stamp->filled, stamp->nstrokes, stamp->npoints, clip != nullptr, 0, 0, 0, 0};
+  if (clip) std::memcpy(head + 4, clip, 4 * sizeof(int));
   put(head);
   put_shorts(stamp->len, stamp->nstrokes);
   put_shorts(stamp->dx, stamp->npoints);
@@ -486,7 +487,7 @@ static void replay_escape() {
 // A symbols record: its stamp is checked as the recording made it (strokes
 // of two points or more that add up to its points) before it is drawn.
 static void replay_symbols() {
-  int head[3];
+  int head[8];
   if (!get_bytes(head, sizeof head)) return;
   VxStamp stamp;
   vxP_stamp_clear(&stamp);
@@ -519,7 +520,8 @@ static void replay_symbols() {
   }
   short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
   int n;
-  if (get_points(x, y, &n) && !skipping_strokes) vxP_driver_symbols(&stamp, x, y, n);
+  if (get_points(x, y, &n) && !skipping_strokes)
+    vxP_driver_symbols(&stamp, x, y, n, head[3] ? head + 4 : nullptr);
 }
 
 void vxbuf_control(int code) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/clip.h"
 #include "core/driver.h"
 #include "core/driver_p.h"
 #include "core/plotbuf.h"
@@ -72,23 +73,39 @@ uint64_t vxP_stamp_hash(const VxStamp& s) {
 
 // ---- Symbols as their strokes ----
 
+static void stroke_to_driver(short* x, short* y, int n) {
+  if (n == 2)
+    vxP_line_to_driver(x, y);
+  else
+    vxP_polyline_to_driver(x, y, n);
+}
+
 // The strokes of one symbol centred on (x, y), as the symbol drawn stroke
 // by stroke reaches the driver: a filled outline first, in the pen's
 // colour whatever the fill pattern (its change announced to the driver
-// only: the plot buffer holds the stamp), then every stroke.
-void vxP_expand_symbol(const VxStamp* stamp, int x, int y) {
-  short px[VX_STAMP_POINTS], py[VX_STAMP_POINTS];
+// only: the plot buffer holds the stamp), then every stroke; each cut by
+// the clip rectangle when there is one, as the drawing layer cuts them.
+void vxP_expand_symbol(const VxStamp* stamp, int x, int y, const int* clip) {
+  int px[VX_STAMP_POINTS], py[VX_STAMP_POINTS];
+  short sx[VX_STAMP_POINTS], sy[VX_STAMP_POINTS];
   for (int i = 0; i < stamp->npoints; i++) {
-    px[i] = static_cast<short>(x + stamp->dx[i]);
-    py[i] = static_cast<short>(y + stamp->dy[i]);
+    px[i] = x + stamp->dx[i];
+    py[i] = y + stamp->dy[i];
+    sx[i] = static_cast<short>(px[i]);
+    sy[i] = static_cast<short>(py[i]);
   }
+  int pen_x = vxsc->pen_x, pen_y = vxsc->pen_y;
   if (stamp->filled && stamp->nstrokes > 0) {
     int saved = vxsc->patt;
     if (saved != 0) {
       vxsc->patt = 0;
       vxsc->dispatch->state(vxsc, STATE_FILL_PATTERN);
     }
-    vxP_fill_to_driver(px, py, stamp->len[0]);
+    if (clip)
+      vxP_clip_polygon(px, py, stamp->len[0], clip[0], clip[1], clip[2], clip[3],
+                       vxP_fill_to_driver);
+    else
+      vxP_fill_to_driver(sx, sy, stamp->len[0]);
     if (saved != 0) {
       vxsc->patt = saved;
       vxsc->dispatch->state(vxsc, STATE_FILL_PATTERN);
@@ -97,12 +114,15 @@ void vxP_expand_symbol(const VxStamp* stamp, int x, int y) {
   int at = 0;
   for (int k = 0; k < stamp->nstrokes; k++) {
     int n = stamp->len[k];
-    if (n == 2)
-      vxP_line_to_driver(px + at, py + at);
+    if (clip)
+      vxP_clip_polyline(px + at, py + at, n, clip[0], clip[1], clip[2], clip[3],
+                        stroke_to_driver);
     else
-      vxP_polyline_to_driver(px + at, py + at, n);
+      stroke_to_driver(sx + at, sy + at, n);
     at += n;
   }
+  vxsc->pen_x = pen_x;
+  vxsc->pen_y = pen_y;
 }
 
 // ---- Runs of symbols drawn once ----
@@ -159,19 +179,20 @@ bool vxP_di_axes_apart(double* xscale, double* yscale) {
   return true;
 }
 
-void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, int n) {
+void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, int n,
+                        const int* clip) {
   if (n <= 0) return;
   vxsc->page_status = PAGE_DIRTY;
-  if (vxsc->buffer_recording) vxbuf_symbols(stamp, x, y, n);
+  if (vxsc->buffer_recording) vxbuf_symbols(stamp, x, y, n, clip);
   if (vxsc->buffer_only || stamp->nstrokes == 0) return;
   double sx, sy;
   if (vxsc->drv_symbols && !vxsc->unbatched && vxP_di_axes_apart(&sx, &sy)) {
-    VxSymbols symbols = {stamp, x, y, n};
+    VxSymbols symbols = {stamp, x, y, n, clip};
     vxsc->dispatch->escape(vxsc, ESC_SYMBOLS, &symbols);
     return;
   }
   if (!vxsc->drv_symbols_once || vxsc->unbatched) {
-    for (int i = 0; i < n; i++) vxP_expand_symbol(stamp, x[i], y[i]);
+    for (int i = 0; i < n; i++) vxP_expand_symbol(stamp, x[i], y[i], clip);
     return;
   }
   // Where each symbol lands on the device decides whether it repeats one.
@@ -181,11 +202,13 @@ void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, in
     int xmin, xmax, ymin, ymax;
     vxP_di_filter(tx, ty, n, &xmin, &xmax, &ymin, &ymax);
   }
+  // A run is of one stamp cut by one rectangle, or by none.
   uint64_t hash = vxP_stamp_hash(*stamp);
+  for (int k = 0; clip && k < 4; k++) hash = (hash ^ static_cast<unsigned>(clip[k])) * 1099511628211ull;
   for (int i = 0; i < n; i++) {
     // Points far off the device (a zoomed view) are told apart by their
     // whole coordinates only: they are drawn, clipped, each time.
     bool on_device = tx[i] >= 0 && tx[i] <= 0xffff && ty[i] >= 0 && ty[i] <= 0xffff;
-    if (!on_device || !seen_in_run(hash, tx[i], ty[i])) vxP_expand_symbol(stamp, x[i], y[i]);
+    if (!on_device || !seen_in_run(hash, tx[i], ty[i])) vxP_expand_symbol(stamp, x[i], y[i], clip);
   }
 }

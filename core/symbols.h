@@ -31,12 +31,16 @@ struct VxStamp {
 };
 
 // The argument of ESC_SYMBOLS: n symbols of one stamp, centred on the
-// untransformed device points (x[i], y[i]).
+// untransformed device points (x[i], y[i]). clip is null when every symbol
+// lies wholly inside the clip rectangle; else the rectangle (xmin, xmax,
+// ymin, ymax, untransformed device units) cuts each of them, as it cuts the
+// strokes of a symbol drawn stroke by stroke.
 struct VxSymbols {
   const VxStamp* stamp;
   const short* x;
   const short* y;
   int n;
+  const int* clip;
 };
 
 // Starts an empty stamp.
@@ -51,13 +55,15 @@ uint64_t vxP_stamp_hash(const VxStamp& s);
 
 // Draws n symbols (n at most VX_MAX_POINTS) through the driver interface:
 // marks the page drawn on, records the stamp and the centres, and hands
-// them to the driver. The caller has clipped: every symbol lies wholly
-// inside the clip rectangle.
-void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, int n);
+// them to the driver. Without clip every symbol lies wholly inside the clip
+// rectangle; with it (xmin, xmax, ymin, ymax) the rectangle cuts them.
+void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, int n,
+                        const int* clip = nullptr);
 
-// One symbol as its strokes through the transforms and the device clip,
-// unrecorded: what a driver draws for a symbol it does not place itself.
-void vxP_expand_symbol(const VxStamp* stamp, int x, int y);
+// One symbol as its strokes, cut by clip when it is given, through the
+// transforms and the device clip, unrecorded: what a driver draws for a
+// symbol it does not place itself.
+void vxP_expand_symbol(const VxStamp* stamp, int x, int y, const int* clip = nullptr);
 
 // The scale of the driver-interface transforms along each axis, and
 // whether they keep the axes apart (no orientation): then a device point

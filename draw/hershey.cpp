@@ -348,34 +348,52 @@ bool symbol_stamp(const signed char* glyph, VxStamp* stamp) {
   }
 }
 
-// Whether every point of the stamp centred on (x, y) lies inside the clip
-// rectangle, where clipping leaves it as it is.
-bool inside_clip(const VxStamp& s, int x, int y) {
-  return x + s.xmin >= vxsc->clp_xmin && x + s.xmax <= vxsc->clp_xmax &&
-         y + s.ymin >= vxsc->clp_ymin && y + s.ymax <= vxsc->clp_ymax;
+// Where the stamp centred on (x, y) lies against the clip rectangle:
+// wholly inside, where clipping leaves it as it is; wholly beyond an edge,
+// where clipping leaves nothing; across an edge, with its centre a device
+// point; or too far out for one.
+enum class Lies { kInside, kBeyond, kAcross, kFar };
+
+Lies where_it_lies(const VxStamp& s, int x, int y) {
+  const VxStream* c = vxsc;
+  int x0 = x + s.xmin, x1 = x + s.xmax, y0 = y + s.ymin, y1 = y + s.ymax;
+  if (x0 >= c->clp_xmin && x1 <= c->clp_xmax && y0 >= c->clp_ymin && y1 <= c->clp_ymax)
+    return Lies::kInside;
+  if (x1 < c->clp_xmin || x0 > c->clp_xmax || y1 < c->clp_ymin || y0 > c->clp_ymax)
+    return Lies::kBeyond;
+  return x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767 ? Lies::kAcross : Lies::kFar;
 }
 
-// Draws symbols of one stamp: those wholly inside the clip rectangle in
-// calls of VX_MAX_POINTS to the driver interface, each other one by
-// `alone` (stroke by stroke, clipped), in their order. The pen ends on the
-// last centre.
+// Draws symbols of one stamp in their order: those wholly inside the clip
+// rectangle in calls of VX_MAX_POINTS to the driver interface, those across
+// its edge likewise with the rectangle that cuts them, the rest (none but
+// in odd worlds) one by one by `alone` (stroke by stroke, clipped). The pen
+// ends on the last centre.
 template <typename Alone>
 void stamp_symbols(const VxStamp& stamp, int n, const int* x, const int* y, Alone alone) {
   short bx[VX_MAX_POINTS], by[VX_MAX_POINTS];
   int k = 0;
+  bool cut = false;  // the calls' symbols lie across the rectangle
+  const int clip[4] = {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax};
   auto flush = [&] {
-    if (k > 0) vxP_driver_symbols(&stamp, bx, by, k);
+    if (k > 0) vxP_driver_symbols(&stamp, bx, by, k, cut ? clip : nullptr);
     k = 0;
   };
   for (int i = 0; i < n; i++) {
-    if (inside_clip(stamp, x[i], y[i])) {
-      bx[k] = static_cast<short>(x[i]);
-      by[k] = static_cast<short>(y[i]);
-      if (++k == VX_MAX_POINTS) flush();
-    } else {
+    Lies lies = where_it_lies(stamp, x[i], y[i]);
+    if (lies == Lies::kBeyond) continue;
+    if (lies == Lies::kFar) {
       flush();
       alone(x[i], y[i]);
+      continue;
     }
+    if (cut != (lies == Lies::kAcross)) {
+      flush();
+      cut = !cut;
+    }
+    bx[k] = static_cast<short>(x[i]);
+    by[k] = static_cast<short>(y[i]);
+    if (++k == VX_MAX_POINTS) flush();
   }
   flush();
   if (n > 0) vxP_moveto_phys(x[n - 1], y[n - 1]);

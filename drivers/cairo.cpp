@@ -108,6 +108,10 @@ struct CairoDevice {
   // the run not drawn yet, which follows the open path's strokes.
   std::unique_ptr<VxSymbolFont> symbols;
   VxGlyphRun glyph_run;
+  // The run of symbols the clip rectangle cuts, and the rectangle: x0, y0,
+  // x1, y1, surface units.
+  VxGlyphRun cut_run;
+  double cut_box[4];
 };
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
@@ -348,15 +352,30 @@ static void add_ink(CairoDevice* dev, bool fill) {
 }
 
 // Strokes what the path holds.
-// Draws the run of symbols; with -tight their ink widens the page's box.
+// Draws the runs of symbols, the cut one inside its rectangle; with -tight
+// their ink widens the page's box.
 static void draw_glyphs(CairoDevice* dev) {
-  if (dev->glyph_run.empty()) return;
+  if (dev->glyph_run.empty() && dev->cut_run.empty()) return;
   if (!dev->cr || !dev->symbols) {
     dev->glyph_run.clear();
+    dev->cut_run.clear();
     return;
   }
   double box[4] = {dev->page_w, dev->page_h, 0, 0};
   dev->glyph_run.draw(dev->cr, dev->symbols.get(), dev->tight ? box : nullptr);
+  if (!dev->cut_run.empty()) {
+    const double* c = dev->cut_box;
+    double cut[4] = {dev->page_w, dev->page_h, 0, 0};
+    cairo_save(dev->cr);
+    cairo_rectangle(dev->cr, c[0], c[1], c[2] - c[0], c[3] - c[1]);
+    cairo_clip(dev->cr);
+    dev->cut_run.draw(dev->cr, dev->symbols.get(), dev->tight ? cut : nullptr);
+    cairo_restore(dev->cr);
+    box[0] = std::fmin(box[0], std::fmax(cut[0], c[0]));
+    box[1] = std::fmin(box[1], std::fmax(cut[1], c[1]));
+    box[2] = std::fmax(box[2], std::fmin(cut[2], c[2]));
+    box[3] = std::fmax(box[3], std::fmin(cut[3], c[3]));
+  }
   if (!dev->tight || box[2] < box[0]) return;
   double* b = dev->ink_box;
   if (!dev->inked) {
@@ -976,7 +995,7 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   if (!dev) return;
   if (dev->kind == KIND_SVG) {
     for (int i = 0; i < symbols.n; i++)
-      vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+      vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
     return;
   }
   const VxStamp& stamp = *symbols.stamp;
@@ -994,12 +1013,28 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   // The stamp's extent on the device, about each centre.
   double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
   double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
+  VxGlyphRun* run = &dev->glyph_run;
+  if (symbols.clip) {
+    // The rectangle that cuts them, on the surface.
+    int cx[2] = {symbols.clip[0], symbols.clip[1]}, cy[2] = {symbols.clip[2], symbols.clip[3]};
+    if (pls->di_flags) {
+      int unused[4];
+      vxP_di_filter(cx, cy, 2, &unused[0], &unused[1], &unused[2], &unused[3]);
+    }
+    double u[2], v[2], box[4];
+    for (int k = 0; k < 2; k++) device_to_surface(dev, cx[k], cy[k], &u[k], &v[k]);
+    box[0] = std::fmin(u[0], u[1]), box[2] = std::fmax(u[0], u[1]);
+    box[1] = std::fmin(v[0], v[1]), box[3] = std::fmax(v[0], v[1]);
+    if (!dev->cut_run.empty() && std::memcmp(box, dev->cut_box, sizeof box) != 0) draw_glyphs(dev);
+    std::memcpy(dev->cut_box, box, sizeof box);
+    run = &dev->cut_run;
+  }
   for (int i = 0; i < n; i++) {
     if (pls->di_flags) {
       double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
       if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
       if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
-        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
         continue;
       }
     }
@@ -1009,8 +1044,8 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
       u = std::floor(u);
       v = std::floor(v);
     }
-    dev->glyph_run.add(glyph, u, v);
-    if (dev->glyph_run.size() >= CR_RUN_LIMIT) draw_glyphs(dev);
+    run->add(glyph, u, v);
+    if (run->size() >= CR_RUN_LIMIT) draw_glyphs(dev);
   }
 }
 

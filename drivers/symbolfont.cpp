@@ -173,10 +173,10 @@ void VxGlyphRun::add(unsigned long glyph, double u, double v) {
 
 namespace {
 
-// The order of a run: by glyph, row, column, so that repeats lie side by
-// side (and a vector file writes rows of glyphs). Positions are taken to
-// 1/256 of a surface unit, as cairo places them; equal keys whose
-// positions differ stay apart.
+// The order of a vector file's run: by glyph, row, column, so that
+// repeats lie side by side and the file writes rows of glyphs. Positions
+// are taken to 1/256 of a surface unit, as cairo places them; equal keys
+// whose positions differ stay apart.
 uint64_t key_of(const cairo_glyph_t& g) {
   auto fixed = [](double v) {
     double f = std::floor(v * 256.0) + double(1u << 23);
@@ -186,52 +186,80 @@ uint64_t key_of(const cairo_glyph_t& g) {
   return (static_cast<uint64_t>(g.index & 0xffff) << 48) | (fixed(g.y) << 24) | fixed(g.x);
 }
 
-// Sorts the run by its keys; a long one in four passes of 16 bits through a
-// second array.
-void sort_run(std::vector<cairo_glyph_t>* glyphs) {
-  size_t n = glyphs->size();
-  if (n < 2) return;
-  if (n < 4096) {
-    std::sort(glyphs->begin(), glyphs->end(), [](const cairo_glyph_t& a, const cairo_glyph_t& b) {
-      return key_of(a) < key_of(b);
-    });
-    return;
-  }
-  std::vector<std::pair<uint64_t, uint32_t>> a(n), b(n);
-  for (size_t i = 0; i < n; i++) a[i] = {key_of((*glyphs)[i]), static_cast<uint32_t>(i)};
-  std::vector<size_t> count(65537);
-  for (int pass = 0; pass < 4; pass++) {
-    int shift = 16 * pass;
-    std::fill(count.begin(), count.end(), 0);
-    for (const auto& e : a) count[((e.first >> shift) & 0xffff) + 1]++;
-    bool one_bucket = false;
-    for (size_t k = 1; k < count.size(); k++) {
-      if (count[k] == n) one_bucket = true;
-      count[k] += count[k - 1];
-    }
-    if (one_bucket) continue;
-    for (const auto& e : a) b[count[(e.first >> shift) & 0xffff]++] = e;
-    a.swap(b);
-  }
-  std::vector<cairo_glyph_t> sorted(n);
-  for (size_t i = 0; i < n; i++) sorted[i] = (*glyphs)[a[i].second];
-  glyphs->swap(sorted);
-}
-
 }  // namespace
 
-void VxGlyphRun::draw(cairo_t* cr, VxSymbolFont* font, double* box, bool keep) {
-  if (glyphs_.empty()) return;
-  sort_run(&glyphs_);
-  // A symbol drawn once where the run has it already.
+// A raster's run keeps its order and drops each glyph placed on a pixel
+// that glyph took before, with a bit a pixel of the run's box for each
+// glyph; a vector file's run is sorted (by its keys, a long one in four
+// passes of 16 bits) and drops its neighbours' repeats.
+void VxGlyphRun::drop_repeats(bool raster) {
+  size_t n = glyphs_.size();
+  if (raster) {
+    double x0 = glyphs_[0].x, x1 = x0, y0 = glyphs_[0].y, y1 = y0;
+    unsigned long top = glyphs_[0].index;
+    for (const cairo_glyph_t& g : glyphs_) {
+      x0 = std::min(x0, g.x), x1 = std::max(x1, g.x);
+      y0 = std::min(y0, g.y), y1 = std::max(y1, g.y);
+      top = std::max(top, g.index);
+    }
+    uint64_t w = static_cast<uint64_t>(x1 - x0) + 1, h = static_cast<uint64_t>(y1 - y0) + 1;
+    uint64_t words = (w * h + 63) / 64;
+    // Glyphs are few and their numbers small; an odd run keeps every glyph.
+    if (top >= 64 || w * h * (top + 1) > (uint64_t(1) << 31)) return;
+    seen_.assign(static_cast<size_t>(words * (top + 1)), 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < n; i++) {
+      const cairo_glyph_t& g = glyphs_[i];
+      uint64_t bit = static_cast<uint64_t>(g.y - y0) * w + static_cast<uint64_t>(g.x - x0);
+      uint64_t& word = seen_[static_cast<size_t>(g.index * words + bit / 64)];
+      uint64_t mask = uint64_t(1) << (bit % 64);
+      if (word & mask) continue;
+      word |= mask;
+      glyphs_[kept++] = g;
+    }
+    glyphs_.resize(kept);
+    return;
+  }
+  if (n < 4096) {
+    std::sort(glyphs_.begin(), glyphs_.end(), [](const cairo_glyph_t& a, const cairo_glyph_t& b) {
+      return key_of(a) < key_of(b);
+    });
+  } else {
+    keys_.resize(n);
+    keys2_.resize(n);
+    for (size_t i = 0; i < n; i++) keys_[i] = {key_of(glyphs_[i]), static_cast<uint32_t>(i)};
+    std::vector<size_t> count(65537);
+    for (int pass = 0; pass < 4; pass++) {
+      int shift = 16 * pass;
+      std::fill(count.begin(), count.end(), 0);
+      for (const auto& e : keys_) count[((e.first >> shift) & 0xffff) + 1]++;
+      bool one_bucket = false;
+      for (size_t k = 1; k < count.size(); k++) {
+        if (count[k] == n) one_bucket = true;
+        count[k] += count[k - 1];
+      }
+      if (one_bucket) continue;
+      for (const auto& e : keys_) keys2_[count[(e.first >> shift) & 0xffff]++] = e;
+      keys_.swap(keys2_);
+    }
+    sorted_.resize(n);
+    for (size_t i = 0; i < n; i++) sorted_[i] = glyphs_[keys_[i].second];
+    glyphs_.swap(sorted_);
+  }
   size_t kept = 1;
-  for (size_t i = 1; i < glyphs_.size(); i++) {
+  for (size_t i = 1; i < n; i++) {
     const cairo_glyph_t& g = glyphs_[i];
     const cairo_glyph_t& last = glyphs_[kept - 1];
     if (g.index == last.index && g.x == last.x && g.y == last.y) continue;
     glyphs_[kept++] = g;
   }
   glyphs_.resize(kept);
+}
+
+void VxGlyphRun::draw(cairo_t* cr, VxSymbolFont* font, double* box, bool keep) {
+  if (glyphs_.empty()) return;
+  // A symbol drawn once where the run has it already.
+  drop_repeats(font->raster());
   if (box) {
     for (const cairo_glyph_t& g : glyphs_) {
       double b[4];

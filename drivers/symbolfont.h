@@ -70,7 +70,14 @@ class VxGlyphRun {
   void clear() { glyphs_.clear(); }
 
  private:
+  void drop_repeats(bool raster);
+
   std::vector<cairo_glyph_t> glyphs_;
+  // Kept from run to run: the sort's arrays, the raster's record of the
+  // pixels each glyph took.
+  std::vector<std::pair<uint64_t, uint32_t>> keys_, keys2_;
+  std::vector<cairo_glyph_t> sorted_;
+  std::vector<uint64_t> seen_;
 };
 
 #endif  // VX_DRIVERS_SYMBOLFONT_H

@@ -709,7 +709,7 @@ static TkwStampTarget stamp_target(VxStream* pls, tkwDevice* dev) {
 }
 
 static void expand_symbol(const VxSymbols& symbols, int i, void*) {
-  vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+  vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
 }
 
 // With -antialias symbols are glyphs (drivers/symbolfont.h), each centred
@@ -736,7 +736,7 @@ static void aa_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) 
       double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
       if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
       if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
-        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i]);
+        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
         continue;
       }
     }
@@ -745,12 +745,14 @@ static void aa_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) 
   }
 }
 
+// Symbols the clip rectangle cuts are drawn stroke by stroke, as the
+// rectangle cuts their strokes.
 static void draw_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
-  if (dev->antialias) {
+  if (dev->antialias && !symbols.clip) {
     aa_symbols(pls, dev, symbols);
     return;
   }
-  if (pls->debug) {
+  if (pls->debug || symbols.clip) {
     for (int i = 0; i < symbols.n; i++) expand_symbol(symbols, i, nullptr);
     return;
   }

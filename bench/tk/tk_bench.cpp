@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "../scatter_data.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
@@ -101,38 +102,13 @@ Lookup package_lookup() {
 
 // The current data set, in the matrices x and y; BLT's vectors xv and yv
 // hold the same numbers. A line: x in 0..1, a wave with a deterministic
-// jitter in 0..1. A scatter: points of two clusters and a uniform ground,
-// all in 0..1, in an order of no pattern. A new size or kind replaces the
-// old set.
+// jitter in 0..1. A scatter: the points of bench/scatter_data.h. A new size
+// or kind replaces the old set.
 enum class Data { kNone, kLine, kScatter };
 long current_n = 0;
 Data current_kind = Data::kNone;
 float* data_x = nullptr;
 float* data_y = nullptr;
-
-// A deterministic uniform number in 0..1 for each (i, k).
-double uniform(long i, int k) {
-  uint64_t z = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(k) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<double>(z >> 11) / 9007199254740992.0;
-}
-
-void scatter_point(long i, float* x, float* y) {
-  double a = uniform(i, 0), b = uniform(i, 1), c = uniform(i, 2), d = uniform(i, 3);
-  if (a < 0.3) {
-    *x = static_cast<float>(b);
-    *y = static_cast<float>(c);
-    return;
-  }
-  // A normal pair (Box-Muller) around one of two centres.
-  double r = std::sqrt(-2 * std::log(std::max(b, 1e-12))), t = 2 * M_PI * c;
-  bool first = d < 0.6;
-  double cx = first ? 0.35 : 0.65, cy = first ? 0.6 : 0.35, s = first ? 0.08 : 0.05;
-  *x = static_cast<float>(std::min(1.0, std::max(0.0, cx + s * r * std::cos(t))));
-  *y = static_cast<float>(std::min(1.0, std::max(0.0, cy + s * r * std::sin(t))));
-}
 
 void use_data(long n, Data kind) {
   setup();
@@ -146,7 +122,7 @@ void use_data(long n, Data kind) {
   data_y = package_lookup()(interp, "y")->floatData;
   for (long i = 0; i < n; i++) {
     if (kind == Data::kScatter) {
-      scatter_point(i, &data_x[i], &data_y[i]);
+      vx_bench_scatter_point(i, &data_x[i], &data_y[i]);
       continue;
     }
     double u = static_cast<double>(i) / static_cast<double>(n - 1);
