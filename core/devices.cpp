@@ -1,6 +1,8 @@
 // The choice of a stream's device from the device table, and the lists
 // of its devices.
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,28 +11,31 @@
 #include "core/messages.h"
 
 // The table belongs to the drivers, which hand it over through the hook
-// table; it is built there on first use.
+// table; it is built there on first use. Threads that start streams at once
+// take it once: the count is published after the table.
+static std::mutex device_table_lock;
 static VxDispatchTable* const* device_table = nullptr;
-static int device_count = 0;
+static std::atomic<int> device_count{0};
 
 void vxP_build_device_table() {
-  if (device_count > 0) return;
+  if (device_count.load(std::memory_order_acquire) > 0) return;
   auto devices = vxP_hooks().devices;
   if (!devices) return;
+  std::lock_guard<std::mutex> hold(device_table_lock);
+  if (device_count.load(std::memory_order_relaxed) > 0) return;
   int count = 0;
   VxDispatchTable* const* table = devices(&count);
   device_table = table;
-  device_count = table ? count : 0;
+  device_count.store(table ? count : 0, std::memory_order_release);
 }
 
 int vxP_device_count() {
   vxP_build_device_table();
-  return device_count;
+  return device_count.load(std::memory_order_acquire);
 }
 
 VxDispatchTable* vxP_device(int index) {
-  vxP_build_device_table();
-  if (index < 0 || index >= device_count) return nullptr;
+  if (index < 0 || index >= vxP_device_count()) return nullptr;
   return device_table[index];
 }
 

@@ -3,6 +3,8 @@
 // library and the current stream's driver.
 #include "core/driver.h"
 
+#include <atomic>
+
 #include <cstdlib>
 
 #include "core/clip.h"
@@ -15,10 +17,12 @@
 #include "core/symbols.h"
 #include "core/transform.h"
 
-// Scratch arrays for transformed primitives; callers never pass more than
-// VX_MAX_POINTS points in one call.
-static int di_x[VX_MAX_POINTS];
-static int di_y[VX_MAX_POINTS];
+// Transformed points of one primitive, on the caller's stack; callers never
+// pass more than VX_MAX_POINTS points in one call.
+struct TransformedPoints {
+  int x[VX_MAX_POINTS];
+  int y[VX_MAX_POINTS];
+};
 
 static bool recording() { return vxsc->buffer_recording != 0; }
 
@@ -99,14 +103,14 @@ static void fill_run(short* x, short* y, int n) {
   vxsc->dispatch->escape(vxsc, ESC_FILL, nullptr);
 }
 
-// Transforms n points into the scratch arrays and returns the clip box.
-static void transform_points(const short* x, const short* y, int n, int* xmin, int* xmax,
-                             int* ymin, int* ymax) {
+// Transforms n points into out and returns the clip box.
+static void transform_points(const short* x, const short* y, int n, TransformedPoints* out,
+                             int* xmin, int* xmax, int* ymin, int* ymax) {
   for (int i = 0; i < n; i++) {
-    di_x[i] = x[i];
-    di_y[i] = y[i];
+    out->x[i] = x[i];
+    out->y[i] = y[i];
   }
-  vxP_di_filter(di_x, di_y, n, xmin, xmax, ymin, ymax);
+  vxP_di_filter(out->x, out->y, n, xmin, xmax, ymin, ymax);
 }
 
 // Whether every point of a polyline lands strictly beyond one edge of the
@@ -132,9 +136,10 @@ static bool beyond_the_clip_box(const short* x, const short* y, int n) {
 static void transformed_polyline(short* x, short* y, int n) {
   if (beyond_the_clip_box(x, y, n)) return;
   int xmin, xmax, ymin, ymax;
-  transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
+  TransformedPoints t;
+  transform_points(x, y, n, &t, &xmin, &xmax, &ymin, &ymax);
   int pen_x = vxsc->pen_x, pen_y = vxsc->pen_y;
-  vxP_clip_polyline(di_x, di_y, n, xmin, xmax, ymin, ymax, draw_run);
+  vxP_clip_polyline(t.x, t.y, n, xmin, xmax, ymin, ymax, draw_run);
   vxsc->pen_x = pen_x;
   vxsc->pen_y = pen_y;
 }
@@ -188,13 +193,14 @@ static void hatch(short* x, short* y, int n) {
     fill_soft(x, y, n);
   } else {
     int xmin, xmax, ymin, ymax;
-    transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
+    TransformedPoints t;
+    transform_points(x, y, n, &t, &xmin, &xmax, &ymin, &ymax);
     int flags = vxsc->di_flags;
     int cx0, cx1, cy0, cy1;
     vxP_get_clip(&cx0, &cx1, &cy0, &cy1);
     vxsc->di_flags = 0;
     vxP_set_clip(xmin, xmax, ymin, ymax);
-    vxP_clip_polygon(di_x, di_y, n, xmin, xmax, ymin, ymax, hatch_run);
+    vxP_clip_polygon(t.x, t.y, n, xmin, xmax, ymin, ymax, hatch_run);
     vxP_set_clip(cx0, cx1, cy0, cy1);
     vxsc->di_flags = flags;
   }
@@ -205,9 +211,8 @@ static void hatch(short* x, short* y, int n) {
 // hatched, and a driver that hatches itself keeps the pattern negated.
 static void prepare_pattern() {
   if (vxsc->patt == 0 && !vxsc->drv_solid_fill) {
-    static int warned = 0;
-    if (!warned) {
-      warned = 1;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true)) {
       vxwarn("Driver does not support hardware solid fills, switching to software fill.\n");
     }
     vxpsty(8);
@@ -226,8 +231,9 @@ static void fill_prepared(short* x, short* y, int n) {
     return;
   }
   int xmin, xmax, ymin, ymax;
-  transform_points(x, y, n, &xmin, &xmax, &ymin, &ymax);
-  vxP_clip_polygon(di_x, di_y, n, xmin, xmax, ymin, ymax, fill_run);
+  TransformedPoints t;
+  transform_points(x, y, n, &t, &xmin, &xmax, &ymin, &ymax);
+  vxP_clip_polygon(t.x, t.y, n, xmin, xmax, ymin, ymax, fill_run);
 }
 
 void vxP_fill_to_driver(short* x, short* y, int n) {

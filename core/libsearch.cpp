@@ -6,20 +6,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/files.h"
 #include "core/messages.h"
 #include "data/pdf.h"
 
-static char* g_library_dir = nullptr;
+static std::mutex library_dir_lock;
+static std::string library_dir;  // guarded by library_dir_lock
 
 void vxP_set_library_dir(const char* dir) {
-  free(g_library_dir);
-  g_library_dir = nullptr;
-  g_library_dir = vxP_strdup(dir);
+  std::lock_guard<std::mutex> hold(library_dir_lock);
+  library_dir = dir ? dir : "";
 }
 
-const char* vxP_library_dir() { return g_library_dir; }
+std::string vxP_library_dir() {
+  std::lock_guard<std::mutex> hold(library_dir_lock);
+  return library_dir;
+}
 
 // ---- Paths ----
 
@@ -79,7 +83,8 @@ PdfStream* vxP_open_library_file(const char* name) {
     fprintf(stderr, "VURDEX_HOME=\"%s\"\n", home);
   }
   if ((stream = open_candidate(VX_DEFAULT_LIB_DIR, nullptr, name))) return stream;
-  if (g_library_dir && (stream = open_candidate(g_library_dir, nullptr, name))) return stream;
+  std::string dir = vxP_library_dir();
+  if (!dir.empty() && (stream = open_candidate(dir.c_str(), nullptr, name))) return stream;
   return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #ifndef VX_CORE_LIBSEARCH_H
 #define VX_CORE_LIBSEARCH_H
 
+#include <string>
+
 struct PdfStream;
 
 // The directory searched when no other candidate holds a library file.
@@ -27,8 +29,9 @@ PdfStream* vxP_open_library_file(const char* name);
 char* vxFindCommand(const char* name);
 
 // The package's library directory (the Tcl variable vxlibrary); the setter
-// keeps a copy, null clears it. Null until set.
+// keeps a copy, null clears it. Empty until set. Interpreters of several
+// threads set it as they load the package: the getter hands out a copy.
 void vxP_set_library_dir(const char* dir);
-const char* vxP_library_dir();
+std::string vxP_library_dir();
 
 #endif  // VX_CORE_LIBSEARCH_H

@@ -42,8 +42,8 @@ VxFatalError::VxFatalError(const char* msg) {
   while (len > 0 && message_[len - 1] == '\n') message_[--len] = '\0';
 }
 
-// Boundaries open on the stack; they nest.
-static int open_boundaries = 0;
+// Boundaries open on the stack of their thread; they nest.
+static thread_local int open_boundaries = 0;
 
 VxFatalBoundary::VxFatalBoundary() { open_boundaries++; }
 VxFatalBoundary::~VxFatalBoundary() { open_boundaries--; }
@@ -87,6 +87,17 @@ bool vxP_require_init(const char* name) {
   if (vxsc->level > 0) return true;
   vxabortf("%s: Please call vxinit first", name);
   return false;
+}
+
+void vxP_out_of_memory(const char* who, const char* format, ...) {
+  char what[VX_FORMAT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  char message[VX_FORMAT_BUFFER + 64];
+  snprintf(message, sizeof message, "%s: out of memory for %s", who, what);
+  vxexit(message);
 }
 
 void vxabortf(const char* format, ...) {

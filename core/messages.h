@@ -3,6 +3,7 @@
 #define VX_CORE_MESSAGES_H
 
 #include <cstddef>
+#include <new>
 
 // Size of the abort message buffer a caller installs with
 // vxP_set_abort_buffers; longer messages are cut to fit.
@@ -55,5 +56,24 @@ void vxP_debug(const char* label, const char* format, ...)
 // printf-style helpers that format into a bounded buffer first.
 void vxwarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vxabortf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Memory ran out while an operation made something as large as its data:
+// the fatal error "who: out of memory for " and the formatted text (what
+// it was making, "a polygon of 20000001 points").
+[[noreturn]] void vxP_out_of_memory(const char* who, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+#if defined(__cpp_exceptions)
+// Runs make(); memory that runs out in it is the fatal error of
+// vxP_out_of_memory with who and the text what() gives.
+template <class Make, class What>
+auto vxP_making(const char* who, Make make, What what) -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    vxP_out_of_memory(who, "%s", what().c_str());
+  }
+}
+#endif
 
 #endif  // VX_CORE_MESSAGES_H

@@ -43,9 +43,9 @@ struct TextHead {
 static constexpr int TEXT_LIMIT = 1 << 24;
 
 // Set when a replay meets a record that can't be right; the replay stops.
-static bool replay_damaged = false;
+static thread_local bool replay_damaged = false;
 // Set while a replay passes over the strokes of a text the driver drew.
-static bool skipping_strokes = false;
+static thread_local bool skipping_strokes = false;
 
 // Records are collected in a large stdio buffer of the file's own, so that
 // a page that fits in it costs no write to the file until it is replayed
@@ -96,7 +96,7 @@ static void put_shorts(const short* v, int n) {
 // system keeps the file's blocks. So a replay reads up to the end of what
 // this page wrote, never to the end of the file; outside a replay the
 // file's position is always that end.
-static off_t replay_left = 0;
+static thread_local off_t replay_left = 0;
 
 // A page that took more than this leaves its blocks to the system.
 static constexpr off_t REUSE_LIMIT = off_t(256) << 20;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -16,28 +17,63 @@
 #include "core/page.h"
 #include "core/transform.h"
 
-// Stream 0 exists from process start and is never released; its record is
-// zero-filled by static initialisation.
-static VxStream stream0;
-static VxStream* streams[VX_MAX_STREAMS] = {&stream0};
-static int current_stream_number = 0;
+// ---- The thread's table ----
 
-VxStream* vxsc = &stream0;
+namespace {
+
+// A thread's streams. Threads plot side by side without sharing a stream:
+// each has its own slots, its own stream 0 and its own current stream. The
+// table is made on the thread's first call into the library and goes with
+// the thread (Tcl's thread exit has finished its files by then).
+struct StreamTable {
+  VxStream stream0{};  // never released; ending it resets it
+  VxStream* slots[VX_MAX_STREAMS] = {};
+  int current = 0;
+  // Serial numbers of the records; each record, and stream 0 each time it
+  // is ended, takes the next one.
+  unsigned last_serial = 0;
+
+  StreamTable() { slots[0] = &stream0; }
+  ~StreamTable() {
+    for (int i = 1; i < VX_MAX_STREAMS; i++) delete slots[i];
+    vxP_current_record = nullptr;
+  }
+  StreamTable(const StreamTable&) = delete;
+  StreamTable& operator=(const StreamTable&) = delete;
+};
+
+thread_local std::unique_ptr<StreamTable> thread_table;
+
+StreamTable& table() {
+  if (!thread_table) {
+    thread_table.reset(new StreamTable);
+    vxP_current_record = &thread_table->stream0;
+  }
+  return *thread_table;
+}
+
+}  // namespace
+
+__thread VxStream* vxP_current_record = nullptr;
+
+VxStream* vxP_first_use() {
+  StreamTable& t = table();
+  return t.slots[t.current];
+}
 
 VxStream* vxP_current_stream() { return vxsc; }
 
 VxStream* vxP_stream(int strm) {
   if (strm < 0 || strm >= VX_MAX_STREAMS) return nullptr;
-  return streams[strm];
+  return table().slots[strm];
 }
 
-int vxP_current_stream_number() { return current_stream_number; }
+int vxP_current_stream_number() { return table().current; }
 
-// Serial numbers of stream records; each record, and stream 0 each time it
-// is ended, takes the next one.
-static unsigned last_serial = 0;
-
-VxStreamRef vxP_current_ref() { return VxStreamRef{current_stream_number, vxsc, vxsc->serial}; }
+VxStreamRef vxP_current_ref() {
+  VxStream* s = vxsc;
+  return VxStreamRef{table().current, s, s->serial};
+}
 
 bool vxP_stream_alive(const VxStreamRef& ref) {
   VxStream* s = vxP_stream(ref.number);
@@ -52,22 +88,24 @@ void vxsstrm(int strm) {
             VX_MAX_STREAMS - 1);
     return;
   }
-  current_stream_number = strm;
-  if (!streams[strm]) {
-    streams[strm] = new (std::nothrow) VxStream{};
-    if (!streams[strm]) vxexit("vxsstrm: Out of memory.");
-    streams[strm]->serial = ++last_serial;
+  StreamTable& t = table();
+  t.current = strm;
+  if (!t.slots[strm]) {
+    t.slots[strm] = new (std::nothrow) VxStream{};
+    if (!t.slots[strm]) vxexit("vxsstrm: Out of memory.");
+    t.slots[strm]->serial = ++t.last_serial;
   }
-  vxsc = streams[strm];
-  vxsc->stream_number = strm;
+  vxP_current_record = t.slots[strm];
+  vxP_current_record->stream_number = strm;
 }
 
-void vxgstrm(int* strm) { *strm = current_stream_number; }
+void vxgstrm(int* strm) { *strm = table().current; }
 
 void vxmkstrm(int* strm) {
+  StreamTable& t = table();
   int slot = -1;
   for (int i = 1; i < VX_MAX_STREAMS; i++) {
-    if (!streams[i]) {
+    if (!t.slots[i]) {
       slot = i;
       break;
     }
@@ -198,7 +236,7 @@ void vxinit() {
   // An initialised stream is ended first: its page and driver, not the
   // record, so that it starts again on the same stream with its settings.
   if (vxsc->level != 0 && !end_driver()) return;
-  vxsc->stream_number = current_stream_number;
+  vxsc->stream_number = table().current;
 
   if (!vxsc->device_ready) {
     vxsc->device_ready = 1;
@@ -207,7 +245,6 @@ void vxinit() {
   }
 
   vxP_colour_maps_ready();
-  vxsc->thread = std::this_thread::get_id();
   vxP_driver_init();
   // The first page's script may end the stream.
   if (!vxP_driver_bop()) return;
@@ -254,19 +291,21 @@ void vxP_release_driver_data(VxStream* s) {
 void vxend1() {
   if (vxsc->level > 0 && !end_driver()) return;
   vxP_release_driver_data(vxsc);
-  if (current_stream_number > 0) {
-    delete streams[current_stream_number];
-    streams[current_stream_number] = nullptr;
+  StreamTable& t = table();
+  if (t.current > 0) {
+    delete t.slots[t.current];
+    t.slots[t.current] = nullptr;
     vxsstrm(0);
   } else {
-    stream0 = VxStream{};
-    stream0.serial = ++last_serial;
+    t.stream0 = VxStream{};
+    t.stream0.serial = ++t.last_serial;
   }
 }
 
 void vxend() {
+  StreamTable& t = table();
   for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
-    if (streams[i]) {
+    if (t.slots[i]) {
       vxsstrm(i);
       vxend1();
     }
@@ -275,18 +314,18 @@ void vxend() {
   vxsstrm(0);
 }
 
-void vxP_finish_file_streams(bool this_thread_only) {
-  int current = current_stream_number;
+void vxP_finish_file_streams() {
+  StreamTable& t = table();
+  int current = t.current;
   for (int i = VX_MAX_STREAMS - 1; i >= 0; i--) {
-    VxStream* s = streams[i];
+    VxStream* s = t.slots[i];
     if (!s || s->level <= 0 || !s->dispatch || s->dispatch->kind != DEVICE_FILE) continue;
-    if (this_thread_only && s->thread != std::this_thread::get_id()) continue;
     vxsstrm(i);
     // Nothing waits at the page's end on the way out.
     vxsc->no_pause = 1;
     vxend1();
   }
-  vxsstrm(streams[current] ? current : 0);
+  vxsstrm(t.slots[current] ? current : 0);
 }
 
 // ---- Small setters and getters ----

@@ -1,7 +1,8 @@
 // The stream record, the records it shares with drivers, and the stream table.
 //
-// All plotting state lives in one VxStream per output stream. Exactly one
-// stream is current and every library operation acts on it. A record starts
+// All plotting state lives in one VxStream per output stream. Each thread
+// has a stream table of its own, stream 0 included; exactly one of its
+// streams is current, and every library operation acts on it. A record starts
 // zero-filled (VxStream{}) but for the few fields whose defaults are given
 // below; what it owns (texts, colour maps, its files, its driver options)
 // is held by owners (core/handles.h) that release it with the record.
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 
 #include "core/drvopt.h"
 #include "core/handles.h"
@@ -335,13 +335,27 @@ struct VxStream {
   int font;
   void* widget;  // the plotting widget owning the stream; not owned
   unsigned serial;  // this life of the record, told from any later one in its slot
-  std::thread::id thread;  // the thread that last started the stream (vxinit)
 };
 
 // ---- The stream table ----
 
+// The calling thread's current stream record; null until the thread's
+// first call into the library, which makes the thread's table. A plain
+// pointer read at a fixed offset from the thread pointer (__thread, initial
+// exec), as every operation reads it many times.
+extern __thread VxStream* vxP_current_record;
+
+// Makes the calling thread's table and returns its current record. Declared
+// const as __errno_location is: its one effect, done once a thread, is
+// invisible to callers, which may take its result for the same in a thread.
+[[gnu::const, gnu::cold]] VxStream* vxP_first_use();
+
 // The current stream's record; never null.
-extern VxStream* vxsc;
+inline VxStream* vxP_current_or_first() {
+  VxStream* s = vxP_current_record;
+  return __builtin_expect(s != nullptr, 1) ? s : vxP_first_use();
+}
+#define vxsc (vxP_current_or_first())
 
 // The current stream record (for the widget and the binding).
 VxStream* vxP_current_stream();
@@ -371,9 +385,9 @@ void vxend1();
 void vxend();
 // Ends every started stream of a file device, so that its files are
 // complete (page ended, trailer or close record written, the file in its
-// name's place); when this_thread_only, only those the calling thread
-// started. Other streams are left as they are. For a program's exit.
-void vxP_finish_file_streams(bool this_thread_only);
+// name's place), of the calling thread's table. Other streams are left as
+// they are. For a program's or a thread's exit.
+void vxP_finish_file_streams();
 
 void vxglevel(int* level);
 void vxsdev(const char* devnam);

@@ -2,18 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 // ---- Fatal faults ----
 
-static PdfFatalHandler g_fatal = nullptr;
+// Set as the library starts, by whichever thread starts it: atomic.
+static std::atomic<PdfFatalHandler> g_fatal{nullptr};
 
 void pdf_set_fatal_handler(PdfFatalHandler handler) { g_fatal = handler; }
 
 void pdf_fatal(const char* message) {
-  if (g_fatal) g_fatal(message);
+  if (PdfFatalHandler handler = g_fatal) handler(message);
   // Without a handler, or when it returns: the report the library gives.
   fprintf(stderr, "\n*** VURDEX ERROR ***\n%s\nProgram aborted\n", message);
   fflush(stdout);
@@ -27,7 +29,7 @@ static constexpr int PDF_DEFAULT_BUFFER = 2048;
 // The longest text line, without its newline.
 static constexpr int PDF_LINE_MAX = 79;
 
-static const PdfChannelOps* g_channel_ops = nullptr;
+static std::atomic<const PdfChannelOps*> g_channel_ops{nullptr};
 
 void pdf_set_channel_ops(const PdfChannelOps* ops) { g_channel_ops = ops; }
 
@@ -72,7 +74,7 @@ PdfStream* pdf_open_channel(const char* name, const char* mode) {
 
 bool pdf_is_regular_file(const char* name) {
   if (!name) return false;
-  if (g_channel_ops && g_channel_ops->is_regular) return g_channel_ops->is_regular(name) != 0;
+  if (g_channel_ops && g_channel_ops.load()->is_regular) return g_channel_ops.load()->is_regular(name) != 0;
   struct stat st;
   return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -117,7 +119,7 @@ int pdf_close_stream(PdfStream* stream) {
     else
       fclose(stream->file);
   } else if (stream->channel) {
-    if (g_channel_ops) g_channel_ops->close(stream->channel);
+    if (g_channel_ops) g_channel_ops.load()->close(stream->channel);
   } else {
     free(stream->buffer);
   }
@@ -153,7 +155,7 @@ int pdf_putc(int c, PdfStream* stream) {
     return result;
   }
   if (stream->channel) {
-    if (g_channel_ops->write(stream->channel, reinterpret_cast<char*>(&byte), 1) != 1)
+    if (g_channel_ops.load()->write(stream->channel, reinterpret_cast<char*>(&byte), 1) != 1)
       return -1;
     stream->position++;
     return byte;
@@ -175,7 +177,7 @@ int pdf_getc(PdfStream* stream) {
   }
   if (stream->channel) {
     char byte;
-    if (g_channel_ops->read(stream->channel, &byte, 1) != 1) return -1;
+    if (g_channel_ops.load()->read(stream->channel, &byte, 1) != 1) return -1;
     stream->position++;
     return static_cast<unsigned char>(byte);
   }
@@ -194,7 +196,7 @@ int pdf_ungetc(int c, PdfStream* stream) {
   }
   if (stream->channel) {
     char byte = static_cast<char>(c);
-    if (g_channel_ops->ungets(stream->channel, &byte, 1) < 0) return -1;
+    if (g_channel_ops.load()->ungets(stream->channel, &byte, 1) < 0) return -1;
     if (stream->position > 0) stream->position--;
     return static_cast<unsigned char>(byte);
   }
@@ -213,7 +215,7 @@ int pdf_wrx(const unsigned char* bytes, int n, PdfStream* stream) {
   if (stream->file) {
     done = static_cast<int>(fwrite(bytes, 1, n, stream->file));
   } else if (stream->channel) {
-    done = g_channel_ops->write(stream->channel, reinterpret_cast<const char*>(bytes), n);
+    done = g_channel_ops.load()->write(stream->channel, reinterpret_cast<const char*>(bytes), n);
     if (done < 0) return done;
   } else if (stream->buffer) {
     if (!buffer_reserve(stream, n)) return 0;
@@ -230,7 +232,7 @@ int pdf_rdx(unsigned char* bytes, int n, PdfStream* stream) {
   if (stream->file) {
     done = static_cast<int>(fread(bytes, 1, n, stream->file));
   } else if (stream->channel) {
-    done = g_channel_ops->read(stream->channel, reinterpret_cast<char*>(bytes), n);
+    done = g_channel_ops.load()->read(stream->channel, reinterpret_cast<char*>(bytes), n);
     if (done < 0) return done;
   } else if (stream->buffer) {
     int left = stream->capacity - stream->position;

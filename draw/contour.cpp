@@ -26,7 +26,7 @@ struct Store {
   VxContourLine* line = nullptr;
 };
 
-Store store;
+thread_local Store store;
 
 // Room of a stored line grows by this many points.
 constexpr int kLineStep = 20;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,10 @@ void vxfill(int n, const float* x, const float* y) {
     return;
   }
   // Polygons of any size are filled whole; one more point for closing.
-  std::vector<int> px(static_cast<size_t>(n) + 1), py(static_cast<size_t>(n) + 1);
+  size_t points = static_cast<size_t>(n) + 1;
+  auto polygon = [&] { return "a polygon of " + std::to_string(points) + " points"; };
+  std::vector<int> px = vxP_making("vxfill", [&] { return std::vector<int>(points); }, polygon);
+  std::vector<int> py = vxP_making("vxfill", [&] { return std::vector<int>(points); }, polygon);
   for (int i = 0; i < n; i++) {
     px[i] = vxP_world_to_phys_x(x[i]);
     py[i] = vxP_world_to_phys_y(y[i]);
@@ -53,7 +57,9 @@ struct Crossing {
 
 void vxP_fill_soft(const short* x, const short* y, int n) {
   if (n < 3) return;
-  std::vector<int> rx(static_cast<size_t>(n)), ry(static_cast<size_t>(n));
+  auto hatch = [&] { return "the hatch of a polygon of " + std::to_string(n) + " points"; };
+  std::vector<int> rx = vxP_making("vxfill", [&] { return std::vector<int>(n); }, hatch);
+  std::vector<int> ry = vxP_making("vxfill", [&] { return std::vector<int>(n); }, hatch);
   std::vector<Crossing> crossings;
   crossings.reserve(50);
 

@@ -53,16 +53,35 @@ void release(FontSet* set) {
   *set = FontSet{};
 }
 
-FontSet fonts;
-int pending_set = 1;  // the set the next vxinit loads
+// The loaded set and the set the next vxinit loads, of the calling thread:
+// threads load, change and release their sets without touching another's.
+thread_local FontSet fonts;
+thread_local int pending_set = 1;
 
-signed char glyph_buffer[2 * HERSHEY_GLYPH_PAIRS];
-short symbol_list[HERSHEY_MAX_SYMBOLS];
+// Gives back the thread's set when the thread ends.
+struct ReleaseAtThreadEnd {
+  ~ReleaseAtThreadEnd() { release(&fonts); }
+};
+thread_local ReleaseAtThreadEnd release_at_thread_end;
 
 // Points of one stroke while a glyph is walked.
 constexpr int STROKE_POINTS = 250;
-int stroke_x[STROKE_POINTS];
-int stroke_y[STROKE_POINTS];
+
+// What the text routines hand back or build up, one block a thread, made
+// on the thread's first glyph (thread-local data stays small: see
+// vxP_current_record).
+struct TextScratch {
+  signed char glyph[2 * HERSHEY_GLYPH_PAIRS];  // the last glyph fetched
+  short symbols[HERSHEY_MAX_SYMBOLS];          // the last string decoded
+  int stroke_x[STROKE_POINTS];
+  int stroke_y[STROKE_POINTS];
+};
+thread_local std::unique_ptr<TextScratch> text_scratch;
+
+TextScratch& scratch() {
+  if (!text_scratch) text_scratch.reset(new TextScratch);
+  return *text_scratch;
+}
 
 bool is_end(const signed char* pair) { return pair[0] == PEN_UP_X && pair[1] == END_Y; }
 bool is_pen_up(const signed char* pair) { return pair[0] == PEN_UP_X && pair[1] == 0; }
@@ -164,6 +183,8 @@ void vxfntld(int set) {
   fonts = read;
   fonts.loaded = 1;
   fonts.loaded_set = set;
+  // Its first use in the thread arms its release.
+  static_cast<void>(&release_at_thread_end);
 }
 
 void vxfontld(int set) {
@@ -205,6 +226,7 @@ int vxP_hershey_glyph(int h, const signed char** data) {
   int avail = fonts.npairs - (p - 1);
   int n = 0;
   bool ended = false;
+  signed char* glyph_buffer = scratch().glyph;
   while (n < HERSHEY_GLYPH_PAIRS && n < avail) {
     glyph_buffer[2 * n] = src[2 * n];
     glyph_buffer[2 * n + 1] = src[2 * n + 1];
@@ -224,7 +246,7 @@ int vxP_hershey_glyph(int h, const signed char** data) {
 
 namespace {
 
-void flush_stroke(int n) {
+void flush_stroke(int* stroke_x, int* stroke_y, int n) {
   if (n > 0) vxP_polyline_phys(stroke_x, stroke_y, n);
 }
 
@@ -232,11 +254,13 @@ void flush_stroke(int n) {
 // one device polyline; map turns a vertex into a device point.
 template <typename Map>
 void stroke_glyph(const signed char* glyph, Map map) {
+  int* stroke_x = scratch().stroke_x;
+  int* stroke_y = scratch().stroke_y;
   int n = 0;
   bool start = true;
   for (const signed char* pair = glyph + 4; !is_end(pair); pair += 2) {
     if (is_pen_up(pair)) {
-      flush_stroke(n);
+      flush_stroke(stroke_x, stroke_y, n);
       n = 0;
       start = true;
       continue;
@@ -244,7 +268,7 @@ void stroke_glyph(const signed char* glyph, Map map) {
     int px, py;
     map(pair[0], pair[1], &px, &py);
     if (start) {
-      flush_stroke(n);
+      flush_stroke(stroke_x, stroke_y, n);
       n = 0;
       vxP_moveto_phys(px, py);
       start = false;
@@ -255,7 +279,7 @@ void stroke_glyph(const signed char* glyph, Map map) {
       n++;
     }
   }
-  flush_stroke(n);
+  flush_stroke(stroke_x, stroke_y, n);
 }
 
 // Glyphs are stroked solid whatever the line style; the style itself is
@@ -437,6 +461,8 @@ void vxP_hershey_symbol(int h, int x, int y) {
   int outline = 0;
   if (vxsc->drv_solid_fill && is_filled_glyph(glyph, &outline)) {
     const signed char* pair = glyph + 4;
+    int* stroke_x = scratch().stroke_x;
+    int* stroke_y = scratch().stroke_y;
     for (int i = 0; i < outline; i++, pair += 2) map(pair[0], pair[1], &stroke_x[i], &stroke_y[i]);
     fill_outline(stroke_x, stroke_y, outline);
   } else {
@@ -479,6 +505,7 @@ void vxP_hershey_decode(const char* text, const short** symbols, int* count) {
   char esc = vxsc->text_escape ? vxsc->text_escape : '#';
   int font = vxsc->font > fonts.nfonts ? 1 : vxsc->font;
   int n = 0;
+  short* symbol_list = scratch().symbols;
   auto emit = [&](int value) { symbol_list[n++] = static_cast<short>(value); };
   VxMarkupScanner scan(text, esc);
   while (n < HERSHEY_MAX_SYMBOLS) {

@@ -13,9 +13,6 @@
 #include "core/rounding.h"
 #include "core/vxstream.h"
 
-// Chunk buffers for world polylines converted to device coordinates.
-static int chunk_x[VX_MAX_POINTS];
-static int chunk_y[VX_MAX_POINTS];
 
 // Device coordinates inside the library stay within this bound, so that the
 // integer arithmetic of the clippers can not overflow (see coords.h).
@@ -226,12 +223,13 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
   vxsc->pen_y = pen_coordinate(y[n - 1]);
 }
 
-// Converts m world points into the chunk buffers; false when any of them
+// Converts m world points into out_x, out_y; false when any of them
 // does not map into the device range. Two loops without branches, so that
 // the compiler can work on several points at once: the range check, then
 // the conversion, where v + copysign(0.5, v), truncated, rounds halves away
 // from zero as vxP_round does.
-[[gnu::noinline]] static bool convert_chunk(const float* x, const float* y, int m) {
+[[gnu::noinline]] static bool convert_chunk(const float* x, const float* y, int m,
+                                            int* __restrict out_x, int* __restrict out_y) {
   const float xs = vxsc->wp_xscl, xo = vxsc->wp_xoff;
   const float ys = vxsc->wp_yscl, yo = vxsc->wp_yoff;
   const float limit = static_cast<float>(VX_LIMIT);
@@ -243,8 +241,8 @@ static void polyline_out_of_range(const double* x, const double* y, int n) {
   if (bad) return false;
   for (int i = 0; i < m; i++) {
     double dx = xs * x[i] + xo, dy = ys * y[i] + yo;
-    chunk_x[i] = vxP_round_half_away(dx);
-    chunk_y[i] = vxP_round_half_away(dy);
+    out_x[i] = vxP_round_half_away(dx);
+    out_y[i] = vxP_round_half_away(dy);
   }
   return true;
 }
@@ -259,9 +257,11 @@ static void chunk_out_of_range(const float* x, const float* y, int m) {
 }
 
 void vxP_polyline_world(const float* x, const float* y, int n) {
+  // One chunk at a time in device coordinates.
+  int chunk_x[VX_MAX_POINTS], chunk_y[VX_MAX_POINTS];
   for (int start = 0; start < n; start += VX_MAX_POINTS - 1) {
     int m = n - start < VX_MAX_POINTS ? n - start : VX_MAX_POINTS;
-    if (convert_chunk(x + start, y + start, m))
+    if (convert_chunk(x + start, y + start, m, chunk_x, chunk_y))
       clip_and_stroke(chunk_x, chunk_y, m);
     else
       chunk_out_of_range(x + start, y + start, m);

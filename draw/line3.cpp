@@ -65,7 +65,7 @@ struct PolygonBuffers {
   int cap = 0;
 };
 
-PolygonBuffers polygon;
+thread_local PolygonBuffers polygon;
 
 void release_polygon() {
   for (float*& p : polygon.v) {

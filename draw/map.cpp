@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/libsearch.h"
 #include "core/messages.h"
@@ -23,6 +24,53 @@ inline float decode_degrees(const unsigned char* p) {
   int v = p[0] << 8 | p[1];
   return static_cast<float>(v - 18000) / 100.0f;
 }
+
+// Walks the segments of a map file up to a point count of 0 or the end of
+// its bytes, handing each to visit(x, y, n), decoded. Only one segment (at
+// most 65535 points) is held at a time. A segment that runs past the end,
+// or a lone byte where a point count should be, is damage: false, with
+// *fault the offset of that segment's count.
+template <class Visit>
+bool scan_map(PdfStream* stream, long* fault, Visit visit) {
+  std::vector<unsigned char> bytes;
+  std::vector<float> x, y;
+  long offset = 0;
+  for (;;) {
+    unsigned char head[2];
+    int got = pdf_rdx(head, 2, stream);
+    if (got == 0) return true;
+    int n = head[0] << 8 | head[1];
+    if (got != 2) {
+      *fault = offset;
+      return false;
+    }
+    if (n == 0) return true;
+    bytes.resize(4 * static_cast<size_t>(n));
+    if (pdf_rdx(bytes.data(), 4 * n, stream) != 4 * n) {
+      *fault = offset;
+      return false;
+    }
+    x.resize(static_cast<size_t>(n));
+    y.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+      x[i] = decode_degrees(&bytes[2 * i]);
+      y[i] = decode_degrees(&bytes[2 * (n + i)]);
+    }
+    visit(x.data(), y.data(), static_cast<size_t>(n));
+    offset += 2 + 4L * n;
+  }
+}
+
+// An open library file, closed with its owner.
+struct MapFile {
+  explicit MapFile(const char* name) : stream(vxP_open_library_file(name)) {}
+  ~MapFile() {
+    if (stream) pdf_close_stream(stream);
+  }
+  MapFile(const MapFile&) = delete;
+  MapFile& operator=(const MapFile&) = delete;
+  PdfStream* stream;
+};
 
 // ---- Drawing ----
 
@@ -112,30 +160,11 @@ void grid_line(VxMapForm mapform, float x0, float y0, float x1, float y1) {
 }  // namespace
 
 bool vxP_map_read(PdfStream* stream, VxMapData* map, long* fault) {
-  std::vector<unsigned char> bytes;
-  long offset = 0;
-  for (;;) {
-    unsigned char head[2];
-    int got = pdf_rdx(head, 2, stream);
-    if (got == 0) return true;
-    int n = head[0] << 8 | head[1];
-    if (got != 2) {
-      *fault = offset;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes.resize(4 * static_cast<size_t>(n));
-    if (pdf_rdx(bytes.data(), 4 * n, stream) != 4 * n) {
-      *fault = offset;
-      return false;
-    }
-    for (int i = 0; i < n; i++) {
-      map->x.push_back(decode_degrees(&bytes[2 * i]));
-      map->y.push_back(decode_degrees(&bytes[2 * (n + i)]));
-    }
+  return scan_map(stream, fault, [map](const float* x, const float* y, size_t n) {
+    map->x.insert(map->x.end(), x, x + n);
+    map->y.insert(map->y.end(), y, y + n);
     map->start.push_back(map->x.size());
-    offset += 2 + 4L * n;
-  }
+  });
 }
 
 void vxmap(VxMapForm mapform, const char* type, float minlong, float maxlong, float minlat,
@@ -150,15 +179,20 @@ void vxmap(VxMapForm mapform, const char* type, float minlong, float maxlong, fl
   }
   char name[VX_MAP_TYPE_LENGTH + 5];
   snprintf(name, sizeof name, "%s.map", type);
-  PdfStream* file = vxP_open_library_file(name);
-  if (!file) {
+  // The whole file is checked before anything is drawn; then it is read
+  // again and drawn segment by segment, so that a map of any size takes
+  // the memory of one segment.
+  long fault = 0;
+  bool found = false, sound = false;
+  {
+    MapFile check(name);
+    found = check.stream != nullptr;
+    if (found) sound = scan_map(check.stream, &fault, [](const float*, const float*, size_t) {});
+  }
+  if (!found) {
     vxabortf("vxmap: Map file %s not found", name);
     return;
   }
-  VxMapData map;
-  long fault = 0;
-  bool sound = vxP_map_read(file, &map, &fault);
-  pdf_close_stream(file);
   if (!sound) {
     vxabortf("vxmap: Map file %s is damaged: the segment at byte %ld runs past its end", name,
              fault);
@@ -167,16 +201,17 @@ void vxmap(VxMapForm mapform, const char* type, float minlong, float maxlong, fl
 
   // Segments longer than a file may hold are drawn in pieces of that
   // length, each beginning where the one before ended.
-  float x[VX_MAP_SEGMENT_POINTS], y[VX_MAP_SEGMENT_POINTS];
-  for (size_t s = 0; s < map.segments(); s++) {
-    size_t first = map.start[s], n = map.start[s + 1] - first;
+  MapFile file(name);
+  if (!file.stream) return;
+  static_cast<void>(scan_map(file.stream, &fault, [&](const float* sx, const float* sy, size_t n) {
+    float x[VX_MAP_SEGMENT_POINTS], y[VX_MAP_SEGMENT_POINTS];
     for (size_t from = 0; from + 1 < n; from += VX_MAP_SEGMENT_POINTS - 1) {
       int m = static_cast<int>(std::min<size_t>(VX_MAP_SEGMENT_POINTS, n - from));
-      std::copy_n(&map.x[first + from], m, x);
-      std::copy_n(&map.y[first + from], m, y);
+      std::copy_n(sx + from, m, x);
+      std::copy_n(sy + from, m, y);
       draw_segment(mapform, x, y, m, minlong, maxlong);
     }
-  }
+  }));
 }
 
 void vxmeridians(VxMapForm mapform, float dlong, float dlat, float minlong, float maxlong,

@@ -42,7 +42,7 @@ struct HiddenLine {
   int mesh = 0;              // the lower outline is used too
 };
 
-HiddenLine hl;
+thread_local HiddenLine hl;
 
 // The work arrays of one plot3d call.
 struct Work {
@@ -61,10 +61,10 @@ struct Work {
   VxContourLevel* contours = nullptr;  // the traced surface contours
 };
 
-Work work;
+thread_local Work work;
 
 // Allocations left before one fails (tests); 0: none fails.
-int fail_countdown = 0;
+thread_local int fail_countdown = 0;
 
 void free_outline(Outline* o) {
   free(o->pts);

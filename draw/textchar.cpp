@@ -2,6 +2,7 @@
 #include "draw/textchar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 
@@ -229,11 +230,10 @@ int decode(const unsigned char* s, int* code) {
   return need + 1;
 }
 
-bool warned = false;
+std::atomic<bool> warned{false};
 
 void warn_replacement(int code, unsigned char byte) {
-  if (warned) return;
-  warned = true;
+  if (warned.exchange(true)) return;
   if (code < 0)
     vxwarnf("vxP_text_char: byte 0x%02X is not UTF-8 text; drawn as a replacement glyph "
             "(warned once)", byte);

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -753,6 +754,23 @@ static const char* kind_label(int kind) {
   return kind == KIND_PDF ? "pdf" : kind == KIND_SVG ? "svg" : "png";
 }
 
+// The creation date SOURCE_DATE_EPOCH gives, when it holds a number, in the
+// form cairo takes (UTC); otherwise cairo writes the time of writing. The
+// PostScript driver dates its files the same way, so that a build makes
+// the same files each time.
+static bool fixed_creation_date(char* text, size_t size) {
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  if (!epoch) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = strtoll(epoch, &end, 10);
+  if (end == epoch || *end != '\0' || errno != 0) return false;
+  time_t when = static_cast<time_t>(v);
+  struct tm parts;
+  if (!gmtime_r(&when, &parts)) return false;
+  return strftime(text, size, "%Y-%m-%dT%H:%M:%SZ", &parts) > 0;
+}
+
 static void vxD_init_cairo(VxStream* pls, int kind) {
   CairoOptions options;
   vxP_parse_driver_options(pls, cairo_options, &options);
@@ -796,6 +814,9 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
     char creator[64];
     snprintf(creator, sizeof creator, "Vurdex Version %s", VX_VERSION);
     cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_CREATOR, creator);
+    char date[32];
+    if (fixed_creation_date(date, sizeof date))
+      cairo_pdf_surface_set_metadata(dev->surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
     if (!dev->tight) dev->cr = cairo_create(dev->surface);
     check_status(dev);
   }

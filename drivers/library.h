@@ -7,7 +7,8 @@
 // and the drivers' device table, into the core. Every program built on the
 // library calls it once before its first stream is initialised: the Tcl
 // package's init, the tools, the examples, the benchmarks and the test
-// programs. A second call installs the same table again.
+// programs. The first call installs it; later ones, from any thread, find
+// it installed.
 void vxLibraryInit();
 
 #endif  // VX_DRIVERS_LIBRARY_H

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -69,7 +70,9 @@ struct Family {
 
 // Faces and families found so far, for every stream of the process and for
 // its whole life (vxend keeps them): finding them is slow, and a face's
-// glyphs are the same wherever it draws.
+// glyphs are the same wherever it draws. They grow as text is laid out;
+// threads lay text out one at a time (cache_lock), and what a layout hands
+// on (a face's cairo font, glyph indices and metrics) never changes.
 // Made on first use and never destroyed: nothing runs for them when the
 // program starts or ends.
 std::map<std::string, Face*>& face_cache() {  // by file and index
@@ -85,6 +88,10 @@ std::set<std::string>& warned_families() {
   return *names;
 }
 bool warned_no_fonts = false;
+std::mutex& cache_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 int utf8_encode(int code, char* out) {
   unsigned c = static_cast<unsigned>(code);
@@ -523,6 +530,7 @@ class Layouter {
 // Lays text out; false when the system has no outline font for it.
 bool layout(const VxStream* s, const char* text, Layout* out) {
   if (!s->font_family[0]) return false;
+  std::lock_guard<std::mutex> hold(cache_lock());
   Layouter layouter(s, out);
   if (!layouter.usable()) return false;
   layouter.run(text ? text : "");

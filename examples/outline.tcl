@@ -24,15 +24,20 @@ $p cmd vxssub 2 2
 foreach family {stroke sans serif "Latin Modern Roman,serif"} {
     $p cmd vxsfontfam $family
     $p cmd vxcol0 1
-    $p cmd vxenv 400 1800 0 5 0 0
+    # Ticks every 400 cm^-1: five stroke labels fit a panel's width.
+    $p cmd vxadv 0
+    $p cmd vxvsta
+    $p cmd vxwind 400 1800 0 5
+    $p cmd vxbox bcnst 400 4 bcnstv 1 2
     $p cmd vxlab "Raman shift #gD#gn (cm#u-1#d)" "Intensity (10#u3#d counts)" $family
     $p cmd vxcol0 2
     $p cmd vxline $n shift counts
     $p cmd vxcol0 3
-    $p cmd vxptex 1001 4.8 1 0 0.5 "#gn#d1#u ring"
-    $p cmd vxptex 1581 3.1 1 0 0.5 "#gn#d8a#u"
+    # The bands' names beside their peaks, clear of the line.
+    $p cmd vxptex 1025 4.0 1 0 0 "#gn#d1#u ring"
+    $p cmd vxptex 1610 3.1 1 0 0 "#gn#d8a#u"
     $p cmd vxcol0 1
-    $p cmd vxptex 1750 4.3 1 0 1 "#gl#dexc#u = 532 nm, 20 °C"
+    $p cmd vxptex 1760 0.35 1 0 1 "#gl#dexc#u = 532 nm, 20 \u00b0C"
 }
 
 example::finish $p outline

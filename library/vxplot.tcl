@@ -118,8 +118,11 @@ namespace eval vurdex {
     variable plots
     # Per plot key and series name: a dict of the series' options and data.
     variable lines
-    # Numbers the matrices the layer makes for itself.
-    variable serial 0
+    # Numbers the matrices the layer makes for itself. Kept when the file is
+    # read again (the second of the two packages loaded into one
+    # interpreter), so that no name is handed out twice.
+    variable serial
+    if {![info exists serial]} {set serial 0}
     namespace eval data {}
 
     # Option tables: option, default, kind. One parser walks them.
@@ -217,8 +220,8 @@ namespace eval vurdex {
     }
 }
 
-source [file join [file dirname [info script]] vxaxis.tcl]
-source [file join [file dirname [info script]] vxlayout.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxaxis.tcl]
+source -encoding utf-8 [file join [file dirname [info script]] vxlayout.tcl]
 
 # ---- Options ----
 
@@ -384,6 +387,11 @@ proc vurdex::CheckWidget {cmd w} {
 # kept (vurdex::Pending holds the drawing for the stream). A stream on the
 # null device writes no file and stands in for a window: it draws at once,
 # as a widget does, so that its copies are the widget's.
+
+# A batch stream is gone: its plot goes with it, as a destroyed widget's.
+proc vurdex::StreamClosed {w} {
+    if {[IsPlot $w]} {ForgetPlot $w}
+}
 
 proc vurdex::IsBatch {w} {
     expr {[llength [info commands ::vurdex::IsStream]] && [IsStream $w]}
@@ -1567,20 +1575,19 @@ proc vurdex::plot {w args} {
         series {} colorbar {} zoom {} shown {} viewport {} mm {} legend none legendbox {} \
         origin {} boxes {} items {} ticks {}]]
     if {[IsBatch $w]} {
+        # Drawn at once on a null stream, later on one that writes a file.
         Quietly $w {$w cmd vxssub 1 1}
-        if {[catch {Redraw $w} msg]} {
-            ForgetPlot $w
-            return -code error $msg
+        set draw [list Redraw $w]
+    } else {
+        if {"VurdexPlot" ni [bindtags $w]} {
+            bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
         }
-        return $w
+        # One figure on the whole page, seen whole.
+        $w view reset wait
+        $w cmd vxssub 1 1
+        set draw [list Draw $w]
     }
-    if {"VurdexPlot" ni [bindtags $w]} {
-        bindtags $w [linsert [bindtags $w] 1 VurdexPlot]
-    }
-    # One figure on the whole page, seen whole.
-    $w view reset wait
-    $w cmd vxssub 1 1
-    if {[catch {Draw $w} msg]} {
+    if {[catch $draw msg]} {
         ForgetCell $P
         dict set figures($w) keys [lsearch -all -inline -not -exact [dict get $figures($w) keys] $P]
         if {![llength [dict get $figures($w) keys]]} {

@@ -31,4 +31,9 @@ struct VxUsage {
 // without the blank that ends the strings of commands without words.
 std::vector<VxUsage> VxCommandUsages();
 
+// The argument codes of the words of the table's command name ("i# F F"
+// for vxline, see VxCode), "own" for a command that reads its words itself,
+// null for a name the table does not hold.
+const char* VxCommandCodes(const char* name);
+
 #endif  // VX_TCL_CMDTABLE_H

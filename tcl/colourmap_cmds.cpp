@@ -10,6 +10,7 @@
 #include "core/colour.h"
 #include "core/driver.h"
 #include "core/vxstream.h"
+#include "tcl/fatal.h"
 #include "tcl/words.h"
 
 namespace {
@@ -230,12 +231,15 @@ const ColourMapCommand colour_map_commands[] = {
 
 // "vxgcmap0 vxgcmap1 ...": the colour-map names in the listing of `cmd`.
 const char* colour_map_list() {
-  static std::string list;
-  if (list.empty())
+  // Made once, by whichever thread lists first.
+  static const std::string list = [] {
+    std::string names;
     for (const ColourMapCommand& c : colour_map_commands) {
-      if (!list.empty()) list += ' ';
-      list += c.name;
+      if (!names.empty()) names += ' ';
+      names += c.name;
     }
+    return names;
+  }();
   return list.c_str();
 }
 
@@ -340,6 +344,26 @@ int VxStreamCmd(const VxColourReader& colours, Tcl_Interp* interp, Tcl_Size objc
   return status;
 }
 
+// vurdex::CommandWords name: the argument codes of the words of the command
+// `cmd` runs for name, as VxCommandCodes gives them; "own" for the
+// colour-map commands, which read their words themselves. Lets another
+// language's binding tell, from the tables, which words are matrices of
+// which type and which are returned values.
+static int command_words_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
+  if (objc != 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "name");
+    return TCL_ERROR;
+  }
+  const char* name = Tcl_GetString(objv[1]);
+  const char* codes = find_colour_map_command(name) ? "own" : VxCommandCodes(name);
+  if (!codes) {
+    Tcl_AppendResult(interp, "no plotting command \"", name, "\"", nullptr);
+    return TCL_ERROR;
+  }
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(codes, -1));
+  return TCL_OK;
+}
+
 std::vector<VxUsage> VxColourMapUsages() {
   std::vector<VxUsage> out;
   for (const ColourMapCommand& c : colour_map_commands) out.push_back({c.name, c.usage});
@@ -347,6 +371,9 @@ std::vector<VxUsage> VxColourMapUsages() {
 }
 
 int VxColourSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", read_colour_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ReadColour", VxGuardedObjCmd<read_colour_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::CommandWords", VxGuardedObjCmd<command_words_cmd>,
+                       nullptr, nullptr);
   return TCL_OK;
 }

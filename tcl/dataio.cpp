@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "data/numtypes.h"
 #include "data/texttable.h"
 #include "tcl/datafile.h"
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 #include "tcl/words.h"
 
@@ -285,8 +287,10 @@ const char* kLoad = "vurdex::load";
 }
 
 // Checks every name, before anything is read, so that a load that can't
-// make its matrices fails at once.
-[[nodiscard]] bool names_free(Tcl_Interp* interp, const std::vector<std::string>& names) {
+// make its matrices fails at once. A refusal of a name the file chose (a
+// header's "time" is a Tcl command) says how to choose others.
+[[nodiscard]] bool names_free(Tcl_Interp* interp, const std::vector<std::string>& names,
+                              bool named_by_file = false) {
   for (size_t k = 0; k < names.size(); k++) {
     for (size_t j = 0; j < k; j++) {
       if (names[j] == names[k]) {
@@ -296,6 +300,7 @@ const char* kLoad = "vurdex::load";
     }
     if (VxMatrixCheckName(interp, names[k].c_str()) != TCL_OK) {
       std::string why = Tcl_GetStringResult(interp);
+      if (named_by_file) why += " (a name from the file: give the matrices names with -names)";
       fail(interp, kLoad, why);
       return false;
     }
@@ -466,7 +471,8 @@ int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_
   std::vector<Pending> made;
   std::vector<std::string> names;
   if (spec.matrix.empty()) {
-    if (!column_names(interp, spec, chosen, header, &names) || !names_free(interp, names))
+    if (!column_names(interp, spec, chosen, header, &names) ||
+        !names_free(interp, names, spec.names == nullptr))
       return TCL_ERROR;
   } else if (!names_free(interp, {spec.matrix})) {
     return TCL_ERROR;
@@ -649,6 +655,52 @@ int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
   return make_all(interp, made, spec.persist);
 }
 
+// Reads an array of shape (count elements in all) into the one matrix name,
+// element (i, j, k) from src + i * step[0] + j * step[1] + k * step[2]
+// bytes, of type from, big-endian when big is set.
+int load_whole(Tcl_Interp* interp, const LoadSpec& spec, const std::string& name,
+               const unsigned char* src, const std::vector<size_t>& shape, const size_t* step,
+               size_t count, VxNumType from, bool big) {
+  if (!names_free(interp, {name})) return TCL_ERROR;
+  const size_t esize = static_cast<size_t>(vxP_num_size(from));
+  Pending p;
+  p.name = name;
+  p.type = spec.as_given ? spec.as : vxP_num_matrix_type(from);
+  p.rank = static_cast<int>(shape.size());
+  for (size_t k = 0; k < shape.size(); k++) p.extent[k] = static_cast<int>(shape[k]);
+  if (!p.allocate(count)) return fail(interp, kLoad, "not enough memory for " + spec.label);
+  // Elements side by side in row order are read in one run; otherwise each
+  // row of the matrix (its last index running) with the stride of that index.
+  size_t last = shape.size() - 1;
+  bool side_by_side = true;
+  size_t along = esize;
+  for (size_t k = shape.size(); k-- > 0;) {
+    if (shape[k] > 1 && step[k] != along) side_by_side = false;
+    along *= shape[k];
+  }
+  size_t run = shape[last];
+  size_t runs = count / run;
+  if (side_by_side) {
+    if (!decode_into(interp, spec, src, esize, count, from, big, &p, 0, 1, "value"))
+      return TCL_ERROR;
+  } else {
+    for (size_t r = 0; r < runs; r++) {
+      // The indices of the run's first element: r spells them out in C order.
+      size_t rest = r, offset = 0;
+      for (size_t k = last; k-- > 0;) {
+        offset += (rest % shape[k]) * step[k];
+        rest /= shape[k];
+      }
+      if (!decode_into(interp, spec, src + offset, step[last], run, from, big, &p, r * run, 1,
+                       "value"))
+        return TCL_ERROR;
+    }
+  }
+  std::vector<Pending> made;
+  made.push_back(std::move(p));
+  return make_all(interp, made, spec.persist);
+}
+
 int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* bytes, size_t n) {
   VxNpyHeader h;
   std::string problem = vxP_npy_read_header(bytes, n, &h);
@@ -702,37 +754,9 @@ int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
     }
     return make_all(interp, made, spec.persist);
   }
-  Pending p;
-  p.name = spec.matrix.empty() ? (spec.file ? root_name(spec.file) : "") : spec.matrix;
-  if (p.name.empty()) return fail(interp, kLoad, "-data needs -names or -matrix");
-  if (!names_free(interp, {p.name})) return TCL_ERROR;
-  p.type = type;
-  p.rank = static_cast<int>(shape.size());
-  for (size_t k = 0; k < shape.size(); k++) p.extent[k] = static_cast<int>(shape[k]);
-  if (!p.allocate(h.count)) return fail(interp, kLoad, "not enough memory for " + spec.label);
-  // In C order the file is the matrix; in Fortran order each row of the
-  // matrix (its last index running) is read with the stride of that index.
-  size_t last = shape.size() - 1;
-  size_t run = shape[last];
-  size_t runs = h.count / run;
-  if (!h.fortran || run == h.count) {
-    if (!decode_into(interp, spec, src, esize, h.count, h.type, h.big, &p, 0, 1, "value"))
-      return TCL_ERROR;
-  } else {
-    for (size_t r = 0; r < runs; r++) {
-      // The indices of the run's first element: r spells them out in C order.
-      size_t rest = r, offset = 0;
-      for (size_t k = last; k-- > 0;) {
-        offset += (rest % shape[k]) * step[k];
-        rest /= shape[k];
-      }
-      if (!decode_into(interp, spec, src + offset, step[last], run, h.type, h.big, &p, r * run, 1,
-                       "value"))
-        return TCL_ERROR;
-    }
-  }
-  made.push_back(std::move(p));
-  return make_all(interp, made, spec.persist);
+  std::string name = spec.matrix.empty() ? (spec.file ? root_name(spec.file) : "") : spec.matrix;
+  if (name.empty()) return fail(interp, kLoad, "-data needs -names or -matrix");
+  return load_whole(interp, spec, name, src, shape, step, h.count, h.type, h.big);
 }
 
 // ---- vurdex::load ----
@@ -1123,12 +1147,58 @@ int bytes_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   return TCL_OK;
 }
 
+// ---- Arrays in the memory of another language ----
+
+// The matrix from an array of the caller, read in place (see dataio.h).
+int load_memory(Tcl_Interp* interp, const char* name, const char* type, const char* as, int rank,
+                const long long* extents, const long long* strides, const void* data) {
+  LoadSpec spec;
+  spec.label = "-data";
+  spec.persist = true;
+  VxNumType from;
+  Tcl_Obj* type_word = Tcl_NewStringObj(type ? type : "", -1);
+  Tcl_IncrRefCount(type_word);
+  bool type_ok = element_type(interp, kLoad, type_word, &from);
+  Tcl_DecrRefCount(type_word);
+  if (!type_ok) return TCL_ERROR;
+  if (as && *as) {
+    Tcl_Obj* word = Tcl_NewStringObj(as, -1);
+    Tcl_IncrRefCount(word);
+    int choice = 0;
+    int status = Tcl_GetIndexFromObj(interp, word, matrix_type_names, "matrix type", 0, &choice);
+    Tcl_DecrRefCount(word);
+    if (status != TCL_OK) return TCL_ERROR;
+    spec.as = matrix_types[choice];
+    spec.as_given = true;
+  }
+  if (rank < 1 || rank > 3)
+    return fail(interp, kLoad,
+                spec.label + " holds an array of " + std::to_string(rank) +
+                    " dimensions, a matrix has at most 3");
+  std::vector<size_t> shape;
+  size_t step[3] = {0, 0, 0};
+  size_t count = 1;
+  for (int k = 0; k < rank; k++) {
+    if (extents[k] < 0 || strides[k] < 0)
+      return fail(interp, kLoad, spec.label + " has a negative extent or stride");
+    shape.push_back(static_cast<size_t>(extents[k]));
+    step[k] = static_cast<size_t>(strides[k]);
+    if (shape.back() > static_cast<size_t>(INT_MAX) ||
+        (shape.back() && count > static_cast<size_t>(INT_MAX) / shape.back()))
+      return fail(interp, kLoad, spec.label + " holds too many values for a matrix");
+    count *= shape.back();
+  }
+  if (count == 0) return fail(interp, kLoad, spec.label + " holds no data");
+  return load_whole(interp, spec, name ? name : "", static_cast<const unsigned char*>(data), shape,
+                    step, count, from, !vxP_host_is_little());
+}
+
 }  // namespace
 
 int VxDataSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::load", load_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::save", save_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::bytes", bytes_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::load", VxGuardedObjCmd<load_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::save", VxGuardedObjCmd<save_cmd>, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::bytes", VxGuardedObjCmd<bytes_cmd>, nullptr, nullptr);
   return TCL_OK;
 }
 
@@ -1141,4 +1211,17 @@ std::vector<VxUsage> VxDataUsages() {
       {"vurdex::save", "options: " + option_usage(save_options)},
       {"vurdex::bytes", std::string("vurdex::bytes ") + bytes_usage},
   };
+}
+
+extern "C" DLLEXPORT int Vurdex_MatrixFromMemory(Tcl_Interp* interp, const char* name,
+                                                 const char* type, const char* as, int rank,
+                                                 const long long* extents,
+                                                 const long long* strides, const void* data,
+                                                 char* message, int message_size) {
+  int status = VxGuardCommand(
+      interp, [&] { return load_memory(interp, name, type, as, rank, extents, strides, data); });
+  if (status != TCL_OK && message && message_size > 0)
+    snprintf(message, static_cast<size_t>(message_size), "%s", Tcl_GetStringResult(interp));
+  Tcl_ResetResult(interp);
+  return status;
 }

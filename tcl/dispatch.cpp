@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/driver.h"
@@ -18,35 +20,51 @@
 #include "tcl/matrix.h"
 #include "tcl/words.h"
 
-// ---- Process-wide state ----
+// ---- State ----
 
-// vxabort reports here while a command runs: a flag and the message.
-static int error_code = 0;
-static char error_message[VX_ABORT_MESSAGE_SIZE];
+// vxabort reports here while a command runs: a flag and the message. One
+// block a thread, as each thread runs its own commands on its own streams;
+// made by the thread's first command, inside its boundary.
+struct CommandError {
+  int code = 0;
+  char message[VX_ABORT_MESSAGE_SIZE] = {};
+};
+static thread_local std::unique_ptr<CommandError> thread_error;
 
-// Command name -> its row; built on first use.
+static CommandError& command_error() {
+  if (!thread_error) thread_error.reset(new CommandError);
+  return *thread_error;
+}
+
+static void report_aborts_here() {
+  CommandError& e = command_error();
+  vxP_set_abort_buffers(&e.code, e.message);
+}
+
+// Command name -> its row; built once, on first use, and only read after.
 static Tcl_HashTable command_table;
-static int command_table_built = 0;
+static std::once_flag command_table_built;
 
 // Clears the error and points the current stream's abort reporting at it.
 // Done for every command, so that an abort becomes the command's error on
 // whichever stream the command runs.
 static void begin_command() {
-  error_code = 0;
-  error_message[0] = '\0';
-  vxP_set_abort_buffers(&error_code, error_message);
+  CommandError& e = command_error();
+  e.code = 0;
+  e.message[0] = '\0';
+  report_aborts_here();
 }
 
 static void build_command_table() {
-  if (command_table_built) return;
-  command_table_built = 1;
-  vxP_set_abort_buffers(&error_code, error_message);
-  Tcl_InitHashTable(&command_table, TCL_STRING_KEYS);
-  for (int i = 0; i < vxP_cmd_count; i++) {
-    int is_new = 0;
-    Tcl_HashEntry* entry = Tcl_CreateHashEntry(&command_table, vxP_cmd_table[i].name, &is_new);
-    if (is_new) Tcl_SetHashValue(entry, const_cast<VxCmdRow*>(&vxP_cmd_table[i]));
-  }
+  report_aborts_here();
+  std::call_once(command_table_built, [] {
+    Tcl_InitHashTable(&command_table, TCL_STRING_KEYS);
+    for (int i = 0; i < vxP_cmd_count; i++) {
+      int is_new = 0;
+      Tcl_HashEntry* entry = Tcl_CreateHashEntry(&command_table, vxP_cmd_table[i].name, &is_new);
+      if (is_new) Tcl_SetHashValue(entry, const_cast<VxCmdRow*>(&vxP_cmd_table[i]));
+    }
+  });
 }
 
 static const VxCmdRow* find_row(const char* name) {
@@ -55,13 +73,22 @@ static const VxCmdRow* find_row(const char* name) {
 }
 
 void VxListCommands(Tcl_Interp* interp) {
-  static std::vector<const char*> sorted;
-  if (sorted.empty()) {
-    for (int i = 0; i < vxP_cmd_count; i++) sorted.push_back(vxP_cmd_table[i].name);
-    std::sort(sorted.begin(), sorted.end(),
+  // Sorted once, by whichever thread lists first.
+  static const std::vector<const char*> sorted = [] {
+    std::vector<const char*> names;
+    for (int i = 0; i < vxP_cmd_count; i++) names.push_back(vxP_cmd_table[i].name);
+    std::sort(names.begin(), names.end(),
               [](const char* a, const char* b) { return strcmp(a, b) < 0; });
-  }
+    return names;
+  }();
   for (const char* name : sorted) Tcl_AppendResult(interp, " ", name, nullptr);
+}
+
+const char* VxCommandCodes(const char* name) {
+  build_command_table();
+  const VxCmdRow* row = find_row(name);
+  if (!row) return nullptr;
+  return row->words == VX_ARGS_OWN ? "own" : row->codes;
 }
 
 std::vector<VxUsage> VxCommandUsages() {
@@ -279,19 +306,20 @@ static int run_generated(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
 int vxP_finish_command(Tcl_Interp* interp) {
   // The command may have made another stream current (vxmkstrm, vxsstrm,
   // vxend1); its flush reports the same way.
-  vxP_set_abort_buffers(&error_code, error_message);
-  if (error_code == 0) {
+  report_aborts_here();
+  CommandError& e = command_error();
+  if (e.code == 0) {
     vxflush();
     return TCL_OK;
   }
-  Tcl_AppendResult(interp, error_message, nullptr);
+  Tcl_AppendResult(interp, e.message, nullptr);
   return TCL_ERROR;
 }
 
 // A fatal library error during the command makes it fail with the message.
 static int run_row(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
                    Tcl_Obj* const objv[]) {
-  return VxGuardCommand(interp, [&] {
+  return VxGuardNamedCommand(interp, row.name, [&] {
     if (row.words == VX_ARGS_OWN) return row.proc(interp, objc, objv);
     return run_generated(row, interp, objc, objv);
   });
@@ -299,8 +327,8 @@ static int run_row(const VxCmdRow& row, Tcl_Interp* interp, Tcl_Size objc,
 
 // ---- Entry points ----
 
-int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
-                  Tcl_Obj* const objv[]) {
+static int dispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
+                    Tcl_Obj* const objv[]) {
   if (!cmdlist) cmdlist = "";
   begin_command();
   build_command_table();
@@ -318,11 +346,19 @@ int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
     return TCL_ERROR;
   }
   int status = run_row(*row, interp, objc, objv);
-  if (status == TCL_OK && error_code != 0) {
-    Tcl_AppendResult(interp, error_message, nullptr);
+  CommandError& e = command_error();
+  if (status == TCL_OK && e.code != 0) {
+    Tcl_AppendResult(interp, e.message, nullptr);
     return TCL_ERROR;
   }
   return status;
+}
+
+int VxCmdDispatch(const char* cmdlist, Tcl_Interp* interp, Tcl_Size objc,
+                  Tcl_Obj* const objv[]) {
+  // A boundary of its own: the thread's first command makes its streams and
+  // its error block, which may find no memory.
+  return VxGuardCommand(interp, [&] { return dispatch(cmdlist, interp, objc, objv); });
 }
 
 // loopback cmd ?command word ...?

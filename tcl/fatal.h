@@ -43,6 +43,30 @@ int VxGuardCommand(Tcl_Interp* interp, F&& body) {
       interp, [](void* p) -> int { return (*static_cast<Body*>(p))(); }, &body);
 }
 
+// The same for the command named name: memory that runs out without a
+// word of what it was making fails it with "name: out of memory".
+int VxGuardNamedCommandCall(Tcl_Interp* interp, const char* name, int (*body)(void*), void* data);
+
+template <class F>
+int VxGuardNamedCommand(Tcl_Interp* interp, const char* name, F&& body) {
+  using Body = std::remove_reference_t<F>;
+  return VxGuardNamedCommandCall(
+      interp, name, [](void* p) -> int { return (*static_cast<Body*>(p))(); }, &body);
+}
+
+// An object command whose procedure runs inside a boundary, for commands
+// that reach the library or allocate by their data's size (matrices, data
+// files, the layer's scans): a fatal error fails the command with its
+// message, and memory that runs out with "name: out of memory", the name
+// being the command's first word.
+int VxGuardObjCommandCall(Tcl_ObjCmdProc* proc, ClientData data, Tcl_Interp* interp, int objc,
+                          Tcl_Obj* const objv[]);
+
+template <Tcl_ObjCmdProc* Proc>
+int VxGuardedObjCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return VxGuardObjCommandCall(Proc, data, interp, objc, objv);
+}
+
 // body returns nothing.
 template <class F>
 void VxGuardBackground(Tcl_Interp* interp, F&& body) {

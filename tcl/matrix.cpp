@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "tcl/datafile.h"
+#include "tcl/fatal.h"
 #include "tcl/words.h"
-
-// Every matrix of the process, by name; shared by all interpreters.
-static Tcl_HashTable matrix_table;
-static int matrix_table_ready = 0;
 
 // ---- Elements ----
 
@@ -164,11 +161,6 @@ static bool carries_trace(Tcl_Interp* interp, const char* name, VxMatrix* m) {
 // The operator command's delete procedure; also releases half-made records.
 static void matrix_release(ClientData cd) {
   VxMatrix* m = static_cast<VxMatrix*>(cd);
-  if (matrix_table_ready && m->cmdName) {
-    // The entry may belong to a namesake made in another interpreter.
-    Tcl_HashEntry* entry = Tcl_FindHashEntry(&matrix_table, m->cmdName);
-    if (entry && Tcl_GetHashValue(entry) == m) Tcl_DeleteHashEntry(entry);
-  }
   release_data(m);
   if (m->autoDelete && m->cmdName && carries_trace(m->interp, m->cmdName, m)) {
     m->autoDelete = 0;
@@ -207,10 +199,9 @@ static char* matrix_unset_trace(ClientData cd, Tcl_Interp* interp, const char*, 
 
 // Tcl's list type, looked up once: a list value hands on its items as they
 // are, without a text being made of it.
-static const Tcl_ObjType* list_type = nullptr;
-
-static void find_obj_types() {
-  if (!list_type) list_type = Tcl_GetObjType("list");
+static const Tcl_ObjType* list_type() {
+  static const Tcl_ObjType* const type = Tcl_GetObjType("list");
+  return type;
 }
 
 // Stores one initializer item given as a value: a number is read from what
@@ -260,7 +251,7 @@ static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, con
 // items as they are; any other word is split from its text, as a list read
 // from a file is, without making an object of each item.
 static int fill_word(Tcl_Interp* interp, VxMatrix* m, int level, int offset, Tcl_Obj* word) {
-  if (word->typePtr == list_type) {
+  if (word->typePtr == list_type()) {
     Tcl_Size n = 0;
     Tcl_Obj** items = nullptr;
     if (Tcl_ListObjGetElements(nullptr, word, &n, &items) == TCL_OK)
@@ -328,7 +319,7 @@ static const char* const matrix_usage = "?-persist? var type dim1 ?dim2? ?dim3? 
 // short: its text is only made when it is needed as some other word.
 static const char* word_text(Tcl_Obj* word) {
   Tcl_Size n = 0;
-  if (!Tcl_HasStringRep(word) && word->typePtr == list_type &&
+  if (!Tcl_HasStringRep(word) && word->typePtr == list_type() &&
       Tcl_ListObjLength(nullptr, word, &n) == TCL_OK && n > 8)
     return nullptr;
   return Tcl_GetString(word);
@@ -338,9 +329,9 @@ static bool is_word(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
 }
 
-// Ties a complete record to its variable (unless persistent), makes its
-// operator command and enters it in the table. On a failure before the
-// command exists the record is released.
+// Ties a complete record to its variable (unless persistent) and makes its
+// operator command, through which the plotting commands find it. On a
+// failure before the command exists the record is released.
 static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
   const char* name = m->cmdName;
   if (!persist) {
@@ -353,24 +344,18 @@ static int register_matrix(Tcl_Interp* interp, VxMatrix* m, bool persist) {
     Tcl_TraceVar(interp, name, TCL_TRACE_UNSETS, matrix_unset_trace, m);
   }
 
-  Tcl_CreateObjCommand(interp, name, matrix_operator, m, matrix_release);
-
-  int is_new = 0;
-  Tcl_HashEntry* entry = Tcl_CreateHashEntry(&matrix_table, name, &is_new);
-  if (!is_new) {
-    Tcl_AppendResult(interp, "Unable to create hash table entry for Matrix operator \"", name,
-                     "\"", nullptr);
-    return TCL_ERROR;
-  }
-  Tcl_SetHashValue(entry, m);
+  Tcl_CreateObjCommand(interp, name, VxGuardedObjCmd<matrix_operator>, m, matrix_release);
   return TCL_OK;
 }
 
-static void init_table() {
-  if (!matrix_table_ready) {
-    Tcl_InitHashTable(&matrix_table, TCL_STRING_KEYS);
-    matrix_table_ready = 1;
-  }
+// The matrix whose operator is the command of that name in the
+// interpreter, or null. The command is the matrix's one name: a rename
+// takes the matrix along, and each interpreter sees only its own.
+static VxMatrix* find_matrix(Tcl_Interp* interp, const char* name) {
+  Tcl_CmdInfo info;
+  if (!Tcl_GetCommandInfo(interp, name, &info) || info.deleteProc != matrix_release)
+    return nullptr;
+  return static_cast<VxMatrix*>(info.objClientData);
 }
 
 // matrix ?-persist? var type dim1 ?dim2? ?dim3? ?= initializer?
@@ -383,8 +368,6 @@ static int matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* 
                      " ", matrix_usage, "\"", nullptr);
     return TCL_ERROR;
   }
-  init_table();
-  find_obj_types();
 
   std::vector<Tcl_Obj*> objs(objv, objv + objc);
   std::vector<const char*> words;
@@ -566,16 +549,19 @@ static int sub_delete(VxMatrix*, Tcl_Interp* interp, Tcl_Size, Tcl_Obj* const ob
 }
 
 // Each pass smooths with the weights 1/4, 1/2, 1/4, repeating the end
-// values; a double matrix is smoothed in doubles.
+// values; a double matrix is smoothed in doubles. In place: the old value
+// of the left neighbour is carried along, so that no copy of a matrix of
+// any size is needed.
 template <typename T>
 static void smooth(T* v, int n, int passes) {
-  std::vector<T> work(static_cast<size_t>(n) + 2);
   for (int pass = 0; pass < passes; pass++) {
-    work[0] = v[0];
-    for (int i = 0; i < n; i++) work[i + 1] = v[i];
-    work[n + 1] = v[n - 1];
-    for (int i = 0; i < n; i++)
-      v[i] = static_cast<T>((2 * work[i + 1] + work[i] + work[i + 2]) * 0.25);
+    T left = v[0];
+    for (int i = 0; i < n; i++) {
+      T here = v[i];
+      T right = i + 1 < n ? v[i + 1] : here;
+      v[i] = static_cast<T>((2 * here + left + right) * 0.25);
+      left = here;
+    }
   }
 }
 
@@ -763,12 +749,11 @@ static std::string shape_text(const VxMatrix* m) {
 static bool operand(VxMatrix* m, Tcl_Interp* interp, Tcl_Obj* word, Operand* out) {
   if (VxReadReal(word, &out->scalar)) return true;
   const char* name = Tcl_GetString(word);
-  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
-  if (!entry) {
+  const VxMatrix* other = find_matrix(interp, name);
+  if (!other) {
     Tcl_AppendResult(interp, "expected number or matrix but got \"", name, "\"", nullptr);
     return false;
   }
-  const VxMatrix* other = static_cast<const VxMatrix*>(Tcl_GetHashValue(entry));
   bool same = other->rank == m->rank;
   for (int d = 0; same && d < m->rank; d++) same = other->extent[d] == m->extent[d];
   if (!same) {
@@ -981,19 +966,15 @@ static int matrix_operator(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj*
 // ---- Registration and lookup ----
 
 int VxMatrixSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "matrix", matrix_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "matrix", VxGuardedObjCmd<matrix_cmd>, nullptr, nullptr);
   Tcl_PkgProvide(interp, "Matrix", "0.1");
   return TCL_OK;
 }
 
 VxMatrix* VxMatrixLookup(Tcl_Interp* interp, const char* name) {
-  // Before the first matrix the table is empty; the failure says so too.
-  Tcl_HashEntry* entry = matrix_table_ready ? Tcl_FindHashEntry(&matrix_table, name) : nullptr;
-  if (!entry) {
-    Tcl_AppendResult(interp, "No matrix operator named \"", name, "\"", nullptr);
-    return nullptr;
-  }
-  return static_cast<VxMatrix*>(Tcl_GetHashValue(entry));
+  VxMatrix* m = find_matrix(interp, name);
+  if (!m) Tcl_AppendResult(interp, "No matrix operator named \"", name, "\"", nullptr);
+  return m;
 }
 
 // ---- The matrix as the rest of the binding sees it ----
@@ -1045,7 +1026,6 @@ int VxMatrixCheckName(Tcl_Interp* interp, const char* name) {
 
 VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, int rank,
                         const int* extents, void* data, bool persist) {
-  init_table();
   if (VxMatrixCheckName(interp, name) != TCL_OK) {
     free(data);
     return nullptr;
@@ -1063,18 +1043,11 @@ VxMatrix* VxMatrixAdopt(Tcl_Interp* interp, const char* name, VxNumType type, in
     m->count *= m->extent[d];
   }
   set_data(m, data);
-  if (register_matrix(interp, m, persist) != TCL_OK) {
-    // The name's table entry is another matrix's: this one goes again.
-    Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
-      Tcl_DeleteCommand(interp, name);
-    return nullptr;
-  }
+  if (register_matrix(interp, m, persist) != TCL_OK) return nullptr;
   return m;
 }
 
 VxMatrix* VxMatrixView(Tcl_Interp* interp, const char* name, VxMatrix* source) {
-  init_table();
   if (VxMatrixCheckName(interp, name) != TCL_OK) return nullptr;
   VxMatrixShare* share = source->share;
   if (!share) share = new VxMatrixShare{VxMatrixData(source), 1};
@@ -1088,11 +1061,6 @@ VxMatrix* VxMatrixView(Tcl_Interp* interp, const char* name, VxMatrix* source) {
   set_data(m, share->data);
   source->share = m->share = share;
   share->users++;
-  if (register_matrix(interp, m, true) != TCL_OK) {
-    Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, name, &info) && info.objClientData == m)
-      Tcl_DeleteCommand(interp, name);
-    return nullptr;
-  }
+  if (register_matrix(interp, m, true) != TCL_OK) return nullptr;
   return m;
 }

@@ -11,19 +11,18 @@
 namespace {
 
 // Exit handlers run where Tcl exits, which may be deep inside a command:
-// a fatal error on the way out stops there, not in Tcl's frames.
-int finish_streams(void* this_thread_only) {
-  vxP_finish_file_streams(*static_cast<bool*>(this_thread_only));
+// a fatal error on the way out stops there, not in Tcl's frames. Each
+// thread has streams of its own: the program's exit finishes those of the
+// thread that exits, and every other thread finishes its own as it ends.
+int finish_streams(void*) {
+  vxP_finish_file_streams();
   return TCL_OK;
 }
 
-void finish(bool this_thread_only) {
+void finish(ClientData) {
   int status = TCL_OK;
-  static_cast<void>(VxGuardedCall(finish_streams, &this_thread_only, &status));
+  static_cast<void>(VxGuardedCall(finish_streams, nullptr, &status));
 }
-
-void finish_at_exit(ClientData) { finish(false); }
-void finish_at_thread_exit(ClientData) { finish(true); }
 
 }  // namespace
 
@@ -43,13 +42,13 @@ void VxIgnoreFileSizeSignal() {
 void VxProcessSetup() {
   static std::once_flag process;
   std::call_once(process, [] {
-    Tcl_CreateExitHandler(finish_at_exit, nullptr);
+    Tcl_CreateExitHandler(finish, nullptr);
     VxIgnoreFileSizeSignal();
   });
   // A thread that ends (a Tcl thread released) finishes what it started.
   thread_local bool thread_set_up = false;
   if (!thread_set_up) {
     thread_set_up = true;
-    Tcl_CreateThreadExitHandler(finish_at_thread_exit, nullptr);
+    Tcl_CreateThreadExitHandler(finish, nullptr);
   }
 }

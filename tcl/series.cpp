@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tcl/fatal.h"
 #include "tcl/matrix.h"
 
 namespace {
@@ -601,10 +602,15 @@ int bin_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
 }  // namespace
 
 int VxSeriesSetup(Tcl_Interp* interp) {
-  Tcl_CreateObjCommand(interp, "::vurdex::ScanPoints", scan_points_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrix", fill_matrix_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrixFrom", fill_matrix_from_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::ViewMatrix", view_matrix_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "::vurdex::Bin", bin_cmd, nullptr, nullptr);
+  // Each reads a series of any length: memory that runs out fails the command.
+  Tcl_CreateObjCommand(interp, "::vurdex::ScanPoints", VxGuardedObjCmd<scan_points_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrix", VxGuardedObjCmd<fill_matrix_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::FillMatrixFrom", VxGuardedObjCmd<fill_matrix_from_cmd>,
+                       nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::ViewMatrix", VxGuardedObjCmd<view_matrix_cmd>, nullptr,
+                       nullptr);
+  Tcl_CreateObjCommand(interp, "::vurdex::Bin", VxGuardedObjCmd<bin_cmd>, nullptr, nullptr);
   return TCL_OK;
 }

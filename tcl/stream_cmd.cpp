@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* VXSTREAM_USAGE =
     "vxstream name -device device ?-file file? ?-size size? ?-tight boolean? "
-    "?-pixels WxH? ?-background colour?";
+    "?-pixels WxH? ?-dpi dpi? ?-background colour?";
 
 // The resolution a stream's size in pixels is counted at when nothing sets
 // one: the png device's own.
@@ -43,6 +43,7 @@ struct BatchStream {
   std::string size;        // -size as given; empty: the device's own page
   int tight = 0;           // -tight
   int pixels_x = 0, pixels_y = 0;  // -pixels; 0: not given
+  double dpi = 0;          // -dpi; 0: not given
   std::string background;  // -background as last set; empty: not given
   VxCopies copies{};       // the open save file, the copies' report
   Tcl_Obj* pending = nullptr;  // the layer's drawing, run before the page is written; owned
@@ -211,11 +212,13 @@ int cget_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
     Tcl_SetObjResult(interp, bs->pixels_x > 0
                                  ? Tcl_ObjPrintf("%dx%d", bs->pixels_x, bs->pixels_y)
                                  : Tcl_NewObj());
+  } else if (strcmp(option, "-dpi") == 0) {
+    Tcl_SetObjResult(interp, bs->dpi > 0 ? Tcl_NewDoubleObj(bs->dpi) : Tcl_NewObj());
   } else if (strcmp(option, "-background") == 0) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj(bs->background.c_str(), -1));
   } else {
     Tcl_AppendResult(interp, "unknown option \"", option,
-                     "\": must be -device, -file, -size, -tight, -pixels or -background",
+                     "\": must be -device, -file, -size, -tight, -pixels, -dpi or -background",
                      nullptr);
     return TCL_ERROR;
   }
@@ -237,7 +240,7 @@ int cget_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const 
 int configure_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (objc == 2) {
     static const char* const options[] = {"-device", "-file", "-size", "-tight", "-pixels",
-                                          "-background"};
+                                          "-dpi", "-background"};
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (const char* option : options) {
       Tcl_Obj* words[3] = {objv[0], objv[1], Tcl_NewStringObj(option, -1)};
@@ -374,8 +377,26 @@ void free_stream(VxFreeBlock block) {
 
 // The command is gone (close, rename to "", the interpreter deleted): the
 // file is finished as far as it goes.
+// The plotting layer forgets a gone stream's plot and its matrices, as it
+// does a destroyed widget's, so that a new stream of the name starts afresh.
+void forget_layer_plot(Tcl_Interp* interp, const char* name) {
+  if (Tcl_InterpDeleted(interp)) return;
+  Tcl_CmdInfo info;
+  if (!Tcl_GetCommandInfo(interp, "::vurdex::StreamClosed", &info)) return;
+  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+  Tcl_Obj* script = Tcl_NewListObj(0, nullptr);
+  Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj("::vurdex::StreamClosed", -1));
+  Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj(name, -1));
+  Tcl_IncrRefCount(script);
+  if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) != TCL_OK)
+    Tcl_BackgroundException(interp, TCL_ERROR);
+  Tcl_DecrRefCount(script);
+  static_cast<void>(Tcl_RestoreInterpState(interp, state));
+}
+
 void delete_stream(ClientData data) {
   BatchStream* bs = static_cast<BatchStream*>(data);
+  std::string name = bs->token ? Tcl_GetCommandName(bs->interp, bs->token) : "";
   bs->token = nullptr;
   if (!bs->ended || VxSaveStream(&bs->copies)) {
     // No command is left to report a failure to, and the command that
@@ -392,6 +413,7 @@ void delete_stream(ClientData data) {
         bs, &status));
     static_cast<void>(Tcl_RestoreInterpState(bs->interp, state));
   }
+  if (!name.empty()) forget_layer_plot(bs->interp, name.c_str());
   Tcl_EventuallyFree(bs, free_stream);
 }
 
@@ -403,6 +425,7 @@ struct StreamWords {
   const char* size = nullptr;
   int tight = -1;
   int pixels_x = 0, pixels_y = 0;
+  double dpi = 0;
   Tcl_Obj* background = nullptr;
 };
 
@@ -425,8 +448,8 @@ bool read_pixels(const char* text, int* w, int* h) {
 
 [[nodiscard]] int read_words(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
                              StreamWords* words) {
-  static const char* const options[] = {"-device", "-file",   "-size",      "-tight",
-                                        "-pixels", "-background", nullptr};
+  static const char* const options[] = {"-device", "-file", "-size",       "-tight",
+                                        "-pixels", "-dpi",  "-background", nullptr};
   for (Tcl_Size i = 2; i < objc; i += 2) {
     int index = 0;
     if (Tcl_GetIndexFromObj(interp, objv[i], options, "option", 0, &index) != TCL_OK)
@@ -447,6 +470,14 @@ bool read_pixels(const char* text, int* w, int* h) {
         if (!read_pixels(value, &words->pixels_x, &words->pixels_y)) {
           Tcl_AppendResult(interp, "bad pixels \"", value,
                            "\": must be a width and a height in pixels: 720x540", nullptr);
+          return TCL_ERROR;
+        }
+        break;
+      case 5:
+        if (Tcl_GetDoubleFromObj(nullptr, objv[i + 1], &words->dpi) != TCL_OK ||
+            !(words->dpi > 0 && words->dpi <= VX_OPT_MAX_DPI)) {
+          Tcl_AppendResult(interp, "bad dpi \"", value,
+                           "\": must be a resolution in dots per inch above 0: 300", nullptr);
           return TCL_ERROR;
         }
         break;
@@ -476,6 +507,8 @@ bool read_pixels(const char* text, int* w, int* h) {
   int px = words.pixels_x, py = words.pixels_y;
   if (px <= 0 && strcmp(bs->device.c_str(), "null") == 0) px = NULL_PIXELS_X, py = NULL_PIXELS_Y;
   if (px > 0) vxspage(0, 0, px, py, 0, 0);
+  // The resolution, as vxsetopt dpi sets it: png pixels, the size in pixels.
+  if (words.dpi > 0) vxspage(static_cast<float>(words.dpi), static_cast<float>(words.dpi), 0, 0, 0, 0);
   // The page is kept, as a widget keeps its page, for copies (save).
   vxsc->buffer_recording = 1;
   if (file) {
@@ -516,7 +549,7 @@ bool read_pixels(const char* text, int* w, int* h) {
 }
 
 // vxstream name -device device ?-file file? ?-size size? ?-tight boolean?
-//     ?-pixels WxH? ?-background colour?
+//     ?-pixels WxH? ?-dpi dpi? ?-background colour?
 int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc % 2 != 0) {
     Tcl_AppendResult(interp, "wrong # args: should be \"", VXSTREAM_USAGE, "\"", nullptr);
@@ -569,6 +602,7 @@ int vxstream_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     bs->tight = words.tight > 0;
     bs->pixels_x = words.pixels_x;
     bs->pixels_y = words.pixels_y;
+    bs->dpi = words.dpi;
     if (!start_stream(interp, bs, words, std::move(file))) {
       delete bs;
       return TCL_ERROR;

@@ -10,6 +10,8 @@
 #include <cairo-xlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +33,19 @@
 #include "drivers/symbolfont.h"
 #include "tk/tkstamp.h"
 
-// Display records by slot; a record lives while a stream uses it.
-static tkwDisplay* display_table[TKW_MAX_DISPLAYS];
+// Display records by slot; a record lives while a stream uses it. Each
+// thread has its own Tk and its own display connections: the records that
+// share a connection are those of one thread, in a table of the thread's
+// own, made as its first stream opens the device.
+struct DisplayTable {
+  tkwDisplay* slots[TKW_MAX_DISPLAYS] = {};
+};
+static thread_local std::unique_ptr<DisplayTable> thread_displays;
+
+static tkwDisplay** display_table() {
+  if (!thread_displays) thread_displays.reset(new DisplayTable);
+  return thread_displays->slots;
+}
 
 static void release_device(void* data);
 static void draw_reduced(void* data, const int* x, const int* y, int n);
@@ -48,7 +61,8 @@ tkwDevice* tkwDeviceOf(VxStream* pls) {
 // The widget that owns a stream is the stream's `widget`, opaque to the
 // driver; the driver reaches it through the hooks the widget installs.
 
-static const tkwWidgetHooks* widget_hooks = nullptr;
+// Set by the widget of every thread, always to the same table.
+static std::atomic<const tkwWidgetHooks*> widget_hooks{nullptr};
 
 void tkwSetWidgetHooks(const tkwWidgetHooks* hooks) { widget_hooks = hooks; }
 
@@ -57,12 +71,12 @@ namespace {
 struct Widget {
   void* context;
   explicit operator bool() const { return context && widget_hooks; }
-  Tk_Window window() const { return widget_hooks->window(context); }
-  Display* display() const { return widget_hooks->display(context); }
-  Tcl_Interp* interp() const { return widget_hooks->interp(context); }
-  int antialias() const { return widget_hooks->antialias(context); }
-  void begin_page() const { widget_hooks->begin_page(context); }
-  void end_page() const { widget_hooks->end_page(context); }
+  Tk_Window window() const { return widget_hooks.load()->window(context); }
+  Display* display() const { return widget_hooks.load()->display(context); }
+  Tcl_Interp* interp() const { return widget_hooks.load()->interp(context); }
+  int antialias() const { return widget_hooks.load()->antialias(context); }
+  void begin_page() const { widget_hooks.load()->begin_page(context); }
+  void end_page() const { widget_hooks.load()->end_page(context); }
 };
 
 }  // namespace
@@ -235,8 +249,9 @@ static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
 // Shares the display record of the stream's display name, or makes one. A
 // stream without a widget, or a widget without a display, is a fatal error.
 static void connect_display(VxStream* pls, tkwDevice* dev) {
+  tkwDisplay** table = display_table();
   for (int i = 0; i < TKW_MAX_DISPLAYS; i++) {
-    tkwDisplay* d = display_table[i];
+    tkwDisplay* d = table[i];
     if (!d) continue;
     bool same = (!d->name && !pls->file_name) ||
                 (d->name && pls->file_name && strcmp(d->name, pls->file_name) == 0);
@@ -256,12 +271,12 @@ static void connect_display(VxStream* pls, tkwDevice* dev) {
   if (!d) vxexit("Init: Out of memory.");
   int slot = -1;
   for (int i = 0; i < TKW_MAX_DISPLAYS && slot < 0; i++)
-    if (!display_table[i]) slot = i;
+    if (!table[i]) slot = i;
   if (slot < 0) {
     free(d);
     vxexit("Init: Out of tkwDisplay's.");
   }
-  display_table[slot] = d;
+  table[slot] = d;
   d->slot = slot;
   d->users = 1;
   dev->shared = d;
@@ -1078,7 +1093,7 @@ static void disconnect(tkwDevice* dev) {
   dev->shared = nullptr;
   if (--d->users > 0) return;
   if (d->xor_gc) XFreeGC(d->xdisplay, d->xor_gc);
-  display_table[d->slot] = nullptr;
+  display_table()[d->slot] = nullptr;
   free(d->name);
   free(d);
 }

@@ -187,8 +187,9 @@ VxStream* vxP_frame_stream(VurDexter* vx) {
   }
   if (!vx->tk_window || !make_stream(vx)) return nullptr;
   first_plot(vx);
-  // The first page's script may have ended the new stream as well.
-  if (!owns_stream(vx)) return nullptr;
+  // The first page's script may have ended the new stream or destroyed
+  // the window; the caller must not go on drawing in either case.
+  if (!owns_stream(vx) || !vx->tk_window) return nullptr;
   vxsstrm(vx->stream_id);
   return vx->stream;
 }
@@ -367,6 +368,9 @@ int VXFrameApplyOptions(Tcl_Interp* interp, VurDexter* vx, Tcl_Size objc, Tcl_Ob
 
   bool redisplay = false;
   VxStream* pls = vxP_frame_stream(vx);
+  // A fresh stream's first page script may have destroyed the window: the
+  // options are stored and nothing is left to show them on.
+  if (!vx->tk_window) return TCL_OK;
   if (pls && pls->cmap0 && vx->background &&
       tkwColourFromX(&pls->cmap0[0], Tk_3DBorderColor(vx->background))) {
     redisplay = true;
@@ -453,6 +457,7 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   vx->tk_window = tkwin;
   vx->x_display = Tk_Display(tkwin);
   vx->interp = interp;
+  vx->thread = Tcl_GetCurrentThread();
   vx->widget_cmd =
       Tcl_CreateObjCommand(interp, Tk_PathName(tkwin), VXFrameDispatch, vx, command_deleted);
   vx->cursor = None;
@@ -491,8 +496,9 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   bool sized = size_given(objc - 2, objv + 2);
 
   // The first page runs the -bopcmd script, which may destroy the window.
-  // A fatal library error fails the command; the widget stays, with its
-  // stream as the error left it.
+  // A fatal library error (no plot buffer can be made, say) fails the
+  // command and takes the widget with it: destroying the window deletes
+  // the command and ends the stream.
   Tcl_Preserve(vx);
   Tcl_Obj* path = Tcl_NewStringObj(Tk_PathName(tkwin), -1);
   Tcl_IncrRefCount(path);
@@ -501,6 +507,12 @@ static int new_frame(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
     first_plot(vx);
     return TCL_OK;
   });
+  if (status != TCL_OK && vx->tk_window) {
+    // Destroy bindings may run; the command's message is kept.
+    Tcl_InterpState failure = Tcl_SaveInterpState(interp, status);
+    Tk_DestroyWindow(tkwin);
+    status = Tcl_RestoreInterpState(interp, failure);
+  }
   if (!sized && vx->tk_window) Tk_GeometryRequest(tkwin, 200, 200);
   Tcl_Release(vx);
 
@@ -639,7 +651,9 @@ static void reset_damage(VurDexter* vx) {
                       static_cast<unsigned>(-Tk_Width(w)), static_cast<unsigned>(-Tk_Height(w))};
 }
 
-// The caller holds the record.
+// The caller holds the record. A script run on the way (a scroll command, a
+// fresh stream's first page, the page script of a replay) may destroy the
+// window, so it is read again after each.
 static void refresh(VurDexter* vx) {
   if (vx->refresh_flags & VSCROLL_STALE)
     notify_scroll(vx, vx->yScrollCommand, 1 - vx->view_ymax, 1 - vx->view_ymin);
@@ -647,52 +661,54 @@ static void refresh(VurDexter* vx) {
     notify_scroll(vx, vx->xScrollCommand, vx->view_xmin, vx->view_xmax);
   vx->refresh_flags &= ~(VSCROLL_STALE | HSCROLL_STALE);
 
-  Tk_Window tkwin = vx->tk_window;
-  if (!tkwin || !Tk_IsMapped(tkwin)) {
+  if (!vx->tk_window || !Tk_IsMapped(vx->tk_window)) {
     vx->refresh_flags &= ~NEED_DISPLAY;
-  } else if (vx->refresh_flags & NEED_DISPLAY) {
-    vx->refresh_flags &= ~NEED_DISPLAY;
-    if (vx->refresh_flags & SIZE_CHANGED) {
-      // The new size is drawn on the next idle pass.
-      vx->refresh_flags &= ~SIZE_CHANGED;
-      schedule_refresh(vx, 0);
-    } else if (vxP_frame_stream(vx)) {
-      int w = Tk_Width(tkwin), h = Tk_Height(tkwin);
-      bool resized = w != vx->last_width || h != vx->last_height;
-      // A resize replays the page too; a replay at the old size would draw
-      // at the old scale.
-      if ((vx->refresh_flags & NEED_REPLAY) && !resized) {
-        vx->refresh_flags &= ~NEED_REPLAY;
-        refresh_escape(vx, ESC_REDRAW, nullptr);
-      } else if (!resized) {
-        // XOR feedback on the screen is not in the pixmap: the whole window
-        // is cleared and shown again, and the feedback drawn anew below.
-        if (vx->crosshairs_shown || vx->band_shown) {
-          XClearWindow(vx->x_display, Tk_WindowId(tkwin));
-          refresh_escape(vx, ESC_EXPOSE, nullptr);
-        } else {
-          refresh_escape(vx, ESC_EXPOSE, &vx->damage);
-        }
-        reset_damage(vx);
-      } else {
-        vx->refresh_flags &= ~NEED_REPLAY;
-        vx->damage.width = static_cast<unsigned>(w);
-        vx->damage.height = static_cast<unsigned>(h);
-        refresh_escape(vx, ESC_RESIZE, &vx->damage);
-        vx->last_width = w;
-        vx->last_height = h;
-      }
-      // The border goes over the page, which a copy or replay has just
-      // drawn over the whole window.
-      if (vx->tk_window && vx->background && vx->relief != TK_RELIEF_FLAT)
-        Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, w, h,
-                           vx->borderWidth, vx->relief);
-      if (vx->tk_window) {
-        if (vx->crosshairs_shown) draw_crosshairs(vx);
-        if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
-      }
-    }
+    return;
   }
+  if (!(vx->refresh_flags & NEED_DISPLAY)) return;
+  vx->refresh_flags &= ~NEED_DISPLAY;
+  if (vx->refresh_flags & SIZE_CHANGED) {
+    // The new size is drawn on the next idle pass.
+    vx->refresh_flags &= ~SIZE_CHANGED;
+    schedule_refresh(vx, 0);
+    return;
+  }
+  if (!vxP_frame_stream(vx)) return;
+  Tk_Window tkwin = vx->tk_window;
+  int w = Tk_Width(tkwin), h = Tk_Height(tkwin);
+  bool resized = w != vx->last_width || h != vx->last_height;
+  // A resize replays the page too; a replay at the old size would draw at
+  // the old scale.
+  if ((vx->refresh_flags & NEED_REPLAY) && !resized) {
+    vx->refresh_flags &= ~NEED_REPLAY;
+    refresh_escape(vx, ESC_REDRAW, nullptr);
+  } else if (!resized) {
+    // XOR feedback on the screen is not in the pixmap: the whole window is
+    // cleared and shown again, and the feedback drawn anew below.
+    if (vx->crosshairs_shown || vx->band_shown) {
+      XClearWindow(vx->x_display, Tk_WindowId(tkwin));
+      refresh_escape(vx, ESC_EXPOSE, nullptr);
+    } else {
+      refresh_escape(vx, ESC_EXPOSE, &vx->damage);
+    }
+    if (!vx->tk_window) return;
+    reset_damage(vx);
+  } else {
+    vx->refresh_flags &= ~NEED_REPLAY;
+    vx->damage.width = static_cast<unsigned>(w);
+    vx->damage.height = static_cast<unsigned>(h);
+    refresh_escape(vx, ESC_RESIZE, &vx->damage);
+    vx->last_width = w;
+    vx->last_height = h;
+  }
+  if (!vx->tk_window) return;
+  // The border goes over the page, which a copy or replay has just drawn
+  // over the whole window.
+  if (vx->background && vx->relief != TK_RELIEF_FLAT)
+    Tk_Draw3DRectangle(tkwin, Tk_WindowId(tkwin), vx->background, 0, 0, w, h, vx->borderWidth,
+                       vx->relief);
+  if (vx->crosshairs_shown) draw_crosshairs(vx);
+  if (vx->band_shown) xor_lines(vx, vx->band_points, 2);
 }
 
 void VXFrameRefresh(ClientData data) {

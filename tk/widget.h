@@ -35,6 +35,7 @@ struct VurDexter {
   Tk_Window tk_window;     // the window; null once it is destroyed
   Display* x_display;      // the window's display
   Tcl_Interp* interp;      // the interpreter that made the widget
+  Tcl_ThreadId thread;     // the thread that made it, the only one that may use it
   Tcl_Command widget_cmd;  // the widget command, named like the path
   Tk_OptionTable option_table;  // the options (option_specs) in the interpreter
 

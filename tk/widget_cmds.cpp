@@ -74,6 +74,8 @@ void append_floats(Tcl_Interp* interp, float a, float b, float c, float d) {
 // The widget stream current, or an error.
 [[nodiscard]] int need_stream(VurDexter* vx, Tcl_Interp* interp) {
   if (vxP_frame_stream(vx)) return TCL_OK;
+  // A fresh stream's first page script may have destroyed the window.
+  if (!vx->tk_window) return error(interp, "Error -- window destroyed by its page script");
   return error(interp, "Error -- cannot create stream");
 }
 
@@ -458,6 +460,13 @@ std::vector<VxUsage> VXFrameSubCommandUsages() {
 
 int VXFrameDispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   VurDexter* vx = static_cast<VurDexter*>(data);
+  // A widget lives in its thread's Tk, and its stream in that thread's
+  // stream table: from any other thread it is out of reach.
+  if (Tcl_GetCurrentThread() != vx->thread) {
+    Tcl_AppendResult(interp, "can't use widget \"", Tcl_GetString(objv[0]),
+                     "\" from a thread other than the one that made it", nullptr);
+    return TCL_ERROR;
+  }
   if (objc < 2) return wrong_args(interp, objv[0], " option ?arg arg ...?");
   const char* word = Tcl_GetString(objv[1]);
   const SubCommand* c = find_sub_command(word);

@@ -1,5 +1,6 @@
-# The gallery: every Tcl example's picture next to its script, in
-# docs/gallery.md, the pictures in docs/gallery/.
+# The gallery: every example's picture next to its script (Tcl, or Python
+# for the Python package), in docs/gallery.md, the pictures in
+# docs/gallery/.
 #
 #   tclsh tools/gallery.tcl          run the examples, write the pictures and the page
 #   tclsh tools/gallery.tcl -check   check the page against the scripts and
@@ -10,8 +11,10 @@
 # The examples run with the build's package (build/lib): in the tclsh on
 # PATH, which writes their files without a display, and the examples that
 # show the widget itself in batch (VX_EXAMPLES_BATCH=1) in the wish on PATH,
-# under a private Xvfb when there is no display. An example's title is the
-# title it gives its window; its caption is the comment it starts with.
+# under a private Xvfb when there is no display; the Python ones in
+# Debian's python3 with the build's Python package (build/python), which
+# writes them without a display. An example's title is the title it gives
+# its window; its caption is the comment it starts with.
 
 set root [file normalize [file join [file dirname [info script]] ..]]
 
@@ -24,7 +27,17 @@ set sections {
     "3-D" {mesh plot3d surf3d}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom logger stocks categories density csvdata batch}
-    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen}
+    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
+    "From Python" {spectrum field}
+}
+
+# The script of an example: name.tcl, or name.py for Python.
+proc example_file {name} {
+    global root
+    set tcl [file join $root examples $name.tcl]
+    set py [file join $root examples $name.py]
+    if {![file exists $tcl] && [file exists $py]} {return $py}
+    return $tcl
 }
 
 # The examples that show the widget itself: its viewer and zoom, the
@@ -60,7 +73,8 @@ proc example_parts {path} {
         incr i
     }
     set script [join [lrange $lines $i end] \n]
-    if {![regexp {(?:example::window|example::viewer|wm title \.) "([^"]*)"} $script -> title]} {
+    if {![regexp {(?:example::window|example::viewer|wm title \.) "([^"]*)"} $script -> title] &&
+        ![regexp {example\.show\("[^"]*", "([^"]*)"} $script -> title]} {
         set title [file rootname [file tail $path]]
     }
     return [list $title [join $caption " "] $script]
@@ -86,14 +100,16 @@ proc page {} {
     foreach {section names} $sections {
         append out "\n## $section\n"
         foreach name $names {
-            lassign [example_parts [file join $root examples $name.tcl]] title caption script
+            set file [example_file $name]
+            set language [expr {[file extension $file] eq ".py" ? "python" : "tcl"}]
+            lassign [example_parts $file] title caption script
             append out "\n### $title\n\n"
             append out "<table><tr>\n"
             append out "<td width=\"50%\" valign=\"top\"><img src=\"gallery/$name.png\" alt=\"$title\"></td>\n"
             append out "<td valign=\"top\">\n\n"
             set needs [expr {$name in $widget_examples ? " *Needs wish.*" : ""}]
-            append out "$caption (`examples/$name.tcl`)$needs\n\n"
-            append out "```tcl\n$script\n```\n\n"
+            append out "$caption (`examples/[file tail $file]`)$needs\n\n"
+            append out "```$language\n$script\n```\n\n"
             append out "</td></tr></table>\n"
         }
     }
@@ -109,7 +125,7 @@ proc check {} {
     foreach {section names} $sections {
         foreach name $names {
             lappend listed $name
-            if {![file exists [file join $root examples $name.tcl]]} {
+            if {![file exists [example_file $name]]} {
                 lappend faults "examples/$name.tcl is in the gallery but does not exist"
             } elseif {![file exists [file join $root docs gallery $name.png]]} {
                 lappend faults "docs/gallery/$name.png is missing"
@@ -121,10 +137,10 @@ proc check {} {
             lappend faults "examples/$name.tcl needs the widget but is not in the gallery"
         }
     }
-    foreach path [lsort [glob -directory [file join $root examples] *.tcl]] {
+    foreach path [lsort [glob -directory [file join $root examples] *.tcl *.py]] {
         set name [file rootname [file tail $path]]
         if {$name ne "example" && $name ni $listed} {
-            lappend faults "examples/$name.tcl is not in the gallery"
+            lappend faults "examples/[file tail $path] is not in the gallery"
         }
     }
     if {$faults eq ""} {
@@ -144,6 +160,8 @@ proc run_examples {} {
     set env(VX_EXAMPLES_OUT) $out
     set lib [file join $root build lib]
     set env(TCLLIBPATH) [expr {[info exists env(TCLLIBPATH)] ? "$lib $env(TCLLIBPATH)" : $lib}]
+    set python [file join $root build python]
+    set env(PYTHONPATH) [expr {[info exists env(PYTHONPATH)] ? "$python:$env(PYTHONPATH)" : $python}]
     set wish [list wish]
     if {![info exists env(DISPLAY)] || $env(DISPLAY) eq ""} {
         set wish [list sh [file join $root tools with-xvfb.sh] wish]
@@ -152,7 +170,12 @@ proc run_examples {} {
         foreach name $names {
             set command [expr {$name in $widget_examples ? $wish : "tclsh"}]
             file delete [file join $out $name.png]
-            exec {*}$command [file join $root examples $name.tcl] >@ stdout 2>@ stderr
+            set file [example_file $name]
+            if {[file extension $file] eq ".py"} {
+                exec /usr/bin/python3 $file >@ stdout 2>@ stderr
+            } else {
+                exec {*}$command $file >@ stdout 2>@ stderr
+            }
             set png [file join $out $name.png]
             if {![file exists $png]} {
                 puts stderr "gallery: $name.tcl wrote no picture"

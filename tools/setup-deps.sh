@@ -6,7 +6,7 @@ pkgs="build-essential cmake pkg-config tcl-dev tk-dev libx11-dev xvfb xauth x11-
       ghostscript imagemagick googletest libgtest-dev libbenchmark-dev
       hershey-fonts-data python3 libcairo2-dev libpng-dev poppler-utils librsvg2-bin
       file dpkg-dev python3-numpy python3-matplotlib libfontconfig-dev libfreetype-dev
-      fonts-dejavu-core fonts-liberation2 fonts-lmodern libxml2-utils"
+      fonts-dejavu-core fonts-liberation2 fonts-lmodern libxml2-utils tcl-thread"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

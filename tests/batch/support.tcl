@@ -1,6 +1,7 @@
 # What the batch test files share: the package without Tk, the readers of
 # the files the devices write, and a small figure to draw.
 source [file join [file dirname [info script]] ../tcl/support.tcl]
+source [file join [file dirname [info script]] ../support/readers.tcl]
 package require Vurdexter::batch
 
 testConstraint pdfinfo [expr {[auto_execok pdfinfo] ne ""}]
@@ -64,4 +65,42 @@ proc layer_figure {s} {
     vurdex::plot $s -title "Cooling" -xlabel "t (s)" -ylabel "T (\u00b0C)" -style paper
     vurdex::series $s a -x $t -y $a -symbol circle -line none -label "sample A, \u03c4 = 180 s"
     vurdex::series $s b -x $t -y $b -color firebrick -label "sample B, \u03c4 = 400 s"
+}
+
+# ---- Streams in the place of widgets ----
+#
+# Tests of the library through `.p cmd` and `.p save` run here on a null
+# stream of the widget's pixels, which draws and saves as a widget of that
+# size does (docs/batch.md), with no window.
+
+set plot_streams {}
+
+# A stream that stands in for a widget of the given size; extra words are
+# options of vxstream (-background).
+proc plot_widget {path width height args} {
+    vxstream $path -device null -pixels ${width}x$height {*}$args
+    lappend ::plot_streams $path
+    return $path
+}
+
+# Closes the streams a test made.
+proc cleanup_widgets {} {
+    foreach s $::plot_streams {
+        if {[llength [info commands $s]]} {catch {$s close}}
+    }
+    set ::plot_streams {}
+}
+
+# The page of a stream in pixels, as a widget's window is.
+proc page_pixels {w} {
+    $w size
+}
+
+# Runs a script in a fresh tclsh and returns what it wrote on standard
+# output and standard error together.
+proc run_tclsh {script} {
+    set file [makeFile $script child.tcl]
+    catch {exec [info nameofexecutable] $file 2>@1} out
+    removeFile child.tcl
+    return $out
 }

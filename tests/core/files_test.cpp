@@ -47,12 +47,12 @@ class OutputFiles : public ::testing::Test {
     ASSERT_EQ(system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
     saved_ = vxsc;
     stream_ = VxStream{};
-    vxsc = &stream_;
+    vxP_current_record = &stream_;
   }
   void TearDown() override {
     stream_.file_name = nullptr;
     stream_.base_name = nullptr;
-    vxsc = saved_;
+    vxP_current_record = saved_;
     ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
   std::string dir_;

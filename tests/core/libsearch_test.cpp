@@ -142,7 +142,7 @@ TEST_F(LibrarySearch, CandidatesAreTriedInOrder) {
   setenv("VURDEX_LIB", (root_ + "/bin").c_str(), 1);
   setenv("VURDEX_HOME", (root_ + "/home").c_str(), 1);
   vxP_set_library_dir((root_ + "/pkg").c_str());
-  EXPECT_STREQ(vxP_library_dir(), (root_ + "/pkg").c_str());
+  EXPECT_EQ(vxP_library_dir(), root_ + "/pkg");
 
   err_.start();
   EXPECT_EQ(first_line(vxP_open_library_file(name)), "lib");
@@ -160,7 +160,7 @@ TEST_F(LibrarySearch, CandidatesAreTriedInOrder) {
   EXPECT_EQ(err_.stop(), "VURDEX_HOME=\"" + root_ + "/empty\"\n");
 
   vxP_set_library_dir(nullptr);
-  EXPECT_EQ(vxP_library_dir(), nullptr);
+  EXPECT_EQ(vxP_library_dir(), "");
   err_.start();
   EXPECT_EQ(first_line(vxP_open_library_file(name)), "(none)");
   EXPECT_EQ(err_.stop(), "VURDEX_HOME=\"" + root_ + "/empty\"\n");

@@ -93,6 +93,23 @@ printf '%s\n' "$out" | grep -qF "batch with $pkg" || fail "tclsh: $out"
 errors=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$scratch/batch.pdf" 2>&1)
 [ -z "$errors" ] || fail "the batch PDF: $errors"
 
+# The Python package from the unpacked tree, with neither TCLLIBPATH nor a
+# display: it finds the Tcl package installed beside it under the prefix.
+pydir=$(dirname "$(find "$root/usr/lib" -path "*dist-packages/vurdex/__init__.py" | head -1)")
+[ -f "$pydir/_config.py" ] || fail "the package lacks the Python package vurdex"
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import tkinter, numpy" 2>/dev/null; then
+    out=$(env -u TCLLIBPATH -u DISPLAY PYTHONPATH="$(dirname "$pydir")" OUT="$scratch" /usr/bin/python3 -c '
+import os, numpy, vurdex
+with vurdex.Stream(os.path.join(os.environ["OUT"], "python.pdf"), size="89x60mm") as fig:
+    fig.plot(xlabel="x")
+    fig.series("a", numpy.arange(2000.0), numpy.arange(2000.0) ** 0.5)
+    print("python with", fig._vx_session.tk.call("set", "vxlibrary"))
+' 2>&1) || fail "python3: $out"
+    printf '%s\n' "$out" | grep -qF "python with $pkg" || fail "python3: $out"
+    errors=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$scratch/python.pdf" 2>&1)
+    [ -z "$errors" ] || fail "the Python PDF: $errors"
+fi
+
 # vxmread as installed: it finds the fonts beside itself.
 "$root/usr/bin/vxmread" check "$scratch/plot.vxm" | grep -q ": ok, 1 page" || fail "vxmread check"
 env -u VURDEX_LIB "$root/usr/bin/vxmread" replay "$scratch/plot.vxm" pdf "$scratch/plot.pdf" \

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Runs one Tcl example in batch, in tclsh (without a display) or in wish
-# (under the Xvfb the caller provides), and checks what it writes: a PNG
-# picture that is not blank, and PDF and PostScript files that Ghostscript
-# reads.
-#   run-example.sh shell example.tcl outdir
+# Runs one example in batch, in tclsh (without a display), in wish (under
+# the Xvfb the caller provides) or, for a Python example, in python3
+# (without a display), and checks what it writes: a PNG picture that is not
+# blank, and PDF and PostScript files that Ghostscript reads.
+#   run-example.sh shell example.tcl|example.py outdir
 set -e
 shell=$1 example=$2 out=$3
-name=$(basename "$example" .tcl)
+name=$(basename "$example")
+name=${name%.*}
 rm -f "$out/$name.png" "$out/$name.pdf" "$out/$name.ps"
 VX_EXAMPLES_BATCH=1 VX_EXAMPLES_OUT="$out" "$shell" "$example"
 for ext in png pdf ps; do

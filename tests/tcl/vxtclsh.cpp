@@ -111,16 +111,16 @@ struct ThreadJob {
   int code = TCL_OK;
 };
 
+static int vxtest_init(Tcl_Interp* interp);
+int vxtest_alloc_limit_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
 static Tcl_ThreadCreateType thread_main(ClientData data) {
   auto* job = static_cast<ThreadJob*>(data);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  if (vxtest_init_stubs(interp) != TCL_OK || VxMatrixSetup(interp) != TCL_OK) {
+  if (vxtest_init(interp) != TCL_OK)
     job->code = TCL_ERROR;
-  } else {
-    VxProcessSetup();
-    Tcl_CreateObjCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+  else
     job->code = Tcl_Eval(interp, job->script.c_str());
-  }
   job->result = Tcl_GetStringResult(interp);
   Tcl_DeleteInterp(interp);
   Tcl_ExitThread(TCL_OK);
@@ -163,6 +163,26 @@ static int sigxfsz_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   return TCL_OK;
 }
 
+// The shell's commands in an interpreter: the binding's and the test ones.
+// Also the package "Vxtest", so that `load {} Vxtest` gives them to a
+// child interpreter or to the interpreter of another thread.
+static int vxtest_init(Tcl_Interp* interp) {
+  if (vxtest_init_stubs(interp) != TCL_OK || VxMatrixSetup(interp) != TCL_OK ||
+      VxDataSetup(interp) != TCL_OK)
+    return TCL_ERROR;
+  VxProcessSetup();
+  Tcl_CreateObjCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_thread", thread_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_sigxfsz", sigxfsz_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_alloc_limit", vxtest_alloc_limit_cmd, nullptr, nullptr);
+  return Tcl_PkgProvide(interp, "Vxtest", "1.0");
+}
+
 // tcltest resets its counters in cleanupTests; the hook sees them first.
 static const char* const bootstrap = R"tcl(
 set ::vxtest_failed 0
@@ -191,20 +211,15 @@ int main(int argc, char** argv) {
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
   vxLibraryInit();
-  if (Tcl_Init(interp) != TCL_OK || vxtest_init_stubs(interp) != TCL_OK ||
-      VxMatrixSetup(interp) != TCL_OK || VxDataSetup(interp) != TCL_OK) {
+#if TCL_MAJOR_VERSION >= 9
+  Tcl_StaticLibrary(nullptr, "Vxtest", vxtest_init, nullptr);
+#else
+  Tcl_StaticPackage(nullptr, "Vxtest", vxtest_init, nullptr);
+#endif
+  if (Tcl_Init(interp) != TCL_OK || vxtest_init(interp) != TCL_OK) {
     fprintf(stderr, "%s: %s\n", argv[0], Tcl_GetStringResult(interp));
     return 2;
   }
-  VxProcessSetup();
-  Tcl_CreateObjCommand(interp, "vxcmd", vxcmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "capture_stderr", capture_stderr, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_guard", guard_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_background_fatal", background_fatal_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_fail_alloc3d", fail_alloc3d_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_bad_alloc", bad_alloc_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_thread", thread_cmd, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "vxtest_sigxfsz", sigxfsz_cmd, nullptr, nullptr);
 
   Tcl_Obj* args = Tcl_NewListObj(0, nullptr);
   for (int i = 2; i < argc; i++) Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));

@@ -7,22 +7,35 @@
 # of every shape. A command may fail; none may crash, hang or end the
 # process.
 #
-#   wish fuzz.tcl seed count ?log?
+#   wish fuzz.tcl seed count ?log? ?threads?
 #
 # Prints "fuzz: seed S, N calls, E errors" and exits 0 when every call came
 # back. The log file, when given, holds the call under way (for a crash).
+# With threads (the Thread package), as many more threads run series of
+# their own at the same time, each in its own interpreter with its own Tk
+# and widget (seeds S+1, S+2, ...), and each prints its line too.
 
-lassign $argv seed count log
-if {$seed eq "" || $count eq ""} {
-    puts stderr "usage: wish fuzz.tcl seed count ?log?"
-    exit 2
+# A thread started below has its words and its parent's id set for it.
+set in_thread [info exists ::fuzz_parent]
+if {!$in_thread} {
+    lassign $argv seed count log threads
+    if {$seed eq "" || $count eq ""} {
+        puts stderr "usage: wish fuzz.tcl seed count ?log? ?threads?"
+        exit 2
+    }
+    if {$threads eq ""} { set threads 0 }
+    set script [file normalize [info script]]
 }
 package require Vurdexter
 
+# The directory and the environment are the process's: the first series
+# makes them and the threads write into them by full names.
 set scratch [file normalize [file join [pwd] fuzz-scratch-$seed]]
 file mkdir $scratch
-set env(TMPDIR) $scratch
-cd $scratch
+if {!$in_thread} {
+    set env(TMPDIR) $scratch
+    cd $scratch
+}
 expr {srand($seed)}
 
 proc pick {list} { lindex $list [expr {int(rand() * [llength $list])}] }
@@ -183,7 +196,8 @@ proc subcommand {} {
         5 { return [list orient [word]] }
         6 { return [list page [word] [word] [word] [word]] }
         7 { return {redraw} }
-        8 { return [list save as [pick {ps psc vxmeta svg png pdf nosuch}] out[expr {int(rand() * 3)}]] }
+        8 { return [list save as [pick {ps psc vxmeta svg png pdf nosuch}] \
+                        [file join $::scratch out[expr {int(rand() * 3)}]]] }
         9 { return [list save [pick {{} close}]] }
         10 { return {print} }
         11 { return [list report wc [word] [word]] }
@@ -227,6 +241,23 @@ proc layer {} {
         }
         2 { return [list vurdex::colorbar .p -min [word] -max [word]] }
         default { return [list vurdex::zoom .p [word] [word] [word] [word]] }
+    }
+}
+
+# The other threads' series, started once this one is ready; each reports
+# its line to this thread when it is done.
+set others {}
+if {!$in_thread && $threads > 0} {
+    package require Thread
+    for {set k 1} {$k <= $threads} {incr k} {
+        lappend others [thread::create -joinable [string map [list @PARENT@ [thread::id] \
+            @SEED@ [expr {$seed + $k}] @COUNT@ $count @SCRIPT@ [list $script]] {
+            set ::fuzz_parent @PARENT@
+            lassign {@SEED@ @COUNT@ {}} seed count log
+            package require Tk
+            source @SCRIPT@
+            thread::wait
+        }]]
     }
 }
 
@@ -274,7 +305,20 @@ for {set i 0} {$i < $count} {incr i} {
     if {$i % 50 == 0} { update }
 }
 update
-puts "fuzz: seed $seed, $count calls, $errors errors"
+set summary "fuzz: seed $seed, $count calls, $errors errors"
+if {$in_thread} {
+    destroy .
+    file delete -force $scratch
+    thread::send -async $::fuzz_parent [list set ::fuzz_done($seed) $summary]
+    return
+}
+puts $summary
+while {[llength [array names ::fuzz_done]] < [llength $others]} { vwait ::fuzz_done }
+foreach name [lsort [array names ::fuzz_done]] { puts $::fuzz_done($name) }
+foreach t $others {
+    thread::release $t
+    thread::join $t
+}
 cd ..
 file delete -force $scratch
 exit 0

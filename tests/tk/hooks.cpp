@@ -64,10 +64,52 @@ static int unbatched_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   return TCL_OK;
 }
 
+// vxtest_from_thread command ?arg ...?: calls the command's procedure from
+// another thread while this one waits for it, as a host that hands an
+// interpreter's command to a thread of its own would. The command's outcome.
+struct ForeignCall {
+  Tcl_CmdInfo info;
+  Tcl_Interp* interp;
+  int objc;
+  Tcl_Obj* const* objv;
+  int code;
+};
+
+static Tcl_ThreadCreateType foreign_call(ClientData data) {
+  ForeignCall* call = static_cast<ForeignCall*>(data);
+  call->code = call->info.objProc(call->info.objClientData, call->interp, call->objc, call->objv);
+  TCL_THREAD_CREATE_RETURN;
+}
+
+static int from_thread_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "command ?arg ...?");
+    return TCL_ERROR;
+  }
+  ForeignCall call{};
+  if (!Tcl_GetCommandInfo(interp, Tcl_GetString(objv[1]), &call.info) || !call.info.objProc) {
+    Tcl_AppendResult(interp, "no command ", Tcl_GetString(objv[1]), nullptr);
+    return TCL_ERROR;
+  }
+  call.interp = interp;
+  call.objc = objc - 1;
+  call.objv = objv + 1;
+  Tcl_ThreadId id;
+  if (Tcl_CreateThread(&id, foreign_call, &call, TCL_THREAD_STACK_DEFAULT, TCL_THREAD_JOINABLE) !=
+      TCL_OK) {
+    Tcl_AppendResult(interp, "cannot start a thread", nullptr);
+    return TCL_ERROR;
+  }
+  int state = 0;
+  Tcl_JoinThread(id, &state);
+  return call.code;
+}
+
 extern "C" int Vxtesthooks_Init(Tcl_Interp* interp) {
   if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   Tcl_CreateObjCommand(interp, "vxtest_drvopt", drvopt_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_fsize", fsize_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_unbatched", unbatched_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_from_thread", from_thread_cmd, nullptr, nullptr);
   return TCL_OK;
 }

@@ -18,6 +18,11 @@ proc plot_widget {path width height args} {
     return $path
 }
 
+# The window's size in pixels.
+proc page_pixels {w} {
+    list [winfo width $w] [winfo height $w]
+}
+
 # Destroys the windows a test made.
 proc cleanup_widgets {} {
     foreach w [winfo children .] {destroy $w}
@@ -63,20 +68,6 @@ proc painted_columns {img y bg} {
     return $cols
 }
 
-# Numbers of a list (or of a list of lists) rounded to a few decimals, for
-# results that pass through single-precision arithmetic.
-proc approx {values {digits 3}} {
-    set out {}
-    foreach v $values {
-        if {[llength $v] > 1} {
-            lappend out [approx $v $digits]
-        } else {
-            # -0.000 is 0.000
-            lappend out [format %.${digits}f [expr {abs($v) < 0.5 * 10.0**-$digits ? 0 : $v}]]
-        }
-    }
-    return $out
-}
 
 # Runs a script in a fresh wish and returns what it wrote on standard output
 # and standard error together. env holds extra environment settings; wish
@@ -136,15 +127,6 @@ proc hooks_preamble {} {
     }]
 }
 
-# Ghostscript's reading of a PostScript file: the page count, the bounding
-# box of its ink on the first page, or "error" and its complaint.
-proc gs_reading {file} {
-    if {[catch {exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox $file 2>@1} out]} {
-        return [list error $out]
-    }
-    set boxes [regexp -all -inline -line {^%%BoundingBox:.*$} $out]
-    return [list [llength $boxes] [lrange [lindex $boxes 0] 1 end]]
-}
 
 # Width and height of a PNG file as Tk's photo image reads it.
 proc png_size {file} {
@@ -155,3 +137,4 @@ proc png_size {file} {
 }
 
 source [file join [file dirname [info script]] ../support/scratch.tcl]
+source [file join [file dirname [info script]] ../support/readers.tcl]
