@@ -72,20 +72,28 @@ struct Picture {
   std::vector<uint32_t> bits;
 };
 
+// What one coordinate of a centre gives along an axis, packed in a word
+// so that a symbol's placing reads one word an axis: bit 31 not known yet;
+// bits 24-25 where the symbol lands along the axis (Lands); bits 16-23 the
+// class, kNoClass when the axis has too many; bits 0-15 the centre's pixel.
+constexpr uint32_t kUnknown = 0x80000000u;
+constexpr uint32_t kNoClass = 0xFFu;
+
 struct StampEntry {
   VxStamp stamp;
   uint64_t hash;
   int line_width;
   AxisClasses ax, ay;
+  std::vector<uint32_t> cell_x, cell_y;  // by coordinate, as above
   std::vector<int> vertex_x, vertex_y;  // each vertex's offset, as an index into the axis's
   std::vector<int> picture_of;          // class x * kClassLimit + class y: picture + 1, 0 none
   std::vector<Picture> pictures;
 };
 
-// A symbol of the call waiting to be placed.
+// A symbol of the call waiting for its picture to be drawn.
 struct Placed {
   int x, y;     // its centre's pixel
-  int picture;  // -1: drawn stroke by stroke
+  int picture;
   int index;    // in the call
 };
 
@@ -195,6 +203,8 @@ StampEntry* entry_for(TkwStamps* s, const VxStamp& stamp, int line_width) {
   add_offsets(&e->ax, stamp.dx, stamp.npoints, &e->vertex_x);
   add_offsets(&e->ay, stamp.dy, stamp.npoints, &e->vertex_y);
   e->picture_of.assign(static_cast<size_t>(kClassLimit) * kClassLimit, 0);
+  e->cell_x.assign(kShorts, kUnknown);
+  e->cell_y.assign(kShorts, kUnknown);
   // The oldest goes; a run that holds its symbols is drawn before.
   if (static_cast<int>(s->cache.size()) == kStampCache) s->cache.erase(s->cache.begin());
   s->cache.push_back(std::move(e));
@@ -218,25 +228,41 @@ inline int class_of(AxisClasses* a, const std::vector<int>& pixel, int v) {
   return known = static_cast<int16_t>(a->vectors.size() - 1);
 }
 
-// Where the symbol centred on (x, y) lands once transformed, against the
-// device's clip box: wholly inside, where clipping leaves it whole, wholly
-// beyond one of its edges, where clipping leaves nothing, or across.
-enum class Lands { kInside, kBeyond, kAcross };
+// Where a symbol lands once transformed, against the device's clip box:
+// wholly inside, where clipping leaves it whole, wholly beyond one of its
+// edges, where clipping leaves nothing, or across. The box is a product of
+// the axes' ranges and the transforms keep the axes apart, so each axis
+// tells on its own: inside if both are, beyond if either is.
+enum Lands : uint32_t { kInside = 0, kBeyond = 1, kAcross = 2 };
 
-Lands lands(const TkwStamps* s, const VxStamp& st, int x, int y) {
-  int x0 = x + st.xmin, x1 = x + st.xmax, y0 = y + st.ymin, y1 = y + st.ymax;
-  if (x0 < -kShorts / 2 || x1 >= kShorts / 2 || y0 < -kShorts / 2 || y1 >= kShorts / 2)
-    return Lands::kAcross;
-  int a = s->device_x[static_cast<size_t>(index_of(x0))],
-      b = s->device_x[static_cast<size_t>(index_of(x1))];
-  int c = s->device_y[static_cast<size_t>(index_of(y0))],
-      d = s->device_y[static_cast<size_t>(index_of(y1))];
-  int lo_x = std::min(a, b), hi_x = std::max(a, b), lo_y = std::min(c, d), hi_y = std::max(c, d);
-  if (lo_x >= s->clip[0] && hi_x <= s->clip[1] && lo_y >= s->clip[2] && hi_y <= s->clip[3])
-    return Lands::kInside;
-  if (hi_x < s->clip[0] || lo_x > s->clip[1] || hi_y < s->clip[2] || lo_y > s->clip[3])
-    return Lands::kBeyond;
-  return Lands::kAcross;
+// Along one axis, for a centre at v with the stamp's vertices from v + lo
+// to v + hi, device the axis's transformed coordinates and clip its range.
+Lands lands_along(const std::vector<int>& device, const int* clip, bool transformed, int v, int lo,
+                  int hi) {
+  if (!transformed) return kInside;
+  if (v + lo < -kShorts / 2 || v + hi >= kShorts / 2) return kAcross;
+  int a = device[static_cast<size_t>(index_of(v + lo))];
+  int b = device[static_cast<size_t>(index_of(v + hi))];
+  int low = std::min(a, b), high = std::max(a, b);
+  if (low >= clip[0] && high <= clip[1]) return kInside;
+  if (high < clip[0] || low > clip[1]) return kBeyond;
+  return kAcross;
+}
+
+// The packed word of coordinate v along an axis, worked out on its first use.
+inline uint32_t cell_of(std::vector<uint32_t>* cells, AxisClasses* a, const std::vector<int>& device,
+                        const std::vector<int>& pixel, const int* clip, bool transformed, int v,
+                        int lo, int hi) {
+  uint32_t& known = (*cells)[static_cast<size_t>(index_of(v))];
+  if (!(known & kUnknown)) return known;
+  Lands where = lands_along(device, clip, transformed, v, lo, hi);
+  uint32_t c = kNoClass, p = 0;
+  if (where == kInside) {
+    int k = class_of(a, pixel, v);
+    if (k >= 0 && k < static_cast<int>(kNoClass)) c = static_cast<uint32_t>(k);
+    p = static_cast<uint16_t>(pixel[static_cast<size_t>(index_of(v))]);
+  }
+  return known = static_cast<uint32_t>(where) << 24 | c << 16 | p;
 }
 
 // ---- Pictures ----
@@ -415,7 +441,7 @@ void widen_box(TkwStamps* s, int x0, int y0, int x1, int y1) {
 }
 
 // ORs a picture into the run with its centre on pixel (x, y).
-void place(TkwStamps* s, const Picture& pic, int x, int y) {
+inline __attribute__((always_inline)) void place(TkwStamps* s, const Picture& pic, int x, int y) {
   int left = x + pic.x0, top = y + pic.y0;
   widen_box(s, left, top, left + pic.w - 1, top + pic.h - 1);
   bool whole = left >= 0 && top >= 0 && left + pic.w <= s->width && top + pic.h <= s->height;
@@ -485,29 +511,43 @@ void tkwStampsAdd(TkwStamps** stamps, const TkwStampTarget& t, const VxSymbols& 
   }
   const VxStamp& stamp = *symbols.stamp;
   StampEntry* e = entry_for(s, stamp, t.line_width);
-  std::vector<Placed> placed;
+  // Symbols of pictures not drawn yet wait for them; the rest are placed
+  // at once. The run is a union, so the order they are placed in is
+  // immaterial.
+  std::vector<Placed> waiting;
   std::vector<int> wanted;
-  placed.reserve(static_cast<size_t>(symbols.n));
   for (int i = 0; i < symbols.n; i++) {
     int x = symbols.x[i], y = symbols.y[i];
-    Placed p = {0, 0, -1, i};
-    Lands where = s->transformed ? lands(s, stamp, x, y) : Lands::kInside;
-    if (where == Lands::kBeyond) continue;
-    if (where == Lands::kInside) {
-      int cx = class_of(&e->ax, s->pixel_x, x), cy = class_of(&e->ay, s->pixel_y, y);
-      if (cx >= 0 && cy >= 0) p.picture = picture_for(e, cx, cy, &wanted);
-      p.x = s->pixel_x[static_cast<size_t>(index_of(x))];
-      p.y = s->pixel_y[static_cast<size_t>(index_of(y))];
-    }
-    placed.push_back(p);
-  }
-  draw_pictures(s, t, e, wanted);
-  for (const Placed& p : placed) {
-    if (p.picture < 0 || !e->pictures[static_cast<size_t>(p.picture)].drawable) {
-      expand(symbols, p.index, data);
+    uint32_t cx = cell_of(&e->cell_x, &e->ax, s->device_x, s->pixel_x, &s->clip[0],
+                          s->transformed, x, stamp.xmin, stamp.xmax);
+    uint32_t cy = cell_of(&e->cell_y, &e->ay, s->device_y, s->pixel_y, &s->clip[2],
+                          s->transformed, y, stamp.ymin, stamp.ymax);
+    uint32_t where = (cx | cy) >> 24;
+    if (where & kBeyond) continue;
+    uint32_t kx = cx >> 16 & 0xFF, ky = cy >> 16 & 0xFF;
+    if (where || kx == kNoClass || ky == kNoClass) {
+      expand(symbols, i, data);
       continue;
     }
-    place(s, e->pictures[static_cast<size_t>(p.picture)], p.x, p.y);
+    int px = static_cast<int16_t>(cx & 0xFFFF), py = static_cast<int16_t>(cy & 0xFFFF);
+    int p = e->picture_of[kx * kClassLimit + ky] - 1;
+    if (p >= 0 && e->pictures[static_cast<size_t>(p)].drawable) {
+      place(s, e->pictures[static_cast<size_t>(p)], px, py);
+      continue;
+    }
+    p = picture_for(e, static_cast<int>(kx), static_cast<int>(ky), &wanted);
+    if (p < 0) {
+      expand(symbols, i, data);
+      continue;
+    }
+    waiting.push_back({px, py, p, i});
+  }
+  draw_pictures(s, t, e, wanted);
+  for (const Placed& p : waiting) {
+    if (e->pictures[static_cast<size_t>(p.picture)].drawable)
+      place(s, e->pictures[static_cast<size_t>(p.picture)], p.x, p.y);
+    else
+      expand(symbols, p.index, data);
   }
 }
 
