@@ -8,11 +8,13 @@
 #include <cstdlib>
 
 #include "core/clip.h"
+#include "core/driver_p.h"
 #include "core/coords.h"
 #include "core/hooks.h"
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/plotbuf.h"
+#include "core/symbols.h"
 #include "core/transform.h"
 
 // Transformed points of one primitive, on the caller's stack; callers never
@@ -24,6 +26,11 @@ struct TransformedPoints {
 
 static bool recording() { return vxsc->buffer_recording != 0; }
 
+// Anything but a symbol ends the run of symbols a driver takes once each.
+static inline void end_symbol_run() {
+  if (vxsc->symbol_run_count) vxP_symbols_end_run();
+}
+
 void vxP_driver_init() {
   vxsc->page_status = PAGE_ENDED;
   // A device that draws the page larger says so in its init.
@@ -33,6 +40,7 @@ void vxP_driver_init() {
 }
 
 bool vxP_driver_eop() {
+  end_symbol_run();
   if (vxsc->page_status != PAGE_DIRTY) return true;
   vxsc->page_status = PAGE_ENDED;
   if (recording()) vxbuf_eop();
@@ -42,6 +50,7 @@ bool vxP_driver_eop() {
 }
 
 bool vxP_driver_bop() {
+  end_symbol_run();
   vxP_set_default_sizes();
   if (vxsc->page_status == PAGE_CLEAN) return true;
   vxsc->page_status = PAGE_CLEAN;
@@ -62,11 +71,13 @@ void vxP_driver_tidy() {
 }
 
 void vxP_driver_state(int op) {
+  end_symbol_run();
   vxsc->dispatch->state(vxsc, op);
   if (recording()) vxbuf_state(op);
 }
 
 bool vxP_driver_esc(int op, void* arg) {
+  end_symbol_run();
   VxStreamRef ref = vxP_current_ref();
   vxsc->dispatch->escape(vxsc, op, arg);
   if (!vxP_stream_alive(ref)) return false;
@@ -133,24 +144,34 @@ static void transformed_polyline(short* x, short* y, int n) {
   vxsc->pen_y = pen_y;
 }
 
-void vxP_driver_line(short* x, short* y) {
-  vxsc->page_status = PAGE_DIRTY;
-  if (recording()) vxbuf_line(x, y);
-  if (vxsc->buffer_only) return;
+void vxP_line_to_driver(short* x, short* y) {
   if (vxsc->di_flags == 0)
     vxsc->dispatch->line(vxsc, x[0], y[0], x[1], y[1]);
   else
     transformed_polyline(x, y, 2);
 }
 
-void vxP_driver_polyline(short* x, short* y, int n) {
-  vxsc->page_status = PAGE_DIRTY;
-  if (recording()) vxbuf_polyline(x, y, n);
-  if (vxsc->buffer_only) return;
+void vxP_polyline_to_driver(short* x, short* y, int n) {
   if (vxsc->di_flags == 0)
     vxsc->dispatch->polyline(vxsc, x, y, n);
   else
     transformed_polyline(x, y, n);
+}
+
+void vxP_driver_line(short* x, short* y) {
+  end_symbol_run();
+  vxsc->page_status = PAGE_DIRTY;
+  if (recording()) vxbuf_line(x, y);
+  if (vxsc->buffer_only) return;
+  vxP_line_to_driver(x, y);
+}
+
+void vxP_driver_polyline(short* x, short* y, int n) {
+  end_symbol_run();
+  vxsc->page_status = PAGE_DIRTY;
+  if (recording()) vxbuf_polyline(x, y, n);
+  if (vxsc->buffer_only) return;
+  vxP_polyline_to_driver(x, y, n);
 }
 
 // The software hatch belongs to the drawing layer.
@@ -186,9 +207,9 @@ static void hatch(short* x, short* y, int n) {
   vxsc->buffer_recording = was_recording;
 }
 
-void vxP_driver_fill(short* x, short* y, int n) {
-  vxsc->page_status = PAGE_DIRTY;
-
+// The pattern a fill takes: a solid fill on a driver that can't fill is
+// hatched, and a driver that hatches itself keeps the pattern negated.
+static void prepare_pattern() {
   if (vxsc->patt == 0 && !vxsc->drv_solid_fill) {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true)) {
@@ -197,18 +218,10 @@ void vxP_driver_fill(short* x, short* y, int n) {
     vxpsty(8);
   }
   if (vxsc->drv_pattern_fill) vxsc->patt = -abs(vxsc->patt);
+}
 
-  // Every fill is recorded as its ESC_FILL with its pattern, and the hatch
-  // lines drawn here are not: a replay hatches once, a copy hatches in its
-  // own device units, and a metafile saved from a widget holds the fill as
-  // one written straight to it does.
-  if (recording()) {
-    vxsc->esc_npts = n;
-    vxsc->esc_x = x;
-    vxsc->esc_y = y;
-    vxbuf_esc(ESC_FILL, nullptr);
-  }
-
+// The fill as the driver gets it, hatched here for a positive pattern.
+static void fill_prepared(short* x, short* y, int n) {
   if (vxsc->patt > 0) {
     hatch(x, y, n);
     return;
@@ -221,6 +234,29 @@ void vxP_driver_fill(short* x, short* y, int n) {
   TransformedPoints t;
   transform_points(x, y, n, &t, &xmin, &xmax, &ymin, &ymax);
   vxP_clip_polygon(t.x, t.y, n, xmin, xmax, ymin, ymax, fill_run);
+}
+
+void vxP_fill_to_driver(short* x, short* y, int n) {
+  prepare_pattern();
+  fill_prepared(x, y, n);
+}
+
+void vxP_driver_fill(short* x, short* y, int n) {
+  end_symbol_run();
+  vxsc->page_status = PAGE_DIRTY;
+  prepare_pattern();
+
+  // Every fill is recorded as its ESC_FILL with its pattern, and the hatch
+  // lines drawn here are not: a replay hatches once, a copy hatches in its
+  // own device units, and a metafile saved from a widget holds the fill as
+  // one written straight to it does.
+  if (recording()) {
+    vxsc->esc_npts = n;
+    vxsc->esc_x = x;
+    vxsc->esc_y = y;
+    vxbuf_esc(ESC_FILL, nullptr);
+  }
+  fill_prepared(x, y, n);
 }
 
 // ---- Text ----
@@ -274,6 +310,7 @@ static void stroke_reference(const VxTextRecord& text, int* refx, int* refy) {
 // replay reaches decides), and so does a copy for another device.
 void vxP_driver_text(int base, float just, const float* xform, int x, int y, int refx,
                      int refy, const char* string) {
+  end_symbol_run();
   VxTextRecord text = {base, just, xform, x, y, refx, refy, string};
   bool group = recording() && vxsc->font_family[0] != '\0';
   if (!driver_draws_text()) {

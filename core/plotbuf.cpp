@@ -15,6 +15,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/messages.h"
+#include "core/symbols.h"
 #include "core/vxstream.h"
 
 // A fill's pattern as its record holds it.
@@ -263,6 +264,20 @@ void vxbuf_esc(int op, void* arg) {
   }
 }
 
+void vxbuf_symbols(const VxStamp* stamp, const short* x, const short* y, int n, const int* clip) {
+  if (!vxsc->buffer_file) return;
+  put_byte(CMD_SYMBOLS);
+  int head[8] = {stamp->filled, stamp->nstrokes, stamp->npoints, clip != nullptr, 0, 0, 0, 0};
+  if (clip) std::memcpy(head + 4, clip, 4 * sizeof(int));
+  put(head);
+  put_shorts(stamp->len, stamp->nstrokes);
+  put_shorts(stamp->dx, stamp->npoints);
+  put_shorts(stamp->dy, stamp->npoints);
+  put(n);
+  put_shorts(x, n);
+  put_shorts(y, n);
+}
+
 void vxbuf_text(const VxTextRecord& text) {
   if (!vxsc->buffer_file) return;
   put_byte(CMD_ESCAPE);
@@ -469,6 +484,46 @@ static void replay_escape() {
   }
 }
 
+// A symbols record: its stamp is checked as the recording made it (strokes
+// of two points or more that add up to its points) before it is drawn.
+static void replay_symbols() {
+  int head[8];
+  if (!get_bytes(head, sizeof head)) return;
+  VxStamp stamp;
+  vxP_stamp_clear(&stamp);
+  stamp.filled = head[0];
+  stamp.nstrokes = head[1];
+  stamp.npoints = head[2];
+  if (stamp.nstrokes < 0 || stamp.nstrokes > VX_STAMP_POINTS || stamp.npoints < 0 ||
+      stamp.npoints > VX_STAMP_POINTS) {
+    replay_damaged = true;
+    return;
+  }
+  size_t points = sizeof(short) * static_cast<size_t>(stamp.npoints);
+  if (!get_bytes(stamp.len, sizeof(short) * static_cast<size_t>(stamp.nstrokes)) ||
+      !get_bytes(stamp.dx, points) || !get_bytes(stamp.dy, points))
+    return;
+  int total = 0;
+  for (int i = 0; i < stamp.nstrokes; i++) {
+    if (stamp.len[i] < 2) total = -1;
+    if (total >= 0) total += stamp.len[i];
+  }
+  if (total != stamp.npoints) {
+    replay_damaged = true;
+    return;
+  }
+  for (int i = 0; i < stamp.npoints; i++) {
+    stamp.xmin = i == 0 || stamp.dx[i] < stamp.xmin ? stamp.dx[i] : stamp.xmin;
+    stamp.xmax = i == 0 || stamp.dx[i] > stamp.xmax ? stamp.dx[i] : stamp.xmax;
+    stamp.ymin = i == 0 || stamp.dy[i] < stamp.ymin ? stamp.dy[i] : stamp.ymin;
+    stamp.ymax = i == 0 || stamp.dy[i] > stamp.ymax ? stamp.dy[i] : stamp.ymax;
+  }
+  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+  int n;
+  if (get_points(x, y, &n) && !skipping_strokes)
+    vxP_driver_symbols(&stamp, x, y, n, head[3] ? head + 4 : nullptr);
+}
+
 void vxbuf_control(int code) {
   switch (code) {
     case CMD_BOP:
@@ -489,6 +544,9 @@ void vxbuf_control(int code) {
     }
     case CMD_STATE:
       replay_state();
+      break;
+    case CMD_SYMBOLS:
+      replay_symbols();
       break;
     case CMD_ESCAPE:
       replay_escape();

@@ -14,6 +14,10 @@ void vxbuf_line(const short* x, const short* y);
 void vxbuf_polyline(const short* x, const short* y, int n);
 void vxbuf_state(int op);
 void vxbuf_esc(int op, void* arg);
+struct VxStamp;
+// Symbols of one stamp: the stamp, every centre and the rectangle that cuts
+// them (none: null).
+void vxbuf_symbols(const VxStamp* stamp, const short* x, const short* y, int n, const int* clip);
 // A text of a stream with a font family: the record as the driver gets it,
 // with the stream's text settings, and the end of the strokes that follow
 // it for devices that draw no text.

@@ -171,6 +171,14 @@ struct VxStream {
   int drv_window_info;
   int drv_text;
   int drv_xor;
+  int drv_symbols;       // the driver draws stamps of symbols (ESC_SYMBOLS, core/symbols.h)
+  int drv_symbols_once;  // a symbol repeating one of its run at the same point is not sent
+  // The run of symbols sent to a drv_symbols_once driver: the centres sent,
+  // as a hash table (VX_SYMBOL_RUN_SLOTS keys, 0 = free, then the slots in
+  // use), allocated on first use; their count; the stamp's hash.
+  VxMallocPtr<unsigned> symbol_run;
+  int symbol_run_count;
+  uint64_t symbol_run_stamp;
   // The drivers and the drawing layer draw every primitive as it comes:
   // dense lines are not reduced on PostScript, symbols not stamped, cells
   // not merged, fills not batched. The reference the tests compare the

@@ -19,6 +19,9 @@ enum {
   CMD_POLYLINE = 13,
   CMD_STATE = 15,
   CMD_BOP_FIRST = 16,
+  // Symbols of one stamp (core/symbols.h): the plot buffer's record only,
+  // never a metafile's, which holds each symbol's strokes.
+  CMD_SYMBOLS = 17,
 };
 
 // State codes: the op of a driver's state operation. The new value is
@@ -50,6 +53,9 @@ enum {
   // The plot buffer's end of the strokes recorded after a text record;
   // never sent to a driver.
   ESC_TEXT_END = 21,
+  // Symbols of one stamp for a driver that draws stamps (drv_symbols); the
+  // argument is a VxSymbols record (core/symbols.h).
+  ESC_SYMBOLS = 22,
 };
 
 #endif  // VX_DATA_RECORDS_H

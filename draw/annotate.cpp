@@ -38,6 +38,42 @@ void place_text(float just, const float* xform, float xmm, float ymm, float refx
 
 // ---- Symbols ----
 
+namespace {
+
+// The symbols of n world points, converted a chunk at a time; h is a
+// Hershey number, or -1 for dots. A dot whose point a device coordinate
+// can't hold (NaN, far off the page) is the segment vxjoin draws there:
+// nothing.
+void symbols_at(int h, int n, const float* x, const float* y) {
+  constexpr int kChunk = 1024;
+  int px[kChunk], py[kChunk];
+  int k = 0;
+  auto draw = [&] {
+    if (h < 0)
+      vxP_symbol_dots(k, px, py);
+    else
+      vxP_hershey_symbols(h, k, px, py);
+    k = 0;
+  };
+  for (int i = 0; i < n; i++) {
+    if (h < 0) {
+      float fx = vxsc->wp_xscl * x[i] + vxsc->wp_xoff, fy = vxsc->wp_yscl * y[i] + vxsc->wp_yoff;
+      if (!(std::fabs(fx) <= static_cast<float>(VX_PHYS_LIMIT) &&
+            std::fabs(fy) <= static_cast<float>(VX_PHYS_LIMIT))) {
+        draw();
+        vxjoin(x[i], y[i], x[i], y[i]);
+        continue;
+      }
+    }
+    px[k] = vxP_world_to_phys_x(x[i]);
+    py[k] = vxP_world_to_phys_y(y[i]);
+    if (++k == kChunk) draw();
+  }
+  draw();
+}
+
+}  // namespace
+
 void vxsym(int n, const float* x, const float* y, int code) {
   if (vxsc->level < 3) {
     vxabort("vxsym: Please set up window first");
@@ -47,8 +83,7 @@ void vxsym(int n, const float* x, const float* y, int code) {
     vxabort("vxsym: Invalid code");
     return;
   }
-  for (int i = 0; i < n; i++)
-    vxP_hershey_symbol(code, vxP_world_to_phys_x(x[i]), vxP_world_to_phys_y(y[i]));
+  symbols_at(code, n, x, y);
 }
 
 void vxpoin(int n, const float* x, const float* y, int code) {
@@ -60,13 +95,7 @@ void vxpoin(int n, const float* x, const float* y, int code) {
     vxabort("vxpoin: Invalid code");
     return;
   }
-  if (code == -1) {
-    for (int i = 0; i < n; i++) vxjoin(x[i], y[i], x[i], y[i]);
-    return;
-  }
-  int h = vxP_hershey_lookup(code);
-  for (int i = 0; i < n; i++)
-    vxP_hershey_symbol(h, vxP_world_to_phys_x(x[i]), vxP_world_to_phys_y(y[i]));
+  symbols_at(code == -1 ? -1 : vxP_hershey_lookup(code), n, x, y);
 }
 
 // ---- Arrows ----

@@ -15,6 +15,7 @@
 #include "core/driver.h"
 #include "core/libsearch.h"
 #include "core/messages.h"
+#include "core/symbols.h"
 #include "core/vxstream.h"
 #include "data/pdf.h"
 #include "draw/line.h"
@@ -325,6 +326,103 @@ bool is_filled_glyph(const signed char* glyph, int* outline) {
 
 void fill_clipped(short* x, short* y, int n) { vxP_driver_fill(x, y, n); }
 
+// Glyph units to device points of a symbol centred on (x, y) at the symbol
+// height: glyph coordinates as they are, relative to the glyph's origin.
+struct SymbolMap {
+  int x, y;
+  float xs, ys;  // device units per glyph unit
+  void operator()(int cx, int cy, int* px, int* py) const {
+    *px = x + vxP_round(cx * xs);
+    *py = y + vxP_round(cy * ys);
+  }
+};
+
+SymbolMap symbol_map(int x, int y) {
+  float scale = vxsc->sym_ht * 0.05f;
+  return {x, y, scale * vxsc->xpmm, scale * vxsc->ypmm};
+}
+
+// The stamp of glyph h at the symbol height: the strokes vxP_hershey_symbol
+// draws for a symbol centred on (0, 0), the filled outline alone for a
+// filled marker on a device that fills. False when the glyph does not fit
+// a stamp.
+bool symbol_stamp(const signed char* glyph, VxStamp* stamp) {
+  vxP_stamp_clear(stamp);
+  SymbolMap map = symbol_map(0, 0);
+  int x[STROKE_POINTS], y[STROKE_POINTS];
+  int outline = 0;
+  if (vxsc->drv_solid_fill && is_filled_glyph(glyph, &outline)) {
+    const signed char* pair = glyph + 4;
+    for (int i = 0; i < outline; i++, pair += 2) map(pair[0], pair[1], &x[i], &y[i]);
+    stamp->filled = 1;
+    return vxP_stamp_add_stroke(stamp, x, y, outline);
+  }
+  int n = 0;
+  for (const signed char* pair = glyph + 4;; pair += 2) {
+    if (is_end(pair) || is_pen_up(pair)) {
+      if (!vxP_stamp_add_stroke(stamp, x, y, n)) return false;
+      n = 0;
+      if (is_end(pair)) return true;
+      continue;
+    }
+    if (n < STROKE_POINTS) {
+      map(pair[0], pair[1], &x[n], &y[n]);
+      n++;
+    }
+  }
+}
+
+// Where the stamp centred on (x, y) lies against the clip rectangle:
+// wholly inside, where clipping leaves it as it is; wholly beyond an edge,
+// where clipping leaves nothing; across an edge, with its centre a device
+// point; or too far out for one.
+enum class Lies { kInside, kBeyond, kAcross, kFar };
+
+Lies where_it_lies(const VxStamp& s, int x, int y) {
+  const VxStream* c = vxsc;
+  int x0 = x + s.xmin, x1 = x + s.xmax, y0 = y + s.ymin, y1 = y + s.ymax;
+  if (x0 >= c->clp_xmin && x1 <= c->clp_xmax && y0 >= c->clp_ymin && y1 <= c->clp_ymax)
+    return Lies::kInside;
+  if (x1 < c->clp_xmin || x0 > c->clp_xmax || y1 < c->clp_ymin || y0 > c->clp_ymax)
+    return Lies::kBeyond;
+  return x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767 ? Lies::kAcross : Lies::kFar;
+}
+
+// Draws symbols of one stamp in their order: those wholly inside the clip
+// rectangle in calls of VX_MAX_POINTS to the driver interface, those across
+// its edge likewise with the rectangle that cuts them, the rest (none but
+// in odd worlds) one by one by `alone` (stroke by stroke, clipped). The pen
+// ends on the last centre.
+template <typename Alone>
+void stamp_symbols(const VxStamp& stamp, int n, const int* x, const int* y, Alone alone) {
+  short bx[VX_MAX_POINTS], by[VX_MAX_POINTS];
+  int k = 0;
+  bool cut = false;  // the calls' symbols lie across the rectangle
+  const int clip[4] = {vxsc->clp_xmin, vxsc->clp_xmax, vxsc->clp_ymin, vxsc->clp_ymax};
+  auto flush = [&] {
+    if (k > 0) vxP_driver_symbols(&stamp, bx, by, k, cut ? clip : nullptr);
+    k = 0;
+  };
+  for (int i = 0; i < n; i++) {
+    Lies lies = where_it_lies(stamp, x[i], y[i]);
+    if (lies == Lies::kBeyond) continue;
+    if (lies == Lies::kFar) {
+      flush();
+      alone(x[i], y[i]);
+      continue;
+    }
+    if (cut != (lies == Lies::kAcross)) {
+      flush();
+      cut = !cut;
+    }
+    bx[k] = static_cast<short>(x[i]);
+    by[k] = static_cast<short>(y[i]);
+    if (++k == VX_MAX_POINTS) flush();
+  }
+  flush();
+  if (n > 0) vxP_moveto_phys(x[n - 1], y[n - 1]);
+}
+
 // Fills the outline solid in the pen's colour, whatever the fill pattern,
 // and strokes it, so that its edge lies where the hatched glyph's does. The
 // pattern change is announced, so that the plot buffer and metafiles fill
@@ -350,20 +448,16 @@ void fill_outline(const int* x, const int* y, int n) {
 // Every symbol of the library is drawn here. A filled marker is a filled
 // polygon on a device that fills polygons: its hatch of lines a pen's
 // width apart shows as stripes at any resolution finer than the window's.
+// This is the symbol stroke by stroke, clipped; vxP_hershey_symbols draws
+// the same as stamps.
 void vxP_hershey_symbol(int h, int x, int y) {
-  float scale = vxsc->sym_ht * 0.05f;
-  float xs = scale * vxsc->xpmm;
-  float ys = scale * vxsc->ypmm;
   const signed char* glyph;
   if (!vxP_hershey_glyph(h, &glyph)) {
     vxP_moveto_phys(x, y);
     return;
   }
   SolidLines solid;
-  auto map = [&](int cx, int cy, int* px, int* py) {
-    *px = x + vxP_round(cx * xs);
-    *py = y + vxP_round(cy * ys);
-  };
+  auto map = symbol_map(x, y);
   int outline = 0;
   if (vxsc->drv_solid_fill && is_filled_glyph(glyph, &outline)) {
     const signed char* pair = glyph + 4;
@@ -375,6 +469,34 @@ void vxP_hershey_symbol(int h, int x, int y) {
     stroke_glyph(glyph, map);
   }
   vxP_moveto_phys(x, y);
+}
+
+void vxP_hershey_symbols(int h, int n, const int* x, const int* y) {
+  const signed char* glyph;
+  VxStamp stamp;
+  if (n <= 0) return;
+  if (vxsc->unbatched || !vxP_hershey_glyph(h, &glyph) || !symbol_stamp(glyph, &stamp)) {
+    for (int i = 0; i < n; i++) vxP_hershey_symbol(h, x[i], y[i]);
+    return;
+  }
+  stamp_symbols(stamp, n, x, y, [h](int px, int py) { vxP_hershey_symbol(h, px, py); });
+}
+
+// A dot is a line of no length; a dashed style draws nothing of it.
+void vxP_symbol_dots(int n, const int* x, const int* y) {
+  auto dot = [](int px, int py) {
+    vxP_moveto_phys(px, py);
+    vxP_lineto_phys(px, py);
+  };
+  if (vxsc->unbatched || vxsc->nms != 0) {
+    for (int i = 0; i < n; i++) dot(x[i], y[i]);
+    return;
+  }
+  VxStamp stamp;
+  vxP_stamp_clear(&stamp);
+  const int zero[2] = {0, 0};
+  static_cast<void>(vxP_stamp_add_stroke(&stamp, zero, zero, 2));
+  stamp_symbols(stamp, n, x, y, dot);
 }
 
 // ---- Decoding ----

@@ -72,5 +72,13 @@ void vxP_hershey_extent(const char* text, float* length, float* above, float* be
 // Strokes Hershey glyph h centred on device (x, y) at the symbol height;
 // the pen ends on (x, y). A number without glyph only moves the pen.
 void vxP_hershey_symbol(int h, int x, int y);
+// The same for n symbols centred on (x[i], y[i]): those wholly inside the
+// clip rectangle go to the driver interface as stamps (core/symbols.h), the
+// others are drawn one by one; the pen ends on the last. The stream's
+// unbatched flag draws every symbol one by one.
+void vxP_hershey_symbols(int h, int n, const int* x, const int* y);
+// Dots (a segment of no length each, solid or not as the line style is)
+// centred on (x[i], y[i]), as stamps when the line style is solid.
+void vxP_symbol_dots(int n, const int* x, const int* y);
 
 #endif  // VX_DRAW_HERSHEY_H

@@ -199,17 +199,23 @@ void vxpoin3(int n, const float* x, const float* y, const float* z, int code) {
   vxgdom(&xmin, &xmax, &ymin, &ymax);
   vxgrange(&zscale, &zmin, &zmax);
   int h = code == -1 ? 0 : vxP_hershey_lookup(code);
+  // The points inside the box, projected, a chunk at a time.
+  constexpr int kChunk = 1024;
+  int u[kChunk], v[kChunk];
+  int k = 0;
+  auto draw = [&] {
+    if (code == -1)
+      vxP_symbol_dots(k, u, v);
+    else
+      vxP_hershey_symbols(h, k, u, v);
+    k = 0;
+  };
   for (int i = 0; i < n; i++) {
     if (!(x[i] >= xmin && x[i] <= xmax && y[i] >= ymin && y[i] <= ymax && z[i] >= zmin &&
           z[i] <= zmax))
       continue;
-    int u, v;
-    vxP_3d_to_phys(x[i], y[i], z[i], &u, &v);
-    if (code == -1) {
-      vxP_moveto_phys(u, v);
-      vxP_lineto_phys(u, v);
-    } else {
-      vxP_hershey_symbol(h, u, v);
-    }
+    vxP_3d_to_phys(x[i], y[i], z[i], &u[k], &v[k]);
+    if (++k == kChunk) draw();
   }
+  draw();
 }

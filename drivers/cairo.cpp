@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -44,9 +45,11 @@
 #include "core/polyreduce.h"
 #include "core/rasterline.h"
 #include "core/rounding.h"
+#include "core/symbols.h"
 #include "core/transform.h"
 #include "draw/hershey.h"
 #include "drivers/devices.h"
+#include "drivers/symbolfont.h"
 #include "drivers/outline.h"
 
 // ---- Geometry and constants ----
@@ -102,6 +105,14 @@ struct CairoDevice {
   VxRasterLine raster_line;  // png: the same in image pixels
   double pen_width;     // surface units
   double red, green, blue;
+  // Symbols (drivers/symbolfont.h): their glyphs, made on first use, and
+  // the run not drawn yet, which follows the open path's strokes.
+  std::unique_ptr<VxSymbolFont> symbols;
+  VxGlyphRun glyph_run;
+  // The run of symbols the clip rectangle cuts, and the rectangle: x0, y0,
+  // x1, y1, surface units.
+  VxGlyphRun cut_run;
+  double cut_box[4];
 };
 
 static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(pls->driver_data); }
@@ -342,13 +353,57 @@ static void add_ink(CairoDevice* dev, bool fill) {
 }
 
 // Strokes what the path holds.
-static void stroke(CairoDevice* dev) {
+// Draws the runs of symbols, the cut one inside its rectangle; with -tight
+// their ink widens the page's box.
+static void draw_glyphs(CairoDevice* dev) {
+  if (dev->glyph_run.empty() && dev->cut_run.empty()) return;
+  if (!dev->cr || !dev->symbols) {
+    dev->glyph_run.clear();
+    dev->cut_run.clear();
+    return;
+  }
+  double box[4] = {dev->page_w, dev->page_h, 0, 0};
+  dev->glyph_run.draw(dev->cr, dev->symbols.get(), dev->tight ? box : nullptr);
+  if (!dev->cut_run.empty()) {
+    const double* c = dev->cut_box;
+    double cut[4] = {dev->page_w, dev->page_h, 0, 0};
+    cairo_save(dev->cr);
+    cairo_rectangle(dev->cr, c[0], c[1], c[2] - c[0], c[3] - c[1]);
+    cairo_clip(dev->cr);
+    dev->cut_run.draw(dev->cr, dev->symbols.get(), dev->tight ? cut : nullptr);
+    cairo_restore(dev->cr);
+    box[0] = std::fmin(box[0], std::fmax(cut[0], c[0]));
+    box[1] = std::fmin(box[1], std::fmax(cut[1], c[1]));
+    box[2] = std::fmax(box[2], std::fmin(cut[2], c[2]));
+    box[3] = std::fmax(box[3], std::fmin(cut[3], c[3]));
+  }
+  if (!dev->tight || box[2] < box[0]) return;
+  double* b = dev->ink_box;
+  if (!dev->inked) {
+    std::memcpy(b, box, sizeof box);
+    dev->inked = 1;
+    return;
+  }
+  b[0] = std::fmin(b[0], box[0]), b[1] = std::fmin(b[1], box[1]);
+  b[2] = std::fmax(b[2], box[2]), b[3] = std::fmax(b[3], box[3]);
+}
+
+// Strokes what the path holds.
+static void stroke_path(CairoDevice* dev) {
   end_line(dev);
   if (dev->path_points > 0 && dev->cr) {
     add_ink(dev, false);
     cairo_stroke(dev->cr);
   }
   dev->path_points = 0;
+}
+
+// Draws everything open: the path, then the symbols. Lines and fills of the
+// pen come and go while a run of its symbols waits: a pen covers the same
+// whatever it drew first.
+static void stroke(CairoDevice* dev) {
+  stroke_path(dev);
+  draw_glyphs(dev);
 }
 
 static void set_pen(CairoDevice* dev) {
@@ -722,6 +777,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_symbols = 1;
   pls->drv_outline_text = 1;
 
   vxP_family_init(pls);
@@ -786,7 +842,7 @@ static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
   if (!raster(dev)) {
     if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
-    if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
+    if (dev->path_points >= CR_PATH_LIMIT) stroke_path(dev);
     vxP_reduce_points(&dev->reduce, x, y, n);
     return;
   }
@@ -794,7 +850,7 @@ static void add_points(CairoDevice* dev, const short* x, const short* y, int n) 
   int fx, fy;
   device_to_fixed(dev, x[0], y[0], &fx, &fy);
   if (!line.continues(fx, fy)) end_line(dev);
-  if (dev->path_points >= CR_PATH_LIMIT) stroke(dev);
+  if (dev->path_points >= CR_PATH_LIMIT) stroke_path(dev);
   // A new line takes its strips from the pen it is drawn with: butt caps,
   // bevelled corners (a miter limit of 1).
   if (!line.open()) line.set_pen(dev->pen_width, 0, dev->pen_width / 2);
@@ -878,7 +934,7 @@ static void fill_polygon(VxStream* pls) {
   if (n < 1 || !pls->esc_x || !pls->esc_y) return;
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
-  stroke(dev);
+  stroke_path(dev);
   cairo_t* cr = dev->cr;
   for (int i = 0; i < n; i++) {
     double u, v;
@@ -943,9 +999,81 @@ static void draw_text(VxStream* pls, const VxTextRecord* text) {
   }
 }
 
+// ---- Symbols ----
+
+// A run holds at most this many symbols before it is drawn (a bound on its
+// memory; counted as they come, so that the run is the same whichever calls
+// bring its symbols).
+static constexpr size_t CR_RUN_LIMIT = 1 << 20;
+
+// Symbols as glyphs, centred where their centres land: on png on whole
+// pixels. A symbol the transforms leave wholly outside the device is
+// dropped, one they leave across its edge is drawn stroke by stroke. svg
+// draws every symbol stroke by stroke: cairo writes a glyph of an svg file
+// as the outline of its strokes in pieces, whose seams viewers show.
+static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
+  CairoDevice* dev = open_page(pls);
+  if (!dev) return;
+  if (dev->kind == KIND_SVG) {
+    for (int i = 0; i < symbols.n; i++)
+      vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
+    return;
+  }
+  const VxStamp& stamp = *symbols.stamp;
+  int n = symbols.n;
+  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+  std::memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
+  std::memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
+  double sx = 1, sy = 1;
+  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
+  int clip[4] = {pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax};
+  if (pls->di_flags) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  if (!dev->symbols) dev->symbols.reset(new VxSymbolFont(dev->kind == KIND_PNG));
+  const double m[4] = {dev->ux * sx, dev->uy * sy, dev->vx * sx, dev->vy * sy};
+  unsigned long glyph = dev->symbols->glyph(stamp, m, dev->pen_width, CR_DOT_RADIUS * dev->scale);
+  // The stamp's extent on the device, about each centre.
+  double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
+  double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
+  VxGlyphRun* run = &dev->glyph_run;
+  if (symbols.clip) {
+    // The rectangle that cuts them, on the surface.
+    int cx[2] = {symbols.clip[0], symbols.clip[1]}, cy[2] = {symbols.clip[2], symbols.clip[3]};
+    if (pls->di_flags) {
+      int unused[4];
+      vxP_di_filter(cx, cy, 2, &unused[0], &unused[1], &unused[2], &unused[3]);
+    }
+    double u[2], v[2], box[4];
+    for (int k = 0; k < 2; k++) device_to_surface(dev, cx[k], cy[k], &u[k], &v[k]);
+    box[0] = std::fmin(u[0], u[1]), box[2] = std::fmax(u[0], u[1]);
+    box[1] = std::fmin(v[0], v[1]), box[3] = std::fmax(v[0], v[1]);
+    if (!dev->cut_run.empty() && std::memcmp(box, dev->cut_box, sizeof box) != 0) draw_glyphs(dev);
+    std::memcpy(dev->cut_box, box, sizeof box);
+    run = &dev->cut_run;
+  }
+  for (int i = 0; i < n; i++) {
+    if (pls->di_flags) {
+      double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
+      if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
+      if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
+        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
+        continue;
+      }
+    }
+    double u, v;
+    device_to_surface(dev, x[i], y[i], &u, &v);
+    if (dev->kind == KIND_PNG) {
+      u = std::floor(u);
+      v = std::floor(v);
+    }
+    run->add(glyph, u, v);
+    if (run->size() >= CR_RUN_LIMIT) draw_glyphs(dev);
+  }
+}
+
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
   if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
+  if (op == ESC_SYMBOLS && arg) draw_symbols(pls, *static_cast<const VxSymbols*>(arg));
 }
 
 // ---- Device table rows ----

@@ -10,6 +10,7 @@
 // plot buffer holds what a widget's would and copies of it are a widget's.
 static void vxD_init_null(VxStream* pls) {
   vxP_setphy(0, 32767, 0, 24575);
+  pls->drv_symbols = 1;  // and draws none
   if (pls->page_xlen > 0 && pls->page_ylen > 0) {
     pls->drv_solid_fill = 1;
     pls->drv_outline_text = 1;

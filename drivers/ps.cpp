@@ -351,6 +351,9 @@ static void write_reduced(void* data, const int* x, const int* y, int n);
 static void init_common(VxStream* pls, const PsOptions& options) {
   if (options.text) pls->drv_text = 1;
   pls->drv_solid_fill = 1;
+  // A symbol drawn again where the same one was drawn last adds nothing
+  // but bytes.
+  pls->drv_symbols_once = 1;
   // vxflush reaches the driver, which writes out what it holds: a failed
   // write shows when the caller flushes, not only when the file ends.
   pls->drv_flush = 1;

@@ -26,8 +26,12 @@
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/plotbuf.h"
+#include "core/symbols.h"
+#include "core/transform.h"
 #include "draw/hershey.h"
 #include "drivers/outline.h"
+#include "drivers/symbolfont.h"
+#include "tk/tkstamp.h"
 
 // Display records by slot; a record lives while a stream uses it. Each
 // thread has its own Tk and its own display connections: the records that
@@ -87,7 +91,16 @@ static bool stopped(const tkwDevice* dev) { return (dev->wait_flags & TKW_STOP) 
 // stream is gone; neither the record nor the stream may be used then.
 static void hold_device(tkwDevice* dev) { dev->holds++; }
 
+static void free_aa_symbols(tkwDevice* dev) {
+  delete dev->aa_run;
+  delete dev->aa_symbols;
+  dev->aa_run = nullptr;
+  dev->aa_symbols = nullptr;
+}
+
 static void free_device(tkwDevice* dev) {
+  tkwStampsFree(dev->stamps, nullptr);
+  free_aa_symbols(dev);
   free(dev->pixel_table);
   free(dev->aa_table);
   free(dev);
@@ -226,6 +239,7 @@ static int pixel_width(const VxStream* pls, const tkwDevice* dev) {
 
 static void apply_pen_width(const VxStream* pls, tkwDevice* dev) {
   int w = pixel_width(pls, dev);
+  dev->pen_pixels = w;
   XSetLineAttributes(dev->shared->xdisplay, dev->gc, static_cast<unsigned>(w > 1 ? w : 0),
                      LineSolid, CapButt, JoinBevel);
 }
@@ -388,6 +402,7 @@ static void vxD_init_tkw(VxStream* pls) {
   pls->drv_flush = 1;
   pls->drv_solid_fill = 1;
   pls->drv_outline_text = 1;
+  pls->drv_symbols = 1;
   pls->buffer_recording = 1;
   if (!tkwDeviceOf(pls)) vxD_open_tkw(pls);
   tkwDevice* dev = tkwDeviceOf(pls);
@@ -520,10 +535,12 @@ static int convert_points(const tkwDevice* dev, const short* x, const short* y, 
   return n;
 }
 
+// A polyline of pixels (tkwDrawLine: a line on one pixel is a dot).
 static void draw_points(tkwDevice* dev, XPoint* points, int n) {
   Display* xd = dev->shared->xdisplay;
-  if (dev->draw_window) XDrawLines(xd, dev->window, dev->gc, points, n, CoordModeOrigin);
-  if (dev->draw_pixmap) XDrawLines(xd, dev->pixmap, dev->gc, points, n, CoordModeOrigin);
+  int w = dev->pen_pixels;
+  if (dev->draw_window) tkwDrawLine(xd, dev->window, dev->gc, points, n, w);
+  if (dev->draw_pixmap) tkwDrawLine(xd, dev->pixmap, dev->gc, points, n, w);
 }
 
 // Lines of a thin solid pen drawn over what is there (GXcopy) cover the
@@ -682,6 +699,101 @@ static void end_line(tkwDevice* dev) {
   aa_end_line(dev);
 }
 
+// ---- Symbols ----
+//
+// In the Xlib mode symbols are pictures the server drew, placed into a run
+// that is drawn in one request (tk/tkstamp.h). A solid pen covers the same
+// pixels in any order, so the run waits across lines, fills and further
+// symbols of its pen, and is drawn when the pen changes, the page begins or
+// ends, before a copy or text, and at every flush. With -antialias each
+// symbol is drawn stroke by stroke.
+
+static TkwStampTarget stamp_target(VxStream* pls, tkwDevice* dev) {
+  TkwStampTarget t;
+  t.xdisplay = dev->shared->xdisplay;
+  t.window = dev->draw_window ? dev->window : None;
+  t.pixmap = dev->draw_pixmap ? dev->pixmap : None;
+  t.gc = dev->gc;
+  t.width = dev->width;
+  t.height = dev->height;
+  t.xscale = dev->xscale;
+  t.yscale = dev->yscale;
+  t.extent_y = dev->extent_y;
+  t.line_width = pixel_width(pls, dev);
+  return t;
+}
+
+static void expand_symbol(const VxSymbols& symbols, int i, void*) {
+  vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
+}
+
+// With -antialias symbols are glyphs (drivers/symbolfont.h), each centred
+// on the pixel its centre falls in; a symbol the transforms leave across the
+// window's edge is drawn stroke by stroke, one wholly outside not at all.
+static void aa_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
+  const VxStamp& stamp = *symbols.stamp;
+  int n = symbols.n;
+  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
+  memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
+  memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
+  double sx = 1, sy = 1;
+  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
+  int clip[4] = {pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax};
+  if (pls->di_flags) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  if (!dev->aa_symbols) dev->aa_symbols = new VxSymbolFont(true);
+  if (!dev->aa_run) dev->aa_run = new VxGlyphRun();
+  const double m[4] = {dev->xscale * sx, 0, 0, -dev->yscale * sy};
+  unsigned long glyph = dev->aa_symbols->glyph(stamp, m, pen_pixels(pls, dev), 0.25);
+  double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
+  double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
+  for (int i = 0; i < n; i++) {
+    if (pls->di_flags) {
+      double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
+      if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
+      if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
+        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
+        continue;
+      }
+    }
+    dev->aa_run->add(glyph, std::floor(x[i] * dev->xscale),
+                     std::floor((dev->extent_y - y[i]) * dev->yscale));
+  }
+}
+
+// Symbols the clip rectangle cuts are drawn stroke by stroke, as the
+// rectangle cuts their strokes.
+static void draw_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
+  if (dev->antialias && !symbols.clip) {
+    aa_symbols(pls, dev, symbols);
+    return;
+  }
+  if (pls->debug || symbols.clip) {
+    for (int i = 0; i < symbols.n; i++) expand_symbol(symbols, i, nullptr);
+    return;
+  }
+  tkwStampsAdd(&dev->stamps, stamp_target(pls, dev), symbols, expand_symbol, nullptr);
+}
+
+static void flush_symbols(VxStream* pls, tkwDevice* dev) {
+  if (!dev->shared) return;
+  if (dev->stamps) tkwStampsFlush(dev->stamps, stamp_target(pls, dev));
+  if (dev->aa_run && !dev->aa_run->empty()) {
+    cairo_t* targets[2];
+    int n = aa_targets(pls, dev, targets);
+    for (int k = 0; k < n; k++) {
+      aa_pen(dev, targets[k], pen_pixels(pls, dev));
+      dev->aa_run->draw(targets[k], dev->aa_symbols, nullptr, k + 1 < n);
+    }
+    dev->aa_run->clear();
+  }
+}
+
+// Draws what is open: the line and the run of symbols.
+static void end_drawing(VxStream* pls, tkwDevice* dev) {
+  end_line(dev);
+  flush_symbols(pls, dev);
+}
+
 // The pixels of points outside the device range, which the driver
 // interface does not hand over.
 static int outside_x(void* data, int x) { return pixel_x(static_cast<tkwDevice*>(data), x); }
@@ -793,11 +905,9 @@ static void vxD_line_tkw(VxStream* pls, short x1, short y1, short x2, short y2) 
     return;
   }
   end_line(dev);
-  Display* xd = dev->shared->xdisplay;
-  int px1 = pixel_x(dev, x1), py1 = pixel_y(dev, y1);
-  int px2 = pixel_x(dev, x2), py2 = pixel_y(dev, y2);
-  if (dev->draw_window) XDrawLine(xd, dev->window, dev->gc, px1, py1, px2, py2);
-  if (dev->draw_pixmap) XDrawLine(xd, dev->pixmap, dev->gc, px1, py1, px2, py2);
+  XPoint points[2];
+  convert_points(dev, x, y, 2, points);
+  draw_points(dev, points, 2);
 }
 
 static void vxD_polyline_tkw(VxStream* pls, short* x, short* y, int n) {
@@ -894,7 +1004,7 @@ static void draw_text(VxStream* pls, tkwDevice* dev, const VxTextRecord* text) {
 
 // Runs the widget's page script last: it may end the stream. False when it did.
 [[nodiscard]] static bool begin_page(VxStream* pls, tkwDevice* dev) {
-  end_line(dev);
+  end_drawing(pls, dev);
   tkwDisplay* d = dev->shared;
   aa_flush(dev);
   if (dev->draw_window) XClearWindow(d->xdisplay, dev->window);
@@ -954,7 +1064,7 @@ static void wait_for_page(VxStream* pls, tkwDevice* dev) {
 static void vxD_eop_tkw(VxStream* pls) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  end_line(dev);
+  end_drawing(pls, dev);
   if (pls->double_buffer) expose(pls, nullptr);
   if (!pls->no_pause) wait_for_page(pls, dev);
 }
@@ -970,6 +1080,9 @@ static void disconnect(tkwDevice* dev) {
   dev->aa_path_points = 0;
   tkwDisplay* d = dev->shared;
   if (!d) return;
+  tkwStampsFree(dev->stamps, d->xdisplay);
+  dev->stamps = nullptr;
+  free_aa_symbols(dev);
   aa_release(&dev->aa_window);
   aa_release(&dev->aa_pixmap);
   aa_release_mask(dev);
@@ -1006,7 +1119,7 @@ static void release_device(void* data) {
 static void vxD_state_tkw(VxStream* pls, int op) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (!dev || !dev->shared || stopped(dev)) return;
-  end_line(dev);
+  end_drawing(pls, dev);
   tkwDisplay* d = dev->shared;
   switch (op) {
     case STATE_COLOR0:
@@ -1069,7 +1182,7 @@ static void expose(VxStream* pls, const VxArea* area) {
   }
   VxArea a = area ? *area
                   : VxArea{0, 0, static_cast<unsigned>(dev->width), static_cast<unsigned>(dev->height)};
-  end_line(dev);
+  end_drawing(pls, dev);
   Display* xd = dev->shared->xdisplay;
   aa_flush(dev);
   XFlush(xd);
@@ -1099,7 +1212,7 @@ static void redraw(VxStream* pls, tkwDevice* dev) {
   // The page script may have ended the stream or destroyed the window.
   if (!begin_page(pls, dev) || stopped(dev)) return;
   vxbuf_replay();
-  end_line(dev);
+  end_drawing(pls, dev);
   aa_flush(dev);
   XFlush(xd);
   if (dev->draw_pixmap) {
@@ -1120,7 +1233,7 @@ static void resize(VxStream* pls, const VxArea* area) {
     vxwarn("ResizeCmd: Illegal call -- window pointer uninitialized");
     return;
   }
-  end_line(dev);
+  end_drawing(pls, dev);
   dev->width = static_cast<int>(area->width);
   dev->height = static_cast<int>(area->height);
   dev->xscale = (static_cast<double>(dev->width) / dev->first_width) * dev->base_xscale;
@@ -1145,9 +1258,19 @@ static void resize(VxStream* pls, const VxArea* area) {
 static void vxD_esc_tkw(VxStream* pls, int op, void* arg) {
   tkwDevice* dev = tkwDeviceOf(pls);
   if (dev && stopped(dev)) return;
-  // Every escape, the flush at the end of each command among them, draws
-  // the open line first.
-  if (dev && dev->shared) end_line(dev);
+  // Symbols and fills join what is open (the same pen covers the same
+  // pixels in any order); every other escape, the flush at the end of each
+  // command among them, draws it first.
+  if (op == ESC_SYMBOLS) {
+    if (dev && dev->shared && arg) draw_symbols(pls, dev, *static_cast<const VxSymbols*>(arg));
+    return;
+  }
+  if (dev && dev->shared) {
+    if (op == ESC_FILL)
+      end_line(dev);
+    else
+      end_drawing(pls, dev);
+  }
   switch (op) {
     case ESC_EXPOSE:
       expose(pls, static_cast<const VxArea*>(arg));

@@ -15,6 +15,10 @@
 #include "core/rasterline.h"
 #include "core/vxstream.h"
 
+struct TkwStamps;
+class VxSymbolFont;
+class VxGlyphRun;
+
 // The area record of ESC_EXPOSE and ESC_RESIZE, in pixels.
 struct VxArea {
   int x, y;
@@ -88,6 +92,11 @@ struct tkwDevice {
   int* aa_table;            // malloc-ed, may be null: the window pixel of every
                             // device x, then y, in the reducer's fixed point
   double aa_table_xscale, aa_table_yscale;  // the scales aa_table was made for
+  int pen_pixels;           // the pen's width in whole pixels as set in gc (0, 1: thin)
+  TkwStamps* stamps;        // symbols drawn as stamps and the run not yet drawn
+                            // (tk/tkstamp.h); made on first use, may be null
+  VxSymbolFont* aa_symbols;  // -antialias: the symbols' glyphs and the run not
+  VxGlyphRun* aa_run;        // yet drawn (drivers/symbolfont.h); made on first use
 };
 
 // What the driver needs of the plotting widget that owns a stream. The

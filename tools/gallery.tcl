@@ -27,7 +27,7 @@ set sections {
     "3-D" {mesh plot3d surf3d elevation}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom logger stocks categories density topography stations csvdata batch}
-    "The widget and its files" {zoom bigdata options fileformats figure errors densescreen threads}
+    "The widget and its files" {zoom bigdata scatter options fileformats figure errors densescreen threads}
     "From Python" {spectrum field}
 }
 

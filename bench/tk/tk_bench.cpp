@@ -25,11 +25,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../scatter_data.h"
 #include "core/page.h"
 #include "core/vxstream.h"
 #include "draw/line.h"
@@ -98,23 +100,31 @@ Lookup package_lookup() {
   return lookup;
 }
 
-// The current data set: x in 0..1, a wave with a deterministic jitter in
-// 0..1, in the matrices x and y; BLT's vectors xv and yv hold the same
-// numbers. A new size replaces the old set.
+// The current data set, in the matrices x and y; BLT's vectors xv and yv
+// hold the same numbers. A line: x in 0..1, a wave with a deterministic
+// jitter in 0..1. A scatter: the points of bench/scatter_data.h. A new size
+// or kind replaces the old set.
+enum class Data { kNone, kLine, kScatter };
 long current_n = 0;
+Data current_kind = Data::kNone;
 float* data_x = nullptr;
 float* data_y = nullptr;
 
-void use_points(long n) {
+void use_data(long n, Data kind) {
   setup();
-  if (n == current_n) return;
+  if (n == current_n && kind == current_kind) return;
   eval("unset -nocomplain items text");
   if (current_n) eval("x delete; y delete; xv length 0; yv length 0; unset -nocomplain coords");
   current_n = n;
+  current_kind = kind;
   eval("matrix -persist x f " + std::to_string(n) + "; matrix -persist y f " + std::to_string(n));
   data_x = package_lookup()(interp, "x")->floatData;
   data_y = package_lookup()(interp, "y")->floatData;
   for (long i = 0; i < n; i++) {
+    if (kind == Data::kScatter) {
+      vx_bench_scatter_point(i, &data_x[i], &data_y[i]);
+      continue;
+    }
     double u = static_cast<double>(i) / static_cast<double>(n - 1);
     double r = std::sin(static_cast<double>(i) * 12.9898) * 43758.5453;
     data_x[i] = static_cast<float>(u);
@@ -124,9 +134,11 @@ void use_points(long n) {
   eval("set ::n " + std::to_string(n));
 }
 
+void use_points(long n) { use_data(n, Data::kLine); }
+
 // BLT's vectors read the points as binary floats from a scratch file.
-void use_blt_points(long n) {
-  use_points(n);
+void use_blt_points(long n, Data kind = Data::kLine) {
+  use_data(n, kind);
   eval("xv length");
   if (atol(Tcl_GetStringResult(interp)) == n) return;
   char name[] = "/tmp/tk_bench.XXXXXX";
@@ -247,6 +259,81 @@ void BM_vxframe_save(benchmark::State& state, long n, const char* device) {
 void BM_vxframe_save_png(benchmark::State& state, long n) { BM_vxframe_save(state, n, "png"); }
 void BM_vxframe_save_pdf(benchmark::State& state, long n) { BM_vxframe_save(state, n, "pdf"); }
 
+// ---- Scatter plots ----
+
+// The symbols the scatter benchmarks draw: the widget's vxpoin code and
+// BLT's symbol, of about the same size (five pixels across), filled or not.
+struct Symbol {
+  const char* name;
+  int code;
+  const char* blt;
+  const char* fill;
+};
+const Symbol symbols[] = {
+    {"plus", 1, "plus", "green"},
+    {"circle", 3, "circle", ""},
+    {"filled_circle", 9, "circle", "green"},
+};
+
+std::string vx_scatter_prepare(const Symbol& s) {
+  return "set ::code " + std::to_string(s.code) + "\n" + R"tcl(
+window
+vxframe .t.p -width 1000 -height 800
+pack .t.p
+update
+proc vxpage {} {
+    .t.p cmd vxadv 0
+    .t.p cmd vxvpor 0 1 0 1
+    .t.p cmd vxwind 0 1 0 1
+    .t.p cmd vxcol0 3
+    .t.p cmd vxssym 0 0.45
+    .t.p cmd vxpoin $::n x y $::code
+}
+vxpage
+)tcl";
+}
+
+void BM_vxframe_scatter_draw(benchmark::State& state, long n, const Symbol& s) {
+  use_data(n, Data::kScatter);
+  run(state, n, vx_scatter_prepare(s).c_str(), "vxpage; update", "vxpage; update");
+}
+
+void BM_vxframe_scatter_zoom(benchmark::State& state, long n, const Symbol& s) {
+  use_data(n, Data::kScatter);
+  run(state, n, vx_scatter_prepare(s).c_str(), zoom_even, zoom_odd);
+}
+
+std::string blt_scatter_prepare(const Symbol& s) {
+  return std::string("set ::symbol ") + s.blt + "; set ::fill {" + s.fill + "}\n" + R"tcl(
+window
+blt::graph .t.g -width 1000 -height 800 -plotborderwidth 0 -borderwidth 0 \
+    -plotpadx 0 -plotpady 0 -background black -plotbackground black \
+    -leftmargin 1 -rightmargin 1 -topmargin 1 -bottommargin 1 -highlightthickness 0
+.t.g legend configure -hide yes
+foreach axis {x y} {.t.g axis configure $axis -hide yes -min 0 -max 1}
+pack .t.g
+update
+proc bltpage {} {
+    catch {.t.g element delete points}
+    .t.g element create points -xdata xv -ydata yv -symbol $::symbol -pixels 5 \
+        -linewidth 0 -color green -outline green -fill $::fill
+}
+bltpage
+)tcl";
+}
+
+void BM_blt_scatter_draw(benchmark::State& state, long n, const Symbol& s) {
+  use_blt_points(n, Data::kScatter);
+  run(state, n, blt_scatter_prepare(s).c_str(), "bltpage; update", "bltpage; update");
+}
+
+void BM_blt_scatter_zoom(benchmark::State& state, long n, const Symbol& s) {
+  use_blt_points(n, Data::kScatter);
+  run(state, n, blt_scatter_prepare(s).c_str(),
+      ".t.g axis configure x -min 0.25 -max 0.75; .t.g axis configure y -min 0.25 -max 0.75; update",
+      ".t.g axis configure x -min 0.26 -max 0.76; update");
+}
+
 // ---- The null device ----
 
 void BM_null_line(benchmark::State& state, long n) {
@@ -365,11 +452,22 @@ void BM_matrix_from_text(benchmark::State& state, long n) {
 }
 
 using Bench = void (*)(benchmark::State&, long);
+using SymbolBench = void (*)(benchmark::State&, long, const Symbol&);
 
 void add(const char* name, Bench bench, long n, int iterations) {
   std::string label = std::string(name) + "/" + std::to_string(n / 1000000) + "M";
   benchmark::RegisterBenchmark(label.c_str(), bench, n)
       ->Iterations(iterations)
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
+}
+
+void add_scatter(const char* name, SymbolBench bench, long n, const Symbol& symbol) {
+  std::string label = std::string(name) + "/" + symbol.name + "/" + std::to_string(n / 1000000) + "M";
+  benchmark::RegisterBenchmark(label.c_str(), bench, n, symbol)
+      ->Iterations(6)
       ->Unit(benchmark::kMillisecond)
       ->ComputeStatistics("min", [](const std::vector<double>& v) {
         return *std::min_element(v.begin(), v.end());
@@ -386,6 +484,13 @@ int main(int argc, char** argv) {
   const long million = 1000000;
   add("matrix_from_numbers", BM_matrix_from_numbers, million, 10);
   add("matrix_from_text", BM_matrix_from_text, million, 5);
+  // A million points of a scatter plot, symbol by symbol.
+  for (const Symbol& symbol : symbols) {
+    add_scatter("vxframe_scatter_draw", BM_vxframe_scatter_draw, million, symbol);
+    add_scatter("vxframe_scatter_zoom", BM_vxframe_scatter_zoom, million, symbol);
+    add_scatter("blt_scatter_draw", BM_blt_scatter_draw, million, symbol);
+    add_scatter("blt_scatter_zoom", BM_blt_scatter_zoom, million, symbol);
+  }
   for (long n : {1 * million, 10 * million, 100 * million}) {
     int iterations = n >= 100 * million ? 3 : n >= 10 * million ? 6 : 10;
     add("vxframe_draw", BM_vxframe_draw, n, iterations);

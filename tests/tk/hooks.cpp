@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/drvopt.h"
+#include "core/vxstream.h"
 #include "tcl/tcl_compat.h"
 
 // vxtest_drvopt ?text?: collects driver options; without text, empties the list.
@@ -40,6 +41,26 @@ static int fsize_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     Tcl_AppendResult(interp, "setrlimit failed", nullptr);
     return TCL_ERROR;
   }
+  return TCL_OK;
+}
+
+// vxtest_unbatched stream flag: sets the stream's unbatched flag (every
+// primitive drawn as it comes, the reference of the faster drawing).
+static int unbatched_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int stream = 0, flag = 0;
+  if (objc != 3) {
+    Tcl_WrongNumArgs(interp, 1, objv, "stream flag");
+    return TCL_ERROR;
+  }
+  if (Tcl_GetIntFromObj(interp, objv[1], &stream) != TCL_OK ||
+      Tcl_GetBooleanFromObj(interp, objv[2], &flag) != TCL_OK)
+    return TCL_ERROR;
+  VxStream* s = vxP_stream(stream);
+  if (!s) {
+    Tcl_AppendResult(interp, "no stream ", Tcl_GetString(objv[1]), nullptr);
+    return TCL_ERROR;
+  }
+  s->unbatched = flag;
   return TCL_OK;
 }
 
@@ -88,6 +109,7 @@ extern "C" int Vxtesthooks_Init(Tcl_Interp* interp) {
   if (!Tcl_InitStubs(interp, VX_TCL_VERSIONS, 0)) return TCL_ERROR;
   Tcl_CreateObjCommand(interp, "vxtest_drvopt", drvopt_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_fsize", fsize_cmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "vxtest_unbatched", unbatched_cmd, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "vxtest_from_thread", from_thread_cmd, nullptr, nullptr);
   return TCL_OK;
 }
