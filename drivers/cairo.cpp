@@ -563,21 +563,29 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
 static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
 
 // The box of the page's ink and the margin, in surface units, within the
-// page; the whole page when nothing was drawn. png's box is whole pixels.
+// page; the whole page when nothing was drawn on it. png's box is whole
+// pixels within its surface, which has the page's size rounded.
 static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double* h) {
-  if (!dev->inked) {
-    *x = *y = 0;
-    *w = dev->page_w;
-    *h = dev->page_h;
-    return;
+  double page_w = dev->page_w, page_h = dev->page_h;
+  if (dev->kind == KIND_PNG && dev->surface) {
+    page_w = cairo_image_surface_get_width(dev->surface);
+    page_h = cairo_image_surface_get_height(dev->surface);
   }
   double m = VX_TIGHT_MARGIN * dev->scale;
-  double x0 = std::fmax(dev->ink_box[0] - m, 0.0), y0 = std::fmax(dev->ink_box[1] - m, 0.0);
-  double x1 = std::fmin(dev->ink_box[2] + m, dev->page_w);
-  double y1 = std::fmin(dev->ink_box[3] + m, dev->page_h);
+  double x0 = std::fmin(std::fmax(dev->ink_box[0] - m, 0.0), page_w);
+  double y0 = std::fmin(std::fmax(dev->ink_box[1] - m, 0.0), page_h);
+  double x1 = std::fmin(dev->ink_box[2] + m, page_w);
+  double y1 = std::fmin(dev->ink_box[3] + m, page_h);
   if (dev->kind == KIND_PNG) {
     x0 = std::floor(x0), y0 = std::floor(y0);
     x1 = std::ceil(x1), y1 = std::ceil(y1);
+  }
+  // Ink only beyond the page's edges (a turned plot) leaves none on it.
+  if (!dev->inked || !(x1 > x0 && y1 > y0)) {
+    *x = *y = 0;
+    *w = page_w;
+    *h = page_h;
+    return;
   }
   *x = x0;
   *y = y0;
