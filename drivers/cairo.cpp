@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clip.h"
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
@@ -100,6 +101,7 @@ struct CairoDevice {
   int pages_in_file;  // pages finished in the current output file
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
+  int tile_points;    // points of the run of surface tiles the path holds, not yet filled
   int line_started;   // the reducer's open line has its first point in the path
   VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
   VxRasterLine raster_line;  // png: the same in image pixels
@@ -388,8 +390,43 @@ static void draw_glyphs(CairoDevice* dev) {
   b[2] = std::fmax(b[2], box[2]), b[3] = std::fmax(b[3], box[3]);
 }
 
+// Fills the path with the pen, and strokes its outline in the pen's colour
+// as well: anti-aliased edges of two fills that meet would let the ground
+// show through as a faint seam (a shade plot is made of such fills).
+static void fill_with_seam(CairoDevice* dev) {
+  cairo_t* cr = dev->cr;
+  add_ink(dev, true);
+  cairo_fill_preserve(cr);
+  cairo_save(cr);
+  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  add_ink(dev, false);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// Fills the open run of surface tiles, one path of one colour. A png page
+// fills them without anti-aliasing: a pixel is the tile's whose interior
+// holds its centre, so tiles that meet cover every pixel once, leave no
+// seam, and fill the same pixels as one path as they do one by one. pdf
+// and svg keep their seams closed by the outline; their tiles are opaque,
+// so the run covers what its tiles cover.
+static void end_tiles(CairoDevice* dev) {
+  if (dev->tile_points == 0) return;
+  dev->tile_points = 0;
+  if (!dev->cr) return;
+  if (!raster(dev)) {
+    fill_with_seam(dev);
+    return;
+  }
+  add_ink(dev, true);
+  cairo_set_antialias(dev->cr, CAIRO_ANTIALIAS_NONE);
+  cairo_fill(dev->cr);
+  cairo_set_antialias(dev->cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
 // Strokes what the path holds.
 static void stroke_path(CairoDevice* dev) {
+  end_tiles(dev);
   end_line(dev);
   if (dev->path_points > 0 && dev->cr) {
     add_ink(dev, false);
@@ -848,6 +885,7 @@ static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx
 // Adds points to the path, continuing the open line when the first point is
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
+  end_tiles(dev);
   if (!raster(dev)) {
     if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
     if (dev->path_points >= CR_PATH_LIMIT) stroke_path(dev);
@@ -942,27 +980,28 @@ static void fill_polygon(VxStream* pls) {
   if (n < 1 || !pls->esc_x || !pls->esc_y) return;
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
-  stroke_path(dev);
+  const bool tile = pls->fill_tiles != 0;
+  if (!tile || dev->tile_points == 0) stroke_path(dev);
   cairo_t* cr = dev->cr;
-  for (int i = 0; i < n; i++) {
+  // A run's tiles all turn one way, so that under the winding rule tiles
+  // that overlap add up rather than cancel.
+  const bool reverse = tile && vxP_polygon_area2(pls->esc_x, pls->esc_y, n) < 0;
+  for (int k = 0; k < n; k++) {
+    int i = reverse ? n - 1 - k : k;
     double u, v;
     device_to_surface(dev, pls->esc_x[i], pls->esc_y[i], &u, &v);
-    if (i == 0)
+    if (k == 0)
       cairo_move_to(cr, u, v);
     else
       cairo_line_to(cr, u, v);
   }
   cairo_close_path(cr);
-  // Anti-aliased edges of two fills that meet would let the ground show
-  // through as a faint seam (a shade plot is made of such fills): the
-  // outline is drawn in the fill's colour as well.
-  add_ink(dev, true);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
-  add_ink(dev, false);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  if (!tile) {
+    fill_with_seam(dev);
+    return;
+  }
+  dev->tile_points += n;
+  if (pls->unbatched || dev->tile_points >= CR_PATH_LIMIT) end_tiles(dev);
 }
 
 // ---- Text ----
