@@ -1,9 +1,9 @@
-// Surfaces on the cairo devices: the tiles of vxsurf3d drawn as one path a
-// colour run against the same tiles one by one (the stream's unbatched
-// flag): png pixel for pixel, the tiles hidden behind nearer ones
-// included, pdf as
-// Ghostscript paints it without smoothing; svg holds far fewer paths than
-// tiles; tiles of one run that overlap turned opposite ways do not cancel.
+// Surfaces on the cairo devices: the tiles of vxsurf3d drawn a run at a
+// time against the same tiles one by one (the stream's unbatched flag):
+// png pixel for pixel, the tiles hidden behind nearer ones included; pdf
+// as Ghostscript paints it without smoothing; svg holds far fewer paths
+// than tiles; tiles of one run that overlap turned opposite ways do not
+// cancel.
 #include <gtest/gtest.h>
 
 #include <cmath>
