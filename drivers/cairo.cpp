@@ -51,6 +51,7 @@
 #include "draw/hershey.h"
 #include "drivers/devices.h"
 #include "drivers/symbolfont.h"
+#include "drivers/tilefill.h"
 #include "drivers/outline.h"
 
 // ---- Geometry and constants ----
@@ -76,6 +77,8 @@ static constexpr int CR_MAX_PIXELS_SIDE = 32767;
 static constexpr double CR_MAX_PIXELS = 256.0 * 1024 * 1024;
 // A path is stroked once it holds this many points, to bound its memory.
 static constexpr int CR_PATH_LIMIT = 1 << 16;
+// png: a run of surface tiles is filled once it holds this many points.
+static constexpr size_t CR_TILE_LIMIT = 1 << 21;
 
 struct CairoDevice {
   int kind;
@@ -101,7 +104,9 @@ struct CairoDevice {
   int pages_in_file;  // pages finished in the current output file
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
-  int tile_points;    // points of the run of surface tiles the path holds, not yet filled
+  int tile_points;    // pdf, svg: points of the run of surface tiles the path holds, not yet filled
+  VxTileRun tile_run;  // png: the run of surface tiles not yet filled
+  uint32_t pen_pixel;  // png: the pen's colour as an image pixel
   int line_started;   // the reducer's open line has its first point in the path
   VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
   VxRasterLine raster_line;  // png: the same in image pixels
@@ -334,6 +339,18 @@ static void end_line(CairoDevice* dev) {
   dev->line_started = 0;
 }
 
+// Widens the page's ink box by the box x0, y0, x1, y1 (surface units).
+static void widen_ink(CairoDevice* dev, double x0, double y0, double x1, double y1) {
+  double* b = dev->ink_box;
+  if (!dev->inked) {
+    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
+    dev->inked = 1;
+    return;
+  }
+  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
+  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+}
+
 // With -tight, the ink the path in cr would leave when stroked or filled
 // widens the page's ink box.
 static void add_ink(CairoDevice* dev, bool fill) {
@@ -344,14 +361,7 @@ static void add_ink(CairoDevice* dev, bool fill) {
   else
     cairo_stroke_extents(dev->cr, &x0, &y0, &x1, &y1);
   if (!(x1 > x0 || y1 > y0)) return;
-  double* b = dev->ink_box;
-  if (!dev->inked) {
-    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
-    dev->inked = 1;
-    return;
-  }
-  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
-  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+  widen_ink(dev, x0, y0, x1, y1);
 }
 
 // Strokes what the path holds.
@@ -380,14 +390,7 @@ static void draw_glyphs(CairoDevice* dev) {
     box[3] = std::fmax(box[3], std::fmin(cut[3], c[3]));
   }
   if (!dev->tight || box[2] < box[0]) return;
-  double* b = dev->ink_box;
-  if (!dev->inked) {
-    std::memcpy(b, box, sizeof box);
-    dev->inked = 1;
-    return;
-  }
-  b[0] = std::fmin(b[0], box[0]), b[1] = std::fmin(b[1], box[1]);
-  b[2] = std::fmax(b[2], box[2]), b[3] = std::fmax(b[3], box[3]);
+  widen_ink(dev, box[0], box[1], box[2], box[3]);
 }
 
 // Fills the path with the pen, and strokes its outline in the pen's colour
@@ -404,24 +407,37 @@ static void fill_with_seam(CairoDevice* dev) {
   cairo_restore(cr);
 }
 
-// Fills the open run of surface tiles, one path of one colour. A png page
-// fills them without anti-aliasing: a pixel is the tile's whose interior
-// holds its centre, so tiles that meet cover every pixel once, leave no
-// seam, and fill the same pixels as one path as they do one by one. pdf
-// and svg keep their seams closed by the outline; their tiles are opaque,
-// so the run covers what its tiles cover.
+// Fills the open run of surface tiles. A png page fills them into its
+// pixels without anti-aliasing (drivers/tilefill.h): a pixel is the tile's
+// that holds its centre, so tiles that meet cover every pixel once and
+// leave no seam; the run waits across changes of colour and is filled
+// from the nearest tile back, each pixel written once by the last tile
+// that holds it, so that tiles hidden behind nearer ones cost nothing. pdf
+// and svg fill a run of one colour as one path and close their seams with
+// its outline; their tiles are opaque, so the run covers what its tiles
+// cover.
 static void end_tiles(CairoDevice* dev) {
-  if (dev->tile_points == 0) return;
-  dev->tile_points = 0;
-  if (!dev->cr) return;
-  if (!raster(dev)) {
-    fill_with_seam(dev);
+  if (raster(dev)) {
+    if (dev->tile_run.empty()) return;
+    cairo_surface_t* s = dev->surface;
+    if (!dev->cr || !s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) {
+      dev->tile_run.clear();
+      return;
+    }
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int box[4] = {w, h, 0, 0};
+    VxTilePixels pixels = {reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), w, h,
+                           cairo_image_surface_get_stride(s)};
+    dev->tile_run.fill(pixels, box);
+    if (box[2] <= box[0]) return;
+    cairo_surface_mark_dirty_rectangle(s, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    if (dev->tight) widen_ink(dev, box[0], box[1], box[2], box[3]);
     return;
   }
-  add_ink(dev, true);
-  cairo_set_antialias(dev->cr, CAIRO_ANTIALIAS_NONE);
-  cairo_fill(dev->cr);
-  cairo_set_antialias(dev->cr, CAIRO_ANTIALIAS_DEFAULT);
+  if (dev->tile_points == 0) return;
+  dev->tile_points = 0;
+  if (dev->cr) fill_with_seam(dev);
 }
 
 // Strokes what the path holds.
@@ -453,6 +469,8 @@ static void take_colour(CairoDevice* dev, const VxColour& c) {
   dev->red = c.r / 255.0;
   dev->green = c.g / 255.0;
   dev->blue = c.b / 255.0;
+  dev->pen_pixel = 0xff000000u | (static_cast<uint32_t>(c.r) << 16) |
+                   (static_cast<uint32_t>(c.g) << 8) | static_cast<uint32_t>(c.b);
 }
 
 static void take_width(CairoDevice* dev, int width) {
@@ -966,7 +984,12 @@ static void vxD_state_cairo(VxStream* pls, int op) {
       break;
     case STATE_COLOR0:
     case STATE_COLOR1:
-      if (dev->page_open) stroke(dev);
+      // A png page's surface tiles wait across colours, each with its own;
+      // the symbols waiting came before them.
+      if (dev->page_open && raster(dev) && !dev->tile_run.empty())
+        draw_glyphs(dev);
+      else if (dev->page_open)
+        stroke(dev);
       take_colour(dev, pls->current_colour);
       break;
     default:
@@ -981,6 +1004,15 @@ static void fill_polygon(VxStream* pls) {
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
   const bool tile = pls->fill_tiles != 0;
+  if (tile && raster(dev)) {
+    if (dev->tile_run.empty()) stroke_path(dev);
+    int fx[VX_MAX_POINTS], fy[VX_MAX_POINTS];
+    int m = std::min(n, VX_MAX_POINTS);
+    for (int i = 0; i < m; i++) device_to_fixed(dev, pls->esc_x[i], pls->esc_y[i], &fx[i], &fy[i]);
+    dev->tile_run.add(fx, fy, m, dev->pen_pixel);
+    if (pls->unbatched || dev->tile_run.points() >= CR_TILE_LIMIT) end_tiles(dev);
+    return;
+  }
   if (!tile || dev->tile_points == 0) stroke_path(dev);
   cairo_t* cr = dev->cr;
   // A run's tiles all turn one way, so that under the winding rule tiles
@@ -1061,6 +1093,7 @@ static constexpr size_t CR_RUN_LIMIT = 1 << 20;
 static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
+  end_tiles(dev);
   if (dev->kind == KIND_SVG) {
     for (int i = 0; i < symbols.n; i++)
       vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);

@@ -1,8 +1,9 @@
-// Surfaces on the cairo devices: the tiles of vxsurf3d drawn as one path a
-// colour run against the same tiles one by one (the stream's unbatched
-// flag): png the same pixels but for ties on shared edges, pdf as
-// Ghostscript paints it without smoothing; svg holds far fewer paths than
-// tiles; tiles of one run that overlap turned opposite ways do not cancel.
+// Surfaces on the cairo devices: the tiles of vxsurf3d drawn a run at a
+// time against the same tiles one by one (the stream's unbatched flag):
+// png pixel for pixel, the tiles hidden behind nearer ones included; pdf
+// as Ghostscript paints it without smoothing; svg holds far fewer paths
+// than tiles; tiles of one run that overlap turned opposite ways do not
+// cancel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,7 +132,7 @@ long surface_pixels(const Image& img) {
   return n;
 }
 
-TEST_F(SurfaceTest, PngOfTheBatchedSurfaceIsEveryTileOneByOneButForTiesOnSharedEdges) {
+TEST_F(SurfaceTest, PngOfTheBatchedSurfaceIsThePixelsOfEveryTileOneByOne) {
   for (const View& v : kViews) {
     SCOPED_TRACE(v.name);
     std::string batched = path(std::string(v.name) + ".png");
@@ -143,27 +144,10 @@ TEST_F(SurfaceTest, PngOfTheBatchedSurfaceIsEveryTileOneByOneButForTiesOnSharedE
     ASSERT_TRUE(load_png(every, &b));
     ASSERT_EQ(a.w, b.w);
     ASSERT_EQ(a.h, b.h);
-    // A pixel whose centre lies on an edge that two tiles share is settled
-    // by cairo's rasteriser for a path of many tiles at times the other
-    // way than for the tiles one by one: it then takes the colour its
-    // neighbour across the edge has. Nothing else may differ, and such
-    // pixels stay rare.
-    long differ = 0, foreign = 0;
-    for (int y = 0; y < a.h; y++)
-      for (int x = 0; x < a.w; x++) {
-        if (memcmp(a.at(x, y), b.at(x, y), 3) == 0) continue;
-        differ++;
-        bool neighbour = false;
-        for (int dy = -1; dy <= 1 && !neighbour; dy++)
-          for (int dx = -1; dx <= 1 && !neighbour; dx++) {
-            int u = x + dx, w = y + dy;
-            if ((dx || dy) && u >= 0 && w >= 0 && u < a.w && w < a.h)
-              neighbour = memcmp(a.at(x, y), b.at(u, w), 3) == 0;
-          }
-        foreign += !neighbour;
-      }
-    EXPECT_EQ(foreign, 0) << "pixels of a colour no neighbour has";
-    EXPECT_LT(differ, surface_pixels(a) / 1000) << "pixels that differ";
+    long differ = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+      differ += memcmp(&a.rgb[i], &b.rgb[i], 3) != 0;
+    EXPECT_EQ(differ, 0) << "pixels that differ";
     // The page holds a surface: a good part of it is inked.
     EXPECT_GT(surface_pixels(a), a.w * a.h / 20);
   }
