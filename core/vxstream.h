@@ -184,6 +184,11 @@ struct VxStream {
   // not merged, fills not batched. The reference the tests compare the
   // faster drawing with; a copy (vxcpstrm) takes it over.
   int unbatched;
+  // The fills that come now tile a surface in painter's order (the
+  // triangles of vxsurf3d; set around them, never recorded): a raster
+  // device may fill them without anti-aliasing, where tiles that meet leave
+  // no seam, and one colour's run of them as one path.
+  int fill_tiles;
   int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
                          // the stream has a font family
 
