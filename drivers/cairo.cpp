@@ -39,6 +39,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/fillmerge.h"
 #include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
@@ -65,7 +66,7 @@ static constexpr double CR_POINTS_PER_UNIT = 720.0 / (CR_XMAX + 1);
 static constexpr double CR_MARGIN = 32.0;  // points from the left and top
 static constexpr double CR_PAGE_LONG = 792.0;
 static constexpr double CR_PAGE_SHORT = 612.0;
-static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of a fill
+static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of pdf and svg fills
 // A segment of length 0 is a dot: psc's arc of half a unit, stroked.
 static constexpr double CR_DOT_RADIUS = 0.1;
 static constexpr double CR_DEFAULT_DPI = 100.0;
@@ -100,6 +101,9 @@ struct CairoDevice {
   int pages_in_file;  // pages finished in the current output file
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
+  // Points of the fills in the path not yet filled: the path holds the
+  // fills of one pen, or lines, never both.
+  int fill_points;
   int line_started;   // the reducer's open line has its first point in the path
   VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
   VxRasterLine raster_line;  // png: the same in image pixels
@@ -398,10 +402,39 @@ static void stroke_path(CairoDevice* dev) {
   dev->path_points = 0;
 }
 
+// Fills the run of fills of one pen in the path as one: the pieces of an
+// area, cells of a band or merged loops, meet without a seam since no edge
+// between them is drawn. Where two such areas of different colours meet,
+// the ground must not show either: png fills each area a second time
+// without anti-aliasing, so that a pixel whose centre lies inside it takes
+// its colour whole; pdf and svg, which are rendered elsewhere, draw the
+// outline in the fill's colour as well. Both depend on the area alone, not
+// on the pieces it came in.
+static void end_fills(CairoDevice* dev) {
+  if (dev->fill_points == 0) return;
+  dev->fill_points = 0;
+  cairo_t* cr = dev->cr;
+  if (!cr) return;
+  add_ink(dev, true);
+  cairo_fill_preserve(cr);
+  if (dev->kind == KIND_PNG) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_fill(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    return;
+  }
+  cairo_save(cr);
+  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  add_ink(dev, false);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 // Draws everything open: the path, then the symbols. Lines and fills of the
 // pen come and go while a run of its symbols waits: a pen covers the same
 // whatever it drew first.
 static void stroke(CairoDevice* dev) {
+  end_fills(dev);
   stroke_path(dev);
   draw_glyphs(dev);
 }
@@ -777,6 +810,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_merge_fills = 1;
   pls->drv_symbols = 1;
   pls->drv_outline_text = 1;
 
@@ -840,6 +874,7 @@ static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx
 // Adds points to the path, continuing the open line when the first point is
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
+  end_fills(dev);
   if (!raster(dev)) {
     if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
     if (dev->path_points >= CR_PATH_LIMIT) stroke_path(dev);
@@ -929,32 +964,49 @@ static void vxD_state_cairo(VxStream* pls, int op) {
   if (dev->page_open) set_pen(dev);
 }
 
-static void fill_polygon(VxStream* pls) {
-  int n = pls->esc_npts;
-  if (n < 1 || !pls->esc_x || !pls->esc_y) return;
-  CairoDevice* dev = open_page(pls);
-  if (!dev) return;
-  stroke_path(dev);
+// One closed loop of the fill path; the loops of a path all wind the same
+// way round what they cover, so that together they cover its union.
+template <typename T>
+static void add_loop(CairoDevice* dev, const T* x, const T* y, int n, bool reversed) {
   cairo_t* cr = dev->cr;
-  for (int i = 0; i < n; i++) {
+  for (int k = 0; k < n; k++) {
+    int i = reversed ? n - 1 - k : k;
     double u, v;
-    device_to_surface(dev, pls->esc_x[i], pls->esc_y[i], &u, &v);
-    if (i == 0)
+    device_to_surface(dev, x[i], y[i], &u, &v);
+    if (k == 0)
       cairo_move_to(cr, u, v);
     else
       cairo_line_to(cr, u, v);
   }
   cairo_close_path(cr);
-  // Anti-aliased edges of two fills that meet would let the ground show
-  // through as a faint seam (a shade plot is made of such fills): the
-  // outline is drawn in the fill's colour as well.
-  add_ink(dev, true);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
-  add_ink(dev, false);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  dev->fill_points += n;
+}
+
+static void fill_polygon(VxStream* pls) {
+  int n = pls->esc_npts;
+  if (n < 1 || !pls->esc_x || !pls->esc_y) return;
+  CairoDevice* dev = open_page(pls);
+  if (!dev || !dev->cr) return;
+  stroke_path(dev);
+  // A polygon that may cross itself is filled by itself, as the non-zero
+  // rule fills it alone.
+  int winding = vxP_polygon_winding(pls->esc_x, pls->esc_y, n);
+  if (winding == 2) end_fills(dev);
+  add_loop(dev, pls->esc_x, pls->esc_y, n, winding < 0);
+  if (winding == 2 || dev->fill_points >= CR_PATH_LIMIT) end_fills(dev);
+}
+
+static void fill_loops(VxStream* pls, const VxFillLoops& loops) {
+  CairoDevice* dev = open_page(pls);
+  if (!dev || !dev->cr) return;
+  stroke_path(dev);
+  const int *x = loops.x, *y = loops.y;
+  for (int k = 0; k < loops.nloops; k++) {
+    add_loop(dev, x, y, loops.len[k], false);
+    x += loops.len[k];
+    y += loops.len[k];
+  }
+  if (dev->fill_points >= CR_PATH_LIMIT) end_fills(dev);
 }
 
 // ---- Text ----
@@ -1014,6 +1066,7 @@ static constexpr size_t CR_RUN_LIMIT = 1 << 20;
 static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
+  end_fills(dev);
   if (dev->kind == KIND_SVG) {
     for (int i = 0; i < symbols.n; i++)
       vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
@@ -1072,6 +1125,7 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
 
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
+  if (op == ESC_FILL_LOOPS && arg) fill_loops(pls, *static_cast<const VxFillLoops*>(arg));
   if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
   if (op == ESC_SYMBOLS && arg) draw_symbols(pls, *static_cast<const VxSymbols*>(arg));
 }
