@@ -104,6 +104,7 @@ struct CairoDevice {
   // Points of the fills in the path not yet filled: the path holds the
   // fills of one pen, or lines, never both.
   int fill_points;
+  int smooth;  // png: fills anti-aliased before they are filled whole
   int line_started;   // the reducer's open line has its first point in the path
   VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
   VxRasterLine raster_line;  // png: the same in image pixels
@@ -126,6 +127,7 @@ static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(
 // the stream's resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
 struct PngOptions {
   float dpi = 0;  // 0: not given
+  int smooth = 1;  // fills smoothed along their edges
 };
 struct CairoOptions {
   VxFigureOptions figure;
@@ -137,6 +139,8 @@ struct CairoOptions {
 static const VxDriverOption cairo_options[] = {
     {"dpi", DRVOPT_FLOAT, offsetof(CairoOptions, png) + offsetof(PngOptions, dpi),
      "Resolution in dots per inch (dpi=100)"},
+    {"smooth", DRVOPT_INT, offsetof(CairoOptions, png) + offsetof(PngOptions, smooth),
+     "Fills of png smoothed along their edges (smooth=1)"},
     VX_FIGURE_DRIVER_OPTIONS(CairoOptions, figure),
     {nullptr, 0, 0, nullptr},
 };
@@ -416,7 +420,7 @@ static void end_fills(CairoDevice* dev) {
   cairo_t* cr = dev->cr;
   if (!cr) return;
   add_ink(dev, true);
-  cairo_fill_preserve(cr);
+  if (dev->kind != KIND_PNG || dev->smooth) cairo_fill_preserve(cr);
   if (dev->kind == KIND_PNG) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_fill(cr);
@@ -839,6 +843,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
   dev->tight = pls->fig_tight;
   set_page(pls, dev, options.png);
+  dev->smooth = options.png.smooth != 0;
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
 
