@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/rounding.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
 #include "data/records.h"
@@ -145,6 +146,10 @@ int vxP_polygon_winding(const short* x, const short* y, int n) {
 struct VxFillBatch {
   std::vector<Edge> edges;  // every side of the fills taken, counter-clockwise
   int di_flags = 0;         // the transforms they were taken under
+  // The way the first fill winds, which the others are turned to: the
+  // sides keep the way a run of alike fills draws them, and so the points
+  // where the clip cuts them.
+  int sign = 0;
   // The pen they were drawn with: a state change flushes the batch once the
   // stream holds the new pen, and a driver that opens its page for them
   // takes the pen from the stream.
@@ -310,33 +315,31 @@ void make_loops(VxFillBatch* b, std::vector<Edge>* edges) {
   }
 }
 
-// Clips a closed loop to x (or y) >= / <= bound, one side of the clip box:
-// the part inside keeps its winding.
+// Clips a closed loop to x (or y) >= / <= bound, one side of the clip box,
+// to the points vxP_clip_polygon cuts a fill at: the part inside keeps
+// its winding. (vxP_clip_polygon itself hands on pieces of at most
+// VX_MAX_POINTS points.)
 void clip_side(std::vector<int>* x, std::vector<int>* y, bool along_x, bool keep_above, int bound) {
   std::vector<int> ox, oy;
   size_t n = x->size();
-  auto inside = [&](size_t i) {
-    int v = along_x ? (*x)[i] : (*y)[i];
-    return keep_above ? v >= bound : v <= bound;
-  };
+  auto coord = [&](size_t i) { return along_x ? (*x)[i] : (*y)[i]; };
+  auto inside = [&](size_t i) { return keep_above ? coord(i) >= bound : coord(i) <= bound; };
   for (size_t i = 0; i < n; i++) {
     size_t j = i + 1 == n ? 0 : i + 1;
     bool in_i = inside(i), in_j = inside(j);
-    if (in_i) {
-      ox.push_back((*x)[i]);
-      oy.push_back((*y)[i]);
-    }
     if (in_i != in_j) {
-      // Where the side crosses the bound, from its lower end so that a side
-      // run either way gives the same point.
-      size_t p = i, q = j;
-      if ((along_x ? (*x)[q] : (*y)[q]) < (along_x ? (*x)[p] : (*y)[p])) std::swap(p, q);
-      double a = along_x ? (*x)[p] : (*y)[p], c = along_x ? (*x)[q] : (*y)[q];
-      double t = (bound - a) / (c - a);
-      double other = along_x ? (*y)[p] + t * ((*y)[q] - (*y)[p]) : (*x)[p] + t * ((*x)[q] - (*x)[p]);
-      int o = static_cast<int>(other < 0 ? other - 0.5 : other + 0.5);
-      ox.push_back(along_x ? bound : o);
-      oy.push_back(along_x ? o : bound);
+      double t = static_cast<double>(bound - coord(i)) / (coord(j) - coord(i));
+      if (along_x) {
+        ox.push_back(bound);
+        oy.push_back((*y)[i] + vxP_round_half_away(t * ((*y)[j] - (*y)[i])));
+      } else {
+        ox.push_back((*x)[i] + vxP_round_half_away(t * ((*x)[j] - (*x)[i])));
+        oy.push_back(bound);
+      }
+    }
+    if (in_j) {
+      ox.push_back((*x)[j]);
+      oy.push_back((*y)[j]);
     }
   }
   x->swap(ox);
@@ -348,6 +351,8 @@ void transform_loops(VxFillBatch* b) {
   int xmin, xmax, ymin, ymax;
   vxP_di_filter(b->lx.data(), b->ly.data(), static_cast<int>(b->lx.size()), &xmin, &xmax, &ymin,
                 &ymax);
+  int xlo = std::min(xmin, xmax), xhi = std::max(xmin, xmax);
+  int ylo = std::min(ymin, ymax), yhi = std::max(ymin, ymax);
   std::vector<int> nx, ny, nlen;
   size_t at = 0;
   for (int length : b->len) {
@@ -356,12 +361,12 @@ void transform_loops(VxFillBatch* b) {
     at += static_cast<size_t>(length);
     auto [x0, x1] = std::minmax_element(x.begin(), x.end());
     auto [y0, y1] = std::minmax_element(y.begin(), y.end());
-    if (*x1 < xmin || *x0 > xmax || *y1 < ymin || *y0 > ymax) continue;
-    if (*x0 < xmin || *x1 > xmax || *y0 < ymin || *y1 > ymax) {
-      clip_side(&x, &y, true, true, xmin);
-      clip_side(&x, &y, true, false, xmax);
-      clip_side(&x, &y, false, true, ymin);
-      clip_side(&x, &y, false, false, ymax);
+    if (*x1 < xlo || *x0 > xhi || *y1 < ylo || *y0 > yhi) continue;
+    if (*x0 < xlo || *x1 > xhi || *y0 < ylo || *y1 > yhi) {
+      clip_side(&x, &y, true, true, xlo);
+      clip_side(&x, &y, true, false, xhi);
+      clip_side(&x, &y, false, true, ylo);
+      clip_side(&x, &y, false, false, yhi);
     }
     if (x.size() < 3) continue;
     nx.insert(nx.end(), x.begin(), x.end());
@@ -391,16 +396,19 @@ bool vxP_fill_batch_add(const short* x, const short* y, int n) {
   VxFillBatch* b = s->fill_batch.get();
   if (!b->edges.empty() && b->di_flags != s->di_flags) vxP_fill_batch_flush();
   if (b->edges.empty()) {
+    b->sign = 0;
     b->di_flags = s->di_flags;
     b->colour = s->current_colour;
     b->width = s->width;
   }
-  // A polygon without area fills nothing.
-  if (winding == 0) return true;
+  // A polygon of points on one line fills nothing here, but its sides are
+  // kept: the transforms' rounding may give it an area, as they give the
+  // polygon drawn by itself.
+  if (b->sign == 0 && winding != 0) b->sign = winding;
   for (int i = 0; i < m; i++) {
     int j = i + 1 == m ? 0 : i + 1;
     Point p = pack(cx[i], cy[i]), q = pack(cx[j], cy[j]);
-    b->edges.push_back(winding > 0 ? edge(p, q) : edge(q, p));
+    b->edges.push_back(winding == b->sign || winding == 0 ? edge(p, q) : edge(q, p));
   }
   if (b->edges.size() >= kBatchEdges) vxP_fill_batch_flush();
   return true;
@@ -431,7 +439,8 @@ void vxP_fill_batch_flush() {
     s->di_flags = flags;
   }
   if (b->len.empty()) return;
-  VxFillLoops loops = {static_cast<int>(b->len.size()), b->len.data(), b->lx.data(), b->ly.data()};
+  VxFillLoops loops = {static_cast<int>(b->len.size()), b->sign, b->len.data(), b->lx.data(),
+                       b->ly.data()};
   VxColour colour = s->current_colour;
   int width = s->width;
   s->current_colour = b->colour;

@@ -4,10 +4,11 @@
 // bars of a histogram) reaches a driver that takes merged fills
 // (drv_merge_fills) as the outline of the area they cover together: every
 // side two fills share is dropped, and what is left is handed on as one fill
-// of several loops. The loops are exact: each fill, turned counter-
-// clockwise, adds one inside it, and the loops are the sides that do not
-// cancel, so the area where their winding number is not zero is the union of
-// the fills, to the device unit. The plot buffer and a metafile keep every
+// of several loops. The loops are exact: each fill, turned the way the
+// first of the run winds, adds one to the winding number inside it (minus
+// one, for a clockwise run), and the loops are the sides that do not
+// cancel, so the area where their winding number is not zero is the union
+// of the fills, to the device unit. The plot buffer and a metafile keep every
 // fill as it came.
 #ifndef VX_CORE_FILLMERGE_H
 #define VX_CORE_FILLMERGE_H
@@ -16,10 +17,12 @@
 
 // The argument of ESC_FILL_LOOPS: nloops closed loops, loop k of len[k]
 // points, one after another in x and y (device units, transformed). The
-// area to fill is where their winding number is not zero; it is never
-// negative.
+// area to fill is where their winding number is not zero; its sign is
+// winding's everywhere (1: the loops go round it counter-clockwise, with x
+// right and y up; -1: clockwise).
 struct VxFillLoops {
   int nloops;
+  int winding;
   const int* len;
   const int* x;
   const int* y;

@@ -1007,7 +1007,7 @@ static void fill_loops(VxStream* pls, const VxFillLoops& loops) {
   stroke_path(dev);
   const int *x = loops.x, *y = loops.y;
   for (int k = 0; k < loops.nloops; k++) {
-    add_loop(dev, x, y, loops.len[k], false);
+    add_loop(dev, x, y, loops.len[k], loops.winding < 0);
     x += loops.len[k];
     y += loops.len[k];
   }

@@ -17,6 +17,7 @@
 #include "core/drvopt.h"
 #include "core/files.h"
 #include "core/page.h"
+#include "core/transform.h"
 #include "core/vxstream.h"
 #include "draw/fill.h"
 #include "draw/shade.h"
@@ -78,7 +79,8 @@ struct Plot {
   Kind kind;
   int nx, ny;
   int bands;
-  bool bent;  // through a transform, cell by cell
+  bool bent;    // through a transform, cell by cell
+  bool zoomed = false;  // a part of the page, through the driver-interface transforms
 };
 
 using Colours = std::vector<std::array<unsigned char, 3>>;
@@ -95,6 +97,7 @@ void draw(const Plot& p, const char* device, const std::string& file, bool unbat
   vxsfnam(file.c_str());
   vxinit();
   vxsc->unbatched = unbatched;
+  if (p.zoomed) vxsdiplt(0.2f, 0.3f, 0.6f, 0.7f);
   if (colours) {
     colours->clear();
     for (int k = 0; k < p.bands; k++) {
@@ -129,13 +132,16 @@ TEST_F(ShadeMergeTest, MergedCellsGiveThePixelsOfEveryCell) {
   // area is the cells' to the pixel. Smoothed, cairo rounds the partial
   // coverage of the pixels along the edges of the areas as the corners of
   // the pieces fall, to 1/15 of a pixel's height; every pixel whose centre
-  // lies well inside a band is the same.
+  // lies well inside a band is the same. Zoomed, the transforms round the
+  // corners of the cells one by one and those of the outlines they make:
+  // a few pixels in a hundred thousand differ.
   const Plot plots[] = {
       {kRandom, 60, 45, 10, false},  // many pieces in every cell, saddles
       {kSmooth, 120, 90, 10, false},
       {kHoles, 90, 70, 7, false},    // cells cut by missing values
       {kSmooth, 50, 40, 10, true},   // cells that are not rectangles
       {kRandom, 40, 30, 4, true},
+      {kRandom, 50, 40, 10, false, true},  // cut by the zoom's clip
   };
   int n = 0;
   for (const Plot& p : plots) {
@@ -168,7 +174,9 @@ TEST_F(ShadeMergeTest, MergedCellsGiveThePixelsOfEveryCell) {
                   smooth ? " smoothed" : "", whole, differ, worst);
       // The plot is there: an eighth of the page in the bands' colours.
       EXPECT_GT(whole, static_cast<long>(a.w) * a.h / 8);
-      if (!smooth) {
+      if (p.zoomed) {
+        EXPECT_LT(differ, static_cast<long>(a.w) * a.h / 20000);
+      } else if (!smooth) {
         EXPECT_EQ(differ, 0);
       } else {
         EXPECT_LT(differ, whole / 500);
