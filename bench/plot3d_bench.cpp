@@ -60,8 +60,8 @@ Surface& surface() {
 // One whole file: a psc stream, the box seen from 30 degrees up and turned
 // by 30, its axes, the plot, the end.
 template <typename Plot>
-void plot_file(const std::string& name, Plot plot) {
-  vxsdev("psc");
+void plot_file(const std::string& name, Plot plot, const char* device = "psc") {
+  vxsdev(device);
   vxsfnam(name.c_str());
   vx_bench_quiet_init();
   vxadv(0);
@@ -75,11 +75,11 @@ void plot_file(const std::string& name, Plot plot) {
 }
 
 template <typename Plot>
-void run(benchmark::State& state, Plot plot) {
+void run(benchmark::State& state, Plot plot, const char* device = "psc") {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   surface();
   vx_bench_whole_files(state, vx_bench_file("plot3d"),
-                       [&](const std::string& name) { plot_file(name, plot); });
+                       [&](const std::string& name) { plot_file(name, plot, device); });
 }
 
 void BM_Plot3dHiddenLines(benchmark::State& state) {
@@ -96,6 +96,21 @@ void BM_Surf3dColourAndContours(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Surf3dColourAndContours)->Unit(benchmark::kMillisecond);
+
+// The same surface lit from the side in the box's coordinates and coloured
+// by height (opt 256 | 4), to a PNG of the device's page at 100 dpi:
+// bench/plot3d/surface_png.sh times matplotlib's plot_surface beside it.
+void BM_Surf3dLitPng(benchmark::State& state) {
+  Surface& s = surface();
+  run(
+      state,
+      [&] {
+        vxlightsource(1.0f, -1.0f, 1.0f);
+        vxsurf3d(s.x.data(), s.y.data(), s.rows.data(), kSize, kSize, 256 | 4, nullptr, 0);
+      },
+      "png");
+}
+BENCHMARK(BM_Surf3dLitPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

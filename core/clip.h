@@ -40,5 +40,49 @@ inline void vxP_bounds(const T* x, const T* y, int n, int* xmin, int* xmax, int*
   *ymax = y1;
 }
 
+// Twice the signed area of a polygon of n points (closed or not): positive
+// when it turns counter-clockwise with y up.
+template <typename T>
+inline long long vxP_polygon_area2(const T* x, const T* y, int n) {
+  long long a = 0;
+  for (int i = 0, j = n - 1; i < n; j = i++)
+    a += static_cast<long long>(x[j]) * y[i] - static_cast<long long>(x[i]) * y[j];
+  return a;
+}
+
+// Whether a polygon of n points (closed or not) is convex with an area:
+// every turn is the same way, none turns back, and the edges' x direction
+// changes sign twice (they go round once). Repeated points and straight
+// runs are allowed.
+template <typename T>
+inline bool vxP_convex(const T* x, const T* y, int n) {
+  if (n > 1 && x[0] == x[n - 1] && y[0] == y[n - 1]) n--;
+  if (n < 3) return false;
+  int turn = 0, x_flips = 0, x_sign = 0, first_x_sign = 0;
+  long long pdx = 0, pdy = 0;
+  for (int k = 0; k <= n; k++) {
+    int i = (k + n - 1) % n, j = k % n;
+    long long dx = static_cast<long long>(x[j]) - x[i], dy = static_cast<long long>(y[j]) - y[i];
+    if (dx == 0 && dy == 0) continue;
+    if (pdx != 0 || pdy != 0) {
+      long long cross = pdx * dy - pdy * dx;
+      if (cross == 0 && pdx * dx + pdy * dy < 0) return false;
+      int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+      if (s != 0 && turn != 0 && s != turn) return false;
+      if (s != 0) turn = s;
+    }
+    if (k < n && dx != 0) {
+      int sx = dx > 0 ? 1 : -1;
+      if (x_sign == 0) first_x_sign = sx;
+      else if (sx != x_sign) x_flips++;
+      x_sign = sx;
+    }
+    pdx = dx;
+    pdy = dy;
+  }
+  if (x_sign != 0 && x_sign != first_x_sign) x_flips++;
+  return turn != 0 && x_flips <= 2 && vxP_polygon_area2(x, y, n) != 0;
+}
+
 #endif  // VX_CORE_CLIP_H
 

@@ -43,7 +43,15 @@ static void set_name(VxStream* pls, const char* fnam) {
   pls->base_name = base;
 }
 
-void vxsfnam(const char* fnam) { set_name(vxsc, fnam); }
+void vxsfnam(const char* fnam) {
+  // A started stream's driver writes the file it opened: forgotten, the
+  // file would be left unfinished and the driver write to none.
+  if (vxsc->level > 0 && vxsc->output_file) {
+    vxabort("vxsfnam: Must be called before vxinit");
+    return;
+  }
+  set_name(vxsc, fnam);
+}
 
 void vxgfnam(char* fnam) {
   if (!fnam) {

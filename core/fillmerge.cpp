@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/clip.h"
 #include "core/rounding.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
@@ -83,11 +84,7 @@ int clean_winding(const short* x, const short* y, int n, int* cx, int* cy, int* 
   while (k > 1 && cx[k - 1] == cx[0] && cy[k - 1] == cy[0]) k--;
   *m = k;
   if (k < 3) return 0;
-  int64_t area = 0;
-  for (int i = 0; i < k; i++) {
-    int j = i + 1 == k ? 0 : i + 1;
-    area += cross(cx[i], cy[i], cx[j], cy[j]);
-  }
+  int64_t area = vxP_polygon_area2(cx, cy, k);
   if (area == 0) {
     // No area: nothing when the points lie on one line, else lobes that
     // wind both ways.
@@ -96,41 +93,7 @@ int clean_winding(const short* x, const short* y, int n, int* cx, int* cy, int* 
     return 0;
   }
   int sign = area > 0 ? 1 : -1;
-  // Convex: every turn one way or straight on, and x turning back twice
-  // only (a star turns the same way at each point but goes round twice).
-  bool convex = true;
-  int turns = 0, last = 0;
-  for (int i = 0; i < k && convex; i++) {
-    int a = i == 0 ? k - 1 : i - 1, b = i, c = i + 1 == k ? 0 : i + 1;
-    int64_t s = side(cx, cy, a, b, c);
-    if (s * sign < 0) convex = false;
-    int dx = cx[c] - cx[b];
-    if (dx != 0) {
-      int d = dx > 0 ? 1 : -1;
-      if (last != 0 && d != last) turns++;
-      last = d;
-    }
-  }
-  if (convex) {
-    // The turn from the last side round to the first.
-    for (int i = 0; i < k; i++) {
-      int dx = cx[i + 1 == k ? 0 : i + 1] - cx[i];
-      if (dx != 0) {
-        if ((dx > 0 ? 1 : -1) != last) turns++;
-        break;
-      }
-    }
-    if (turns <= 2) {
-      // Straight on may still double back: a side laid over the one before.
-      for (int i = 0; i < k; i++) {
-        int a = i == 0 ? k - 1 : i - 1, c = i + 1 == k ? 0 : i + 1;
-        if (side(cx, cy, a, i, c) == 0 &&
-            (int64_t{cx[i]} - cx[a]) * (cx[c] - cx[i]) + (int64_t{cy[i]} - cy[a]) * (cy[c] - cy[i]) < 0)
-          return 2;
-      }
-      return sign;
-    }
-  }
+  if (vxP_convex(cx, cy, k)) return sign;
   if (k <= kSimpleCheckPoints && simple(cx, cy, k)) return sign;
   return 2;
 }
@@ -382,7 +345,8 @@ void transform_loops(VxFillBatch* b) {
 
 bool vxP_fill_batch_add(const short* x, const short* y, int n) {
   VxStream* s = vxsc;
-  if (!s->drv_merge_fills || s->unbatched || s->patt != 0 || n > VX_MAX_POINTS) {
+  // A surface's tiles go to the driver's own run of them.
+  if (!s->drv_merge_fills || s->unbatched || s->fill_tiles || s->patt != 0 || n > VX_MAX_POINTS) {
     vxP_fill_batch_flush();
     return false;
   }

@@ -12,6 +12,7 @@
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/files.h"
 #include "core/hooks.h"
 #include "core/messages.h"
 #include "core/page.h"
@@ -235,7 +236,12 @@ void vxinit() {
   vxP_build_device_table();
   // An initialised stream is ended first: its page and driver, not the
   // record, so that it starts again on the same stream with its settings.
-  if (vxsc->level != 0 && !end_driver()) return;
+  // Its output name is one: the driver's end forgets the name in use, and
+  // a file device would then ask for one on standard input.
+  if (vxsc->level != 0) {
+    if (!end_driver()) return;
+    if (!vxsc->file_name && vxsc->base_name) vxsc->file_name = vxP_strdup(vxsc->base_name);
+  }
   vxsc->stream_number = table().current;
 
   if (!vxsc->device_ready) {

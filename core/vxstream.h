@@ -192,6 +192,11 @@ struct VxStream {
   int drv_merge_fills;  // the driver takes runs of fills merged (ESC_FILL_LOOPS)
   // The run of fills waiting to be merged (core/fillmerge.h).
   std::unique_ptr<VxFillBatch, VxFillBatchRelease> fill_batch;
+  // The fills that come now tile a surface in painter's order (the
+  // triangles of vxsurf3d; set around them, never recorded): a raster
+  // device may fill them without anti-aliasing, where tiles that meet leave
+  // no seam, and one colour's run of them as one path.
+  int fill_tiles;
   int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
                          // the stream has a font family
 

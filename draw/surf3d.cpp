@@ -131,6 +131,20 @@ void triangle_contours(const VxPoint3* p, const float* clevel, int nlevel) {
   }
 }
 
+// Marks the fills of its lifetime as a surface's tiles (the stream's
+// fill_tiles), on the stream it began on, also when a fatal error unwinds.
+class SurfaceTiles {
+ public:
+  SurfaceTiles() : stream_(vxsc), saved_(vxsc->fill_tiles) { stream_->fill_tiles = 1; }
+  SurfaceTiles(const SurfaceTiles&) = delete;
+  SurfaceTiles& operator=(const SurfaceTiles&) = delete;
+  ~SurfaceTiles() { stream_->fill_tiles = saved_; }
+
+ private:
+  VxStream* stream_;
+  int saved_;
+};
+
 // Base contours: the grid's contour lines at the given levels on the floor
 // of the box.
 void base_contours(const float* x, const float* y, float** z, int nx, int ny,
@@ -273,18 +287,21 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
   if ((opt & VX_SURF_BASE_CONT) && clevel) base_contours(x, y, z, nx, ny, clevel, nlevel);
 
   bool top = (opt & VX_SURF_TOP_CONT) && clevel;
-  for (int s = 0; s < nslow - 1; s++) {
-    for (int f = 0; f < nfast - 1; f++) {
-      VxPoint3 c[4] = {point(s, f), point(s, f + 1), point(s + 1, f), point(s + 1, f + 1)};
-      VxPoint3 m = {(c[0].x + c[1].x + c[2].x + c[3].x) / 4.0f,
-                    (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0f,
-                    (c[0].z + c[1].z + c[2].z + c[3].z) / 4.0f};
-      const int corners[4][2] = {{0, 1}, {3, 1}, {0, 2}, {3, 2}};
-      for (const auto& t : corners) {
-        VxPoint3 tri[3] = {c[t[0]], m, c[t[1]]};
-        vxP_shade_triangle(tri[0], tri[1], tri[2], shading);
-        if (top && finite(tri[0]) && finite(tri[1]) && finite(tri[2]))
-          triangle_contours(tri, clevel, nlevel);
+  {
+    SurfaceTiles tiles;
+    for (int s = 0; s < nslow - 1; s++) {
+      for (int f = 0; f < nfast - 1; f++) {
+        VxPoint3 c[4] = {point(s, f), point(s, f + 1), point(s + 1, f), point(s + 1, f + 1)};
+        VxPoint3 m = {(c[0].x + c[1].x + c[2].x + c[3].x) / 4.0f,
+                      (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0f,
+                      (c[0].z + c[1].z + c[2].z + c[3].z) / 4.0f};
+        const int corners[4][2] = {{0, 1}, {3, 1}, {0, 2}, {3, 2}};
+        for (const auto& t : corners) {
+          VxPoint3 tri[3] = {c[t[0]], m, c[t[1]]};
+          vxP_shade_triangle(tri[0], tri[1], tri[2], shading);
+          if (top && finite(tri[0]) && finite(tri[1]) && finite(tri[2]))
+            triangle_contours(tri, clevel, nlevel);
+        }
       }
     }
   }
@@ -295,6 +312,7 @@ void vxsurf3d(const float* x, const float* y, float** z, int nx, int ny, int opt
   }
 
   if ((opt & VX_SURF_SIDES) && nslow >= 1 && nfast >= 1) {
+    SurfaceTiles side_tiles;
     auto side = [&](const VxPoint3& a, const VxPoint3& b) {
       vxP_shade_triangle(a, b, foot(a), shading);
       vxP_shade_triangle(b, foot(b), foot(a), shading);

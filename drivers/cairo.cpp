@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clip.h"
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
@@ -51,6 +52,7 @@
 #include "draw/hershey.h"
 #include "drivers/devices.h"
 #include "drivers/symbolfont.h"
+#include "drivers/tilefill.h"
 #include "drivers/outline.h"
 
 // ---- Geometry and constants ----
@@ -76,6 +78,8 @@ static constexpr int CR_MAX_PIXELS_SIDE = 32767;
 static constexpr double CR_MAX_PIXELS = 256.0 * 1024 * 1024;
 // A path is stroked once it holds this many points, to bound its memory.
 static constexpr int CR_PATH_LIMIT = 1 << 16;
+// png: a run of surface tiles is filled once it holds this many points.
+static constexpr size_t CR_TILE_LIMIT = 1 << 21;
 
 struct CairoDevice {
   int kind;
@@ -105,6 +109,9 @@ struct CairoDevice {
   // fills of one pen, or lines, never both.
   int fill_points;
   int smooth;  // png: fills anti-aliased before they are filled whole
+  int tile_points;    // pdf, svg: points of the run of surface tiles the path holds, not yet filled
+  VxTileRun tile_run;  // png: the run of surface tiles not yet filled
+  uint32_t pen_pixel;  // png: the pen's colour as an image pixel
   int line_started;   // the reducer's open line has its first point in the path
   VxPolyReduce reduce;  // pdf, svg: the open line, reduced on its way into the path
   VxRasterLine raster_line;  // png: the same in image pixels
@@ -340,6 +347,18 @@ static void end_line(CairoDevice* dev) {
   dev->line_started = 0;
 }
 
+// Widens the page's ink box by the box x0, y0, x1, y1 (surface units).
+static void widen_ink(CairoDevice* dev, double x0, double y0, double x1, double y1) {
+  double* b = dev->ink_box;
+  if (!dev->inked) {
+    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
+    dev->inked = 1;
+    return;
+  }
+  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
+  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+}
+
 // With -tight, the ink the path in cr would leave when stroked or filled
 // widens the page's ink box.
 static void add_ink(CairoDevice* dev, bool fill) {
@@ -350,14 +369,7 @@ static void add_ink(CairoDevice* dev, bool fill) {
   else
     cairo_stroke_extents(dev->cr, &x0, &y0, &x1, &y1);
   if (!(x1 > x0 || y1 > y0)) return;
-  double* b = dev->ink_box;
-  if (!dev->inked) {
-    b[0] = x0, b[1] = y0, b[2] = x1, b[3] = y1;
-    dev->inked = 1;
-    return;
-  }
-  b[0] = std::fmin(b[0], x0), b[1] = std::fmin(b[1], y0);
-  b[2] = std::fmax(b[2], x1), b[3] = std::fmax(b[3], y1);
+  widen_ink(dev, x0, y0, x1, y1);
 }
 
 // Strokes what the path holds.
@@ -386,18 +398,59 @@ static void draw_glyphs(CairoDevice* dev) {
     box[3] = std::fmax(box[3], std::fmin(cut[3], c[3]));
   }
   if (!dev->tight || box[2] < box[0]) return;
-  double* b = dev->ink_box;
-  if (!dev->inked) {
-    std::memcpy(b, box, sizeof box);
-    dev->inked = 1;
+  widen_ink(dev, box[0], box[1], box[2], box[3]);
+}
+
+// Fills the path with the pen, and strokes its outline in the pen's colour
+// as well: anti-aliased edges of two fills that meet would let the ground
+// show through as a faint seam (a shade plot is made of such fills).
+static void fill_with_seam(CairoDevice* dev) {
+  cairo_t* cr = dev->cr;
+  add_ink(dev, true);
+  cairo_fill_preserve(cr);
+  cairo_save(cr);
+  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
+  add_ink(dev, false);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// Fills the open run of surface tiles. A png page fills them into its
+// pixels without anti-aliasing (drivers/tilefill.h): a pixel is the tile's
+// that holds its centre, so tiles that meet cover every pixel once and
+// leave no seam; the run waits across changes of colour and is filled
+// from the nearest tile back, each pixel written once by the last tile
+// that holds it, so that tiles hidden behind nearer ones cost nothing. pdf
+// and svg fill a run of one colour as one path and close their seams with
+// its outline; their tiles are opaque, so the run covers what its tiles
+// cover.
+static void end_tiles(CairoDevice* dev) {
+  if (raster(dev)) {
+    if (dev->tile_run.empty()) return;
+    cairo_surface_t* s = dev->surface;
+    if (!dev->cr || !s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) {
+      dev->tile_run.clear();
+      return;
+    }
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int box[4] = {w, h, 0, 0};
+    VxTilePixels pixels = {reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), w, h,
+                           cairo_image_surface_get_stride(s)};
+    dev->tile_run.fill(pixels, box);
+    if (box[2] <= box[0]) return;
+    cairo_surface_mark_dirty_rectangle(s, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    if (dev->tight) widen_ink(dev, box[0], box[1], box[2], box[3]);
     return;
   }
-  b[0] = std::fmin(b[0], box[0]), b[1] = std::fmin(b[1], box[1]);
-  b[2] = std::fmax(b[2], box[2]), b[3] = std::fmax(b[3], box[3]);
+  if (dev->tile_points == 0) return;
+  dev->tile_points = 0;
+  if (dev->cr) fill_with_seam(dev);
 }
 
 // Strokes what the path holds.
 static void stroke_path(CairoDevice* dev) {
+  end_tiles(dev);
   end_line(dev);
   if (dev->path_points > 0 && dev->cr) {
     add_ink(dev, false);
@@ -419,19 +472,15 @@ static void end_fills(CairoDevice* dev) {
   dev->fill_points = 0;
   cairo_t* cr = dev->cr;
   if (!cr) return;
-  add_ink(dev, true);
-  if (dev->kind != KIND_PNG || dev->smooth) cairo_fill_preserve(cr);
-  if (dev->kind == KIND_PNG) {
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_fill(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  if (!raster(dev)) {
+    fill_with_seam(dev);
     return;
   }
-  cairo_save(cr);
-  cairo_set_line_width(cr, CR_SEAM_WIDTH * dev->scale);
-  add_ink(dev, false);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  add_ink(dev, true);
+  if (dev->smooth) cairo_fill_preserve(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
 }
 
 // Draws everything open: the path, then the symbols. Lines and fills of the
@@ -453,6 +502,8 @@ static void take_colour(CairoDevice* dev, const VxColour& c) {
   dev->red = c.r / 255.0;
   dev->green = c.g / 255.0;
   dev->blue = c.b / 255.0;
+  dev->pen_pixel = 0xff000000u | (static_cast<uint32_t>(c.r) << 16) |
+                   (static_cast<uint32_t>(c.g) << 8) | static_cast<uint32_t>(c.b);
 }
 
 static void take_width(CairoDevice* dev, int width) {
@@ -563,21 +614,29 @@ static CairoDevice* start_page(VxStream* pls, bool may_switch) {
 static CairoDevice* open_page(VxStream* pls) { return start_page(pls, true); }
 
 // The box of the page's ink and the margin, in surface units, within the
-// page; the whole page when nothing was drawn. png's box is whole pixels.
+// page; the whole page when nothing was drawn on it. png's box is whole
+// pixels within its surface, which has the page's size rounded.
 static void tight_box(CairoDevice* dev, double* x, double* y, double* w, double* h) {
-  if (!dev->inked) {
-    *x = *y = 0;
-    *w = dev->page_w;
-    *h = dev->page_h;
-    return;
+  double page_w = dev->page_w, page_h = dev->page_h;
+  if (dev->kind == KIND_PNG && dev->surface) {
+    page_w = cairo_image_surface_get_width(dev->surface);
+    page_h = cairo_image_surface_get_height(dev->surface);
   }
   double m = VX_TIGHT_MARGIN * dev->scale;
-  double x0 = std::fmax(dev->ink_box[0] - m, 0.0), y0 = std::fmax(dev->ink_box[1] - m, 0.0);
-  double x1 = std::fmin(dev->ink_box[2] + m, dev->page_w);
-  double y1 = std::fmin(dev->ink_box[3] + m, dev->page_h);
+  double x0 = std::fmin(std::fmax(dev->ink_box[0] - m, 0.0), page_w);
+  double y0 = std::fmin(std::fmax(dev->ink_box[1] - m, 0.0), page_h);
+  double x1 = std::fmin(dev->ink_box[2] + m, page_w);
+  double y1 = std::fmin(dev->ink_box[3] + m, page_h);
   if (dev->kind == KIND_PNG) {
     x0 = std::floor(x0), y0 = std::floor(y0);
     x1 = std::ceil(x1), y1 = std::ceil(y1);
+  }
+  // Ink only beyond the page's edges (a turned plot) leaves none on it.
+  if (!dev->inked || !(x1 > x0 && y1 > y0)) {
+    *x = *y = 0;
+    *w = page_w;
+    *h = page_h;
+    return;
   }
   *x = x0;
   *y = y0;
@@ -880,6 +939,7 @@ static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
   end_fills(dev);
+  end_tiles(dev);
   if (!raster(dev)) {
     if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
     if (dev->path_points >= CR_PATH_LIMIT) stroke_path(dev);
@@ -960,7 +1020,12 @@ static void vxD_state_cairo(VxStream* pls, int op) {
       break;
     case STATE_COLOR0:
     case STATE_COLOR1:
-      if (dev->page_open) stroke(dev);
+      // A png page's surface tiles wait across colours, each with its own;
+      // the symbols waiting came before them.
+      if (dev->page_open && raster(dev) && !dev->tile_run.empty())
+        draw_glyphs(dev);
+      else if (dev->page_open)
+        stroke(dev);
       take_colour(dev, pls->current_colour);
       break;
     default:
@@ -984,20 +1049,44 @@ static void add_loop(CairoDevice* dev, const T* x, const T* y, int n, bool rever
       cairo_line_to(cr, u, v);
   }
   cairo_close_path(cr);
-  dev->fill_points += n;
 }
 
 static void fill_polygon(VxStream* pls) {
   int n = pls->esc_npts;
   if (n < 1 || !pls->esc_x || !pls->esc_y) return;
   CairoDevice* dev = open_page(pls);
-  if (!dev || !dev->cr) return;
+  if (!dev) return;
+  const bool tile = pls->fill_tiles != 0;
+  if (tile && raster(dev)) {
+    if (dev->tile_run.empty()) {
+      end_fills(dev);
+      stroke_path(dev);
+    }
+    int fx[VX_MAX_POINTS], fy[VX_MAX_POINTS];
+    int m = std::min(n, VX_MAX_POINTS);
+    for (int i = 0; i < m; i++) device_to_fixed(dev, pls->esc_x[i], pls->esc_y[i], &fx[i], &fy[i]);
+    dev->tile_run.add(fx, fy, m, dev->pen_pixel);
+    if (pls->unbatched || dev->tile_run.points() >= CR_TILE_LIMIT) end_tiles(dev);
+    return;
+  }
+  if (!dev->cr) return;
+  if (tile) {
+    // A run's tiles all turn one way, so that under the winding rule tiles
+    // that overlap add up rather than cancel.
+    end_fills(dev);
+    if (dev->tile_points == 0) stroke_path(dev);
+    add_loop(dev, pls->esc_x, pls->esc_y, n, vxP_polygon_area2(pls->esc_x, pls->esc_y, n) < 0);
+    dev->tile_points += n;
+    if (pls->unbatched || dev->tile_points >= CR_PATH_LIMIT) end_tiles(dev);
+    return;
+  }
   stroke_path(dev);
   // A polygon that may cross itself is filled by itself, as the non-zero
   // rule fills it alone.
   int winding = vxP_polygon_winding(pls->esc_x, pls->esc_y, n);
   if (winding == 2) end_fills(dev);
   add_loop(dev, pls->esc_x, pls->esc_y, n, winding < 0);
+  dev->fill_points += n;
   if (winding == 2 || dev->fill_points >= CR_PATH_LIMIT) end_fills(dev);
 }
 
@@ -1008,6 +1097,7 @@ static void fill_loops(VxStream* pls, const VxFillLoops& loops) {
   const int *x = loops.x, *y = loops.y;
   for (int k = 0; k < loops.nloops; k++) {
     add_loop(dev, x, y, loops.len[k], loops.winding < 0);
+    dev->fill_points += loops.len[k];
     x += loops.len[k];
     y += loops.len[k];
   }
@@ -1072,6 +1162,7 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
   end_fills(dev);
+  end_tiles(dev);
   if (dev->kind == KIND_SVG) {
     for (int i = 0; i < symbols.n; i++)
       vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);

@@ -23,8 +23,9 @@ for {set i 0} {$i <= 240} {incr i} {
 foreach {device extension} {pdf pdf png png psc ps} {
     set file [file join $dir batch.$extension]
     vxstream fig -device $device -file $file -size 89x60mm
+    # Texts of 8 points, as the journal asks, whatever the figure's size.
     vurdex::plot fig -title "Damped oscillation" -xlabel "t (ms)" -ylabel "U (mV)" \
-        -style paper -grid 1
+        -style paper -grid 1 -fontsize 8
     vurdex::series fig signal -x $t -y $u -label "U(t)"
     vurdex::series fig envelope -x $t -y $envelope -line dashed -color firebrick \
         -label "U#d0#u e#u-t/#gt#d, #gt = 35 ms"

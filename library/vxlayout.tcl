@@ -428,9 +428,9 @@ proc vurdex::LegendTexts {w Lvar p frame ranges s earlier right region} {
             set place outside
         }
     }
-    # Outside only where it takes no more than a quarter of the region's
-    # width.
-    if {$place eq "outside" && $bw + 2 * $h > 0.25 * ($rx1 - $rx0)} {
+    # Outside, unless asked for, only where it takes no more than a
+    # quarter of the region's width.
+    if {$place eq "outside" && $choice ne "outside" && $bw + 2 * $h > 0.25 * ($rx1 - $rx0)} {
         set place [lindex [LegendCorner $w $p $frame $ranges $bw $bh $inset] 0]
     }
     if {$place eq "outside"} {

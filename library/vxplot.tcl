@@ -35,6 +35,10 @@
 #                                         sans, serif or a fontconfig name;
 #                                         empty: the style's (stroke on
 #                                         screen, sans on paper)
+#         -fontsize points                the size of the plot's texts in
+#                                         points of the page (capitals 0.72
+#                                         of it high); empty: from the
+#                                         page's size
 #         -legend auto|ne|nw|se|sw|outside|none
 #                                         where the legend goes; auto picks
 #                                         a corner that hides no data, else
@@ -154,6 +158,7 @@ namespace eval vurdex {
         -grid        0      boolean
         -style       screen {enum screen paper}
         -font        {}     text
+        -fontsize    {}     points
         -legend      auto   {enum auto ne nw se sw outside none}
         -xrange      {}     range
         -yrange      {}     range
@@ -334,6 +339,14 @@ proc vurdex::CheckValue {cmd option kind value} {
                     nothing, not \"$value\""
             }
             return [lmap v $value {expr {double($v)}}]
+        }
+        points {
+            if {$value eq ""} {return {}}
+            if {![string is double -strict $value] || !($value >= 1 && $value <= 100)} {
+                return -code error "$cmd: $option wants a size in points 1..100 or nothing,\
+                    not \"$value\""
+            }
+            return [expr {double($value)}]
         }
         count {
             if {![string is integer -strict $value] || $value < 1} {
@@ -1082,9 +1095,18 @@ proc vurdex::Draw {w} {
     }
     variable Calendar
     array unset Calendar
-    # A fresh page at the default sizes.
+    # A fresh page at the default sizes, its text at the size the first
+    # plot that names one asks: capitals 0.72 of a size in points, as in
+    # most faces.
     $w cmd vxeop
     $w cmd vxadv 0
+    foreach P $keys {
+        set points [dict get $plots($P) -fontsize]
+        if {$points ne ""} {
+            $w cmd vxschr [expr {$points * 0.72 * 25.4 / 72.0}] 1
+            break
+        }
+    }
     lassign [$w cmd vxgspa] sx0 sx1 sy0 sy1
     set pw [expr {$sx1 - $sx0}]
     set ph [expr {$sy1 - $sy0}]

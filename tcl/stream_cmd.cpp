@@ -101,9 +101,11 @@ bool select_stream(BatchStream* bs) {
   return true;
 }
 
-int ended_error(BatchStream* bs, Tcl_Interp* interp) {
-  Tcl_AppendResult(interp, Tcl_GetCommandName(interp, bs->token), ": the stream has ended",
-                   nullptr);
+// Named as its command is, or by the word it was called by when a script
+// the command ran deleted the command.
+int ended_error(BatchStream* bs, Tcl_Interp* interp, Tcl_Obj* word) {
+  const char* name = bs->token ? Tcl_GetCommandName(interp, bs->token) : Tcl_GetString(word);
+  Tcl_AppendResult(interp, name, ": the stream has ended", nullptr);
   return TCL_ERROR;
 }
 
@@ -185,7 +187,7 @@ int cmd_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const o
   if (objc > 2) {
     // What the layer holds is drawn first, so that the command draws over it.
     if (run_pending(bs, interp) != TCL_OK) return TCL_ERROR;
-    if (!select_stream(bs)) return ended_error(bs, interp);
+    if (!select_stream(bs)) return ended_error(bs, interp, objv[0]);
   }
   int status = VxStreamCmd(VxNamedColours(), interp, objc - 2, objv + 2);
   // A failed write is the command's error, and close's again later.
@@ -261,7 +263,7 @@ int configure_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* c
                      nullptr);
     return TCL_ERROR;
   }
-  if (!select_stream(bs)) return ended_error(bs, interp);
+  if (!select_stream(bs)) return ended_error(bs, interp, objv[0]);
   return set_background(bs, interp, objv[3]);
 }
 
@@ -269,7 +271,7 @@ int configure_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* c
 int save_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   // What the layer holds is drawn first: it is the page saved.
   if (run_pending(bs, interp) != TCL_OK) return TCL_ERROR;
-  if (!select_stream(bs)) return ended_error(bs, interp);
+  if (!select_stream(bs)) return ended_error(bs, interp, objv[0]);
   return VxSaveCommand(&bs->copies, bs->stream.number, interp, objv[0], objc - 2, objv + 2);
 }
 
@@ -304,7 +306,7 @@ int close_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const
 // or at 100 per inch.
 int size_cmd(BatchStream* bs, Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[]) {
   if (objc != 2) return wrong_args(interp, objv[0], " size");
-  if (!select_stream(bs)) return ended_error(bs, interp);
+  if (!select_stream(bs)) return ended_error(bs, interp, objv[0]);
   const VxStream* s = vxP_current_stream();
   if (bs->pixels_x > 0 || s->page_xlen > 0) {
     int w = bs->pixels_x > 0 ? bs->pixels_x : s->page_xlen;

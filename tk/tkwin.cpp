@@ -19,6 +19,7 @@
 #include <new>
 #include <initializer_list>
 
+#include "core/clip.h"
 #include "core/colour.h"
 #include "core/coords.h"
 #include "core/driver.h"
@@ -103,6 +104,7 @@ static void free_device(tkwDevice* dev) {
   free_aa_symbols(dev);
   free(dev->pixel_table);
   free(dev->aa_table);
+  free(dev->fill_run);
   free(dev);
 }
 
@@ -788,9 +790,107 @@ static void flush_symbols(VxStream* pls, tkwDevice* dev) {
   }
 }
 
-// Draws what is open: the line and the run of symbols.
+// A path holds at most this many points before it is stroked.
+static constexpr int AA_PATH_LIMIT = 1 << 16;
+
+// ---- Runs of fills ----
+//
+// Fills of a solid pen drawn over what is there (GXcopy) cover the pixels
+// whose centres they hold in any order, so convex ones wait in a run and
+// are drawn in one request when the pen changes, as the symbols are. The
+// run is one polygon: each fill turned the same way, joined to the run's
+// first point by an edge out and the same edge back. Under the winding
+// rule those edges cancel and the fills add up, so the polygon covers the
+// union of the fills' pixels, each as X fills it alone.
+
+// Points a run holds before it is drawn, well inside the smallest request.
+static constexpr int TKW_FILL_RUN_POINTS = 16000;
+
+static void flush_fills(tkwDevice* dev) {
+  if (dev->fill_run_points == 0) return;
+  int n = dev->fill_run_points;
+  dev->fill_run_points = 0;
+  tkwDisplay* d = dev->shared;
+  if (!d) return;
+  XSetFillRule(d->xdisplay, dev->gc, WindingRule);
+  if (dev->draw_window)
+    XFillPolygon(d->xdisplay, dev->window, dev->gc, dev->fill_run, n, Complex, CoordModeOrigin);
+  if (dev->draw_pixmap)
+    XFillPolygon(d->xdisplay, dev->pixmap, dev->gc, dev->fill_run, n, Complex, CoordModeOrigin);
+  XSetFillRule(d->xdisplay, dev->gc, EvenOddRule);
+}
+
+// Whether fills drawn now may wait in a run: a solid fill over what is
+// there, no outlines of the debug mode, the stream not asking for every
+// fill as it comes.
+static bool fills_may_wait(const VxStream* pls, const tkwDevice* dev) {
+  if (pls->debug || pls->unbatched) return false;
+  XGCValues v;
+  if (!XGetGCValues(dev->shared->xdisplay, dev->gc, GCFunction | GCFillStyle, &v)) return false;
+  return v.function == GXcopy && v.fill_style == FillSolid;
+}
+
+// Adds a fill of n pixels to the run; false when it is not convex (it is
+// then drawn alone: its own fill rule holds).
+static bool add_to_fill_run(tkwDevice* dev, const XPoint* points, int n) {
+  short px[TKW_MAX_POINTS], py[TKW_MAX_POINTS];
+  for (int i = 0; i < n; i++) px[i] = points[i].x, py[i] = points[i].y;
+  if (!vxP_convex(px, py, n)) return false;
+  if (dev->fill_run_points + n + 2 > TKW_FILL_RUN_POINTS) flush_fills(dev);
+  if (!dev->fill_run) {
+    dev->fill_run = static_cast<XPoint*>(malloc(sizeof(XPoint) * TKW_FILL_RUN_POINTS));
+    if (!dev->fill_run) return false;
+  }
+  const bool reverse = vxP_polygon_area2(px, py, n) < 0;
+  XPoint* out = dev->fill_run + dev->fill_run_points;
+  const bool first = dev->fill_run_points == 0;
+  for (int k = 0; k < n; k++) *out++ = points[reverse ? n - 1 - k : k];
+  *out++ = points[reverse ? n - 1 : 0];
+  if (!first) *out++ = dev->fill_run[0];
+  dev->fill_run_points = static_cast<int>(out - dev->fill_run);
+  return true;
+}
+
+// Fills the surface tiles in the anti-aliased targets' paths, without
+// anti-aliasing: tiles that meet cover every pixel once and leave no seam,
+// and one path of them fills the pixels they fill one by one.
+static void aa_end_tiles(VxStream* pls, tkwDevice* dev) {
+  if (dev->aa_tile_points == 0) return;
+  dev->aa_tile_points = 0;
+  cairo_t* targets[2];
+  int n = aa_targets(pls, dev, targets);
+  for (int k = 0; k < n; k++) {
+    aa_pen(dev, targets[k], pen_pixels(pls, dev));
+    cairo_set_antialias(targets[k], CAIRO_ANTIALIAS_NONE);
+    cairo_fill(targets[k]);
+    cairo_set_antialias(targets[k], CAIRO_ANTIALIAS_DEFAULT);
+  }
+}
+
+// Adds a surface tile to the anti-aliased targets' paths, turned as every
+// tile of the run is.
+static void aa_add_tile(VxStream* pls, tkwDevice* dev, const short* x, const short* y, int n) {
+  short rx[TKW_MAX_POINTS], ry[TKW_MAX_POINTS];
+  if (vxP_polygon_area2(x, y, n) < 0) {
+    for (int k = 0; k < n; k++) rx[k] = x[n - 1 - k], ry[k] = y[n - 1 - k];
+    x = rx;
+    y = ry;
+  }
+  cairo_t* targets[2];
+  int count = aa_targets(pls, dev, targets);
+  for (int k = 0; k < count; k++) {
+    aa_path(dev, targets[k], x, y, n);
+    cairo_close_path(targets[k]);
+  }
+  dev->aa_tile_points += n;
+  if (pls->unbatched || dev->aa_tile_points >= AA_PATH_LIMIT) aa_end_tiles(pls, dev);
+}
+
+// Draws what is open: the line, the runs of fills and of symbols.
 static void end_drawing(VxStream* pls, tkwDevice* dev) {
   end_line(dev);
+  flush_fills(dev);
+  aa_end_tiles(pls, dev);
   flush_symbols(pls, dev);
 }
 
@@ -834,8 +934,6 @@ static void add_line(tkwDevice* dev, const short* x, const short* y, int n) {
   });
 }
 
-// A path holds at most this many points before it is stroked.
-static constexpr int AA_PATH_LIMIT = 1 << 16;
 
 // The fixed-point pixels of the device range at the current scales, made by
 // aa_fixed itself; null when the table can not be had. Rebuilt only when
@@ -934,6 +1032,11 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
   int n = pls->esc_npts;
   if (n <= 0) return;
   end_line(dev);
+  if (dev->antialias && pls->fill_tiles) {
+    aa_add_tile(pls, dev, pls->esc_x, pls->esc_y, n);
+    return;
+  }
+  aa_end_tiles(pls, dev);
   if (aa_draw(pls, dev, [&](cairo_t* cr) {
         aa_path(dev, cr, pls->esc_x, pls->esc_y, n);
         cairo_close_path(cr);
@@ -948,6 +1051,7 @@ static void fill_polygon(VxStream* pls, tkwDevice* dev) {
     return;
   XPoint points[TKW_MAX_POINTS];
   convert_points(dev, pls->esc_x, pls->esc_y, n, points);
+  if (fills_may_wait(pls, dev) && add_to_fill_run(dev, points, n)) return;
   tkwDisplay* d = dev->shared;
   if (dev->draw_window)
     XFillPolygon(d->xdisplay, dev->window, dev->gc, points, n, Nonconvex, CoordModeOrigin);

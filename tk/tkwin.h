@@ -97,6 +97,10 @@ struct tkwDevice {
                             // (tk/tkstamp.h); made on first use, may be null
   VxSymbolFont* aa_symbols;  // -antialias: the symbols' glyphs and the run not
   VxGlyphRun* aa_run;        // yet drawn (drivers/symbolfont.h); made on first use
+  XPoint* fill_run;          // malloc-ed, may be null: the convex fills of the pen
+  int fill_run_points;       // not yet drawn, as one polygon (see add_to_fill_run)
+  int aa_tile_points;        // -antialias: points of the surface tiles in the
+                             // targets' paths, not yet filled
 };
 
 // What the driver needs of the plotting widget that owns a stream. The

@@ -5,7 +5,8 @@ record) in a 1000 x 800 window:
                            drawn, the whole drawn again
   line.py matplotlib DIR   the same by matplotlib's TkAgg canvas: the line
                            drawn, new limits drawn, the old limits drawn
-Prints what, median milliseconds of five runs."""
+Prints what, median milliseconds of five runs (and seven turns each
+of the same from Python and from a Tcl script in one process)."""
 
 import os
 import statistics
@@ -58,6 +59,32 @@ if mode == "vurdex":
     report("python: series drawn", median(draw))
     report("python: zoom drawn", median(lambda: frame.zoom(20, 40, -2, 2)))
     report("python: whole drawn again", median(lambda: frame.zoom("reset")))
+
+    # The same drawing from a Tcl script in this process, taking turns with
+    # the Python one, so that both meet the same memory and the same load:
+    # the Tcl side reads the matrices vurdex::load made of the files once,
+    # the Python side hands its arrays over in every turn, as a program does.
+    for name in ("t", "y"):
+        root.tk.call("vurdex::load", os.path.join(directory, name + ".npy"),
+                     "-matrix", "bench_" + name, "-persist")
+    w = str(frame)
+    cases = (
+        ("series drawn", draw,
+         "vurdex::plot %s; vurdex::series %s s -x bench_t -y bench_y" % (w, w)),
+        ("zoom drawn", lambda: frame.zoom(20, 40, -2, 2), "vurdex::zoom %s 20 40 -2 2" % w),
+        ("whole drawn again", lambda: frame.zoom("reset"), "vurdex::zoom %s reset" % w),
+    )
+    for what, function, script in cases:
+        turns = {"python": [], "tcl": []}
+        for _ in range(7):
+            for side, call in (("python", function), ("tcl", lambda: root.tk.eval(script))):
+                root.update()
+                start = time.perf_counter()
+                call()
+                root.update()
+                turns[side].append(time.perf_counter() - start)
+        for side in ("python", "tcl"):
+            report("in turns, %s: %s" % (side, what), statistics.median(turns[side]) * 1000)
 else:
     import matplotlib
 

@@ -17,3 +17,6 @@ for ours, peer in (("series drawn", "line drawn"), ("zoom drawn", "zoom drawn"),
     python, tcl = ms["python: " + ours], ms["tcl: " + ours]
     print("python vs tcl, %-18s  %+6.1f %%" % (ours, 100 * (python - tcl) / tcl))
     print("python vs matplotlib, %-18s %6.1fx faster" % (ours, ms["matplotlib: " + peer] / python))
+for ours in ("series drawn", "zoom drawn", "whole drawn again"):
+    python, tcl = ms["in turns, python: " + ours], ms["in turns, tcl: " + ours]
+    print("in one process, in turns, python vs tcl, %-18s %+6.1f %%" % (ours, 100 * (python - tcl) / tcl))
