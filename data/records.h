@@ -56,6 +56,9 @@ enum {
   // Symbols of one stamp for a driver that draws stamps (drv_symbols); the
   // argument is a VxSymbols record (core/symbols.h).
   ESC_SYMBOLS = 22,
+  // Fills merged into loops for a driver that takes them (drv_merge_fills);
+  // the argument is a VxFillLoops record (core/fillmerge.h). Never recorded.
+  ESC_FILL_LOOPS = 23,
 };
 
 #endif  // VX_DATA_RECORDS_H
