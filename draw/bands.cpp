@@ -701,7 +701,9 @@ void place_labels(std::vector<Line>* lines, int k, const std::string& text, cons
   vxP_text_extent(text.c_str(), &ext);
   if (!(ext.length > 0)) return;
   double height = ext.above + ext.below;
-  double gap = 0.25 * height;
+  // Room between the text and its line's ends, so that a minus sign at
+  // either end is not taken for a piece of the line.
+  double gap = 0.5 * height;
   for (Line& line : *lines) {
     std::vector<Vertex>& pts = line.points;
     if (pts.size() < 2) continue;

@@ -88,6 +88,8 @@ struct PsDriverState {
   int path_segments;
   long doc_start;    // file offset where this document begins; -1 = can't seek
   int write_failed;  // a write to the file failed; reported once
+  int page_open;     // a page has begun and not ended
+  int bg_r, bg_g, bg_b;  // the background the page is painted in (white: unpainted)
   VxStream* pls;     // the stream the state belongs to, for the reducer's output
   VxPolyReduce lines;  // the open line, device units, reduced on its way out
   int out_len;
@@ -534,10 +536,27 @@ static void vxD_eop_ps(VxStream* pls) {
   PsDriverState* st = state_of(pls);
   end_line(st);
   put_str(pls, st, " S\neop\n");
+  st->page_open = 0;
   flush_out(pls, st);
 }
 
 static void vxD_state_ps(VxStream* pls, int op);
+
+// Paints the page in map 0's entry 0 where it differs from the paint the
+// page has (white pages are left unpainted at their start); true when it
+// painted.
+static bool paint_background(VxStream* pls, PsDriverState* st, bool at_start) {
+  if (!pls->colour_output || !pls->cmap0 || pls->ncol0 <= 0) return false;
+  const VxColour& bg = pls->cmap0[0];
+  if (bg.r == st->bg_r && bg.g == st->bg_g && bg.b == st->bg_b) return false;
+  put_fmt(pls, st, "%sB %.4f %.4f %.4f C F\n", at_start ? "" : " S\n",
+          static_cast<double>(bg.r / 255.0f), static_cast<double>(bg.g / 255.0f),
+          static_cast<double>(bg.b / 255.0f));
+  st->bg_r = bg.r;
+  st->bg_g = bg.g;
+  st->bg_b = bg.b;
+  return true;
+}
 
 static void vxD_bop_ps(VxStream* pls) {
   PsDriverState* st = state_of(pls);
@@ -551,12 +570,9 @@ static void vxD_bop_ps(VxStream* pls) {
   put_fmt(pls, st, "%%%%Page: %d %d\n", pls->page_number,
           pls->family_enabled ? 1 : pls->page_number);
   put_str(pls, st, "bop\n");
-  if (pls->colour_output && pls->cmap0 && pls->ncol0 > 0) {
-    const VxColour& bg = pls->cmap0[0];
-    if (bg.r != 255 || bg.g != 255 || bg.b != 255)
-      put_fmt(pls, st, "B %.4f %.4f %.4f C F\n", static_cast<double>(bg.r / 255.0f),
-              static_cast<double>(bg.g / 255.0f), static_cast<double>(bg.b / 255.0f));
-  }
+  st->page_open = 1;
+  st->bg_r = st->bg_g = st->bg_b = 255;
+  static_cast<void>(paint_background(pls, st, true));
   pls->line_position = 0;
   flush_out(pls, st);
   vxD_state_ps(pls, STATE_COLOR0);
@@ -637,6 +653,13 @@ static void vxD_state_ps(VxStream* pls, int op) {
         put_fmt(pls, st, " S\n%.4f G", pls->icol0 == 0 ? 1.0 : 0.0);
       else
         put_fmt(pls, st, " S\n%.4f G", static_cast<double>(1.0f - c.r / 255.0f));
+      break;
+    case STATE_CMAP0:
+      // A new background before anything is drawn is the page's (a
+      // stream that starts its first page before its colours are set).
+      // The pen's colour again after the fill.
+      if (st->page_open && pls->page_status == PAGE_CLEAN && paint_background(pls, st, false))
+        vxD_state_ps(pls, STATE_COLOR0);
       break;
     default:
       break;

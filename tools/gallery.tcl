@@ -26,7 +26,7 @@ set sections {
     "Contours and shades" {contour shades colorbar anomaly}
     "3-D" {mesh plot3d surf3d elevation}
     "Histograms and maps" {histogram worldmap polarmap}
-    "The plotting layer" {plot logdata plotzoom logger stocks categories density topography stations csvdata batch}
+    "The plotting layer" {plot logdata plotzoom logger stocks categories density topography stations csvdata batch electrodes}
     "The widget and its files" {zoom bigdata scatter options fileformats figure errors densescreen threads}
     "From Python" {spectrum field}
 }
