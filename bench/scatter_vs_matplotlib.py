@@ -2,13 +2,14 @@
 
 The points are those of bench/scatter_data.h (the same hash of each point's
 number, here in numpy): two clusters of normal points and a uniform ground
-in 0..1. Our times are bench/scatter_bench's, run here in the same session
-(five repetitions, medians): a whole file with the axes, png on the default
-page (1100 x 850 pixels) and pdf. matplotlib draws the same points on an
-11 x 8.5 inch figure at 100 dpi with the Agg back end, markers four points
-across (s = 16) in three kinds, and saves PNG and PDF; each save is timed
-from the figure's creation to the closed file, the median of five. Prints
-the times, the file sizes and matplotlib's time over ours.
+in 0..1. Our times are bench/scatter_bench's: a whole file with the axes,
+png on the default page (1100 x 850 pixels) and pdf. matplotlib draws the
+same points on an 11 x 8.5 inch figure at 100 dpi with the Agg back end,
+markers four points across (s = 16) in three kinds, and saves PNG and PDF;
+each save is timed from the figure's creation to the closed file. The two
+take turns, five times for each symbol and format (ours a run of
+scatter_bench each time), and the medians are compared. Prints the times,
+the file sizes and matplotlib's time over ours.
 
     python3 bench/scatter_vs_matplotlib.py [build-dir]
 """
@@ -26,7 +27,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchreport import ours_ms  # noqa: E402
+from benchreport import ours_single_ms  # noqa: E402
 
 N = 1_000_000
 REPEATS = 5
@@ -68,42 +69,50 @@ SYMBOLS = {
 }
 
 
-def matplotlib_ms(tmp, x, y, symbol, fmt):
+def matplotlib_once(tmp, x, y, symbol, fmt):
+    """One save of the figure: milliseconds and the file's size."""
     path = os.path.join(tmp, "mpl." + fmt)
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        fig = plt.figure(figsize=(11, 8.5), dpi=100)
-        ax = fig.add_axes([0.1, 0.1, 0.8, 0.8])
-        ax.set_xlim(0, 1)
-        ax.set_ylim(0, 1)
-        ax.scatter(x, y, s=16, **SYMBOLS[symbol])
-        fig.savefig(path, format=fmt, dpi=100)
-        plt.close(fig)
-        times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times), os.path.getsize(path)
+    start = time.perf_counter()
+    fig = plt.figure(figsize=(11, 8.5), dpi=100)
+    ax = fig.add_axes([0.1, 0.1, 0.8, 0.8])
+    ax.set_xlim(0, 1)
+    ax.set_ylim(0, 1)
+    ax.scatter(x, y, s=16, **SYMBOLS[symbol])
+    fig.savefig(path, format=fmt, dpi=100)
+    plt.close(fig)
+    return (time.perf_counter() - start) * 1000, os.path.getsize(path)
+
+
+def ours_once(build, tmp, symbol, fmt):
+    """One run of scatter_bench for the file: its mean time a file, ms."""
+    report = os.path.join(tmp, "ours.json")
+    name = "BM_ScatterFile/%s_%s" % (fmt, symbol)
+    with open(report, "w") as out:
+        subprocess.run([os.path.join(build, "bench", "scatter_bench"),
+                        "--benchmark_filter=^%s$" % name, "--benchmark_repetitions=1",
+                        "--benchmark_min_time=0.5", "--benchmark_format=json"],
+                       check=True, stdout=out)
+    return ours_single_ms(report, name)
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     with tempfile.TemporaryDirectory() as tmp:
-        report = os.path.join(tmp, "ours.json")
-        with open(report, "w") as out:
-            subprocess.run([os.path.join(build, "bench", "scatter_bench"),
-                            "--benchmark_repetitions=%d" % REPEATS,
-                            "--benchmark_filter=png|pdf", "--benchmark_format=json"],
-                           check=True, stdout=out)
         x, y = points()
-        print("a million scatter points, 11 x 8.5 in, png at 100 dpi; medians of %d (matplotlib %s)"
-              % (REPEATS, matplotlib.__version__))
+        print("a million scatter points, 11 x 8.5 in, png at 100 dpi; medians of %d runs "
+              "taking turns (matplotlib %s)" % (REPEATS, matplotlib.__version__))
         print("| symbol | format | Vurdexter | matplotlib | matplotlib / Vurdexter |")
         print("|---|---|---|---|---|")
         for symbol in SYMBOLS:
             for fmt in ("png", "pdf"):
-                ours = ours_ms(report, "BM_ScatterFile/%s_%s" % (fmt, symbol))
-                theirs, size = matplotlib_ms(tmp, x, y, symbol, fmt)
+                ours, theirs = [], []
+                for _ in range(REPEATS):
+                    ours.append(ours_once(build, tmp, symbol, fmt))
+                    ms, size = matplotlib_once(tmp, x, y, symbol, fmt)
+                    theirs.append(ms)
+                a, b = statistics.median(ours), statistics.median(theirs)
                 print("| %s | %s | %.0f ms | %.0f ms (%d kB) | %.1f |"
-                      % (symbol, fmt, ours, theirs, size / 1000, theirs / ours))
+                      % (symbol, fmt, a, b, size / 1000, b / a), flush=True)
 
 
 if __name__ == "__main__":

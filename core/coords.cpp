@@ -6,13 +6,6 @@
 #include "core/rounding.h"
 #include "core/transform.h"
 
-int vxP_round(double v) {
-  if (!(v == v)) return 0;
-  if (v >= VX_PHYS_LIMIT) return VX_PHYS_LIMIT;
-  if (v <= -VX_PHYS_LIMIT) return -VX_PHYS_LIMIT;
-  return vxP_round_half_away(v);
-}
-
 // ---- Device set-up ----
 
 void vxP_setphy(int xmin, int xmax, int ymin, int ymax) {

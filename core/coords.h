@@ -3,6 +3,7 @@
 #ifndef VX_CORE_COORDS_H
 #define VX_CORE_COORDS_H
 
+#include "core/rounding.h"
 #include "core/vxstream.h"
 
 // Device coordinates computed inside the library are kept within
@@ -13,7 +14,13 @@ constexpr int VX_PHYS_LIMIT = 1 << 29;
 // Rounds to a device unit, halves away from zero. Values that are not
 // numbers or lie beyond VX_PHYS_LIMIT are clamped first, so that the
 // conversion is always defined: NaN becomes 0, the rest the nearest limit.
-int vxP_round(double v);
+// Inline: every point of every primitive passes through it.
+inline int vxP_round(double v) {
+  if (!(v == v)) return 0;
+  if (v >= VX_PHYS_LIMIT) return VX_PHYS_LIMIT;
+  if (v <= -VX_PHYS_LIMIT) return -VX_PHYS_LIMIT;
+  return vxP_round_half_away(v);
+}
 
 void vxP_setphy(int xmin, int xmax, int ymin, int ymax);
 void vxP_set_pmm(float xpmm, float ypmm);

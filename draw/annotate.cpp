@@ -48,6 +48,9 @@ void symbols_at(int h, int n, const float* x, const float* y) {
   constexpr int kChunk = 1024;
   int px[kChunk], py[kChunk];
   int k = 0;
+  // The world-to-device map of vxP_world_to_phys_x and _y, read once.
+  const float xscl = vxsc->wp_xscl, xoff = vxsc->wp_xoff;
+  const float yscl = vxsc->wp_yscl, yoff = vxsc->wp_yoff;
   auto draw = [&] {
     if (h < 0)
       vxP_symbol_dots(k, px, py);
@@ -57,7 +60,7 @@ void symbols_at(int h, int n, const float* x, const float* y) {
   };
   for (int i = 0; i < n; i++) {
     if (h < 0) {
-      float fx = vxsc->wp_xscl * x[i] + vxsc->wp_xoff, fy = vxsc->wp_yscl * y[i] + vxsc->wp_yoff;
+      float fx = xscl * x[i] + xoff, fy = yscl * y[i] + yoff;
       if (!(std::fabs(fx) <= static_cast<float>(VX_PHYS_LIMIT) &&
             std::fabs(fy) <= static_cast<float>(VX_PHYS_LIMIT))) {
         draw();
@@ -65,8 +68,8 @@ void symbols_at(int h, int n, const float* x, const float* y) {
         continue;
       }
     }
-    px[k] = vxP_world_to_phys_x(x[i]);
-    py[k] = vxP_world_to_phys_y(y[i]);
+    px[k] = vxP_round(xscl * x[i] + xoff);
+    py[k] = vxP_round(yscl * y[i] + yoff);
     if (++k == kChunk) draw();
   }
   draw();

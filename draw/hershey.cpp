@@ -378,13 +378,11 @@ bool symbol_stamp(const signed char* glyph, VxStamp* stamp) {
 // point; or too far out for one.
 enum class Lies { kInside, kBeyond, kAcross, kFar };
 
-Lies where_it_lies(const VxStamp& s, int x, int y) {
-  const VxStream* c = vxsc;
+// clip: xmin, xmax, ymin, ymax.
+inline Lies where_it_lies(const VxStamp& s, const int* clip, int x, int y) {
   int x0 = x + s.xmin, x1 = x + s.xmax, y0 = y + s.ymin, y1 = y + s.ymax;
-  if (x0 >= c->clp_xmin && x1 <= c->clp_xmax && y0 >= c->clp_ymin && y1 <= c->clp_ymax)
-    return Lies::kInside;
-  if (x1 < c->clp_xmin || x0 > c->clp_xmax || y1 < c->clp_ymin || y0 > c->clp_ymax)
-    return Lies::kBeyond;
+  if (x0 >= clip[0] && x1 <= clip[1] && y0 >= clip[2] && y1 <= clip[3]) return Lies::kInside;
+  if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) return Lies::kBeyond;
   return x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767 ? Lies::kAcross : Lies::kFar;
 }
 
@@ -404,7 +402,7 @@ void stamp_symbols(const VxStamp& stamp, int n, const int* x, const int* y, Alon
     k = 0;
   };
   for (int i = 0; i < n; i++) {
-    Lies lies = where_it_lies(stamp, x[i], y[i]);
+    Lies lies = where_it_lies(stamp, clip, x[i], y[i]);
     if (lies == Lies::kBeyond) continue;
     if (lies == Lies::kFar) {
       flush();

@@ -60,7 +60,7 @@ matrix -persist ::ramp f $nm
 
 vurdex::plot $p -style paper -title "10#u6#d hits: e#u-#d and #gm#u-#d" \
     -xlabel "position x (mm)" -ylabel "deposited energy E (keV)" \
-    -xrange {-30 30} -yrange {200 600}
+    -xrange {-30 30} -yrange {200 650}
 vurdex::series $p muons -x ::xm -y ::em -line none -symbol plus -label "#gm#u-#d, 4×10#u5#d"
 vurdex::series $p electrons -x ::xe -y ::ee -line none -symbol filled-circle \
     -label "e#u-#d, 6×10#u5#d"

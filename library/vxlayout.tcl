@@ -469,22 +469,35 @@ proc vurdex::LegendCorner {w p frame ranges bw bh inset} {
         nw [list 0 [expr {1 - $fh}] $fw 1] se [list [expr {1 - $fw}] 0 1 $fh] \
         sw [list 0 0 $fw $fh]]
     set counts {ne 0 nw 0 se 0 sw 0}
+    set corners {}
+    dict for {corner box} $boxes {lappend corners $corner {*}$box}
     foreach name [dict get $p series] {
         set s $lines([Key $p],$name)
         set sample [dict get $s sample]
         set line [expr {[dict exists $s -line] && [dict get $s -line] ne "none"}]
-        set last {}
+        set first 1
         foreach {x y} $sample {
             set fx [expr {($x - $x0) / ($x1 - $x0)}]
             set fy [expr {($y - $y0) / ($y1 - $y0)}]
-            dict for {corner box} $boxes {
-                if {$line && $last ne ""} {
-                    if {[SegmentMeetsBox {*}$last $fx $fy $box]} {dict incr counts $corner}
-                } elseif {[SegmentMeetsBox $fx $fy $fx $fy $box]} {
+            # The segment from the last point, or the point alone; a box
+            # its bounds miss, it misses.
+            if {!$line || $first} {
+                set lx $fx
+                set ly $fy
+            }
+            set first 0
+            set sx0 [expr {min($lx, $fx)}]
+            set sx1 [expr {max($lx, $fx)}]
+            set sy0 [expr {min($ly, $fy)}]
+            set sy1 [expr {max($ly, $fy)}]
+            foreach {corner bx0 by0 bx1 by1} $corners {
+                if {$sx1 < $bx0 || $sx0 > $bx1 || $sy1 < $by0 || $sy0 > $by1} continue
+                if {[SegmentMeetsBox $lx $ly $fx $fy [list $bx0 $by0 $bx1 $by1]]} {
                     dict incr counts $corner
                 }
             }
-            set last [list $fx $fy]
+            set lx $fx
+            set ly $fy
         }
     }
     set best ne

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@ constexpr int kPictureLimit = 8191;  // pictures of one stamp
 constexpr int kPictureSide = 512;    // pixels a side of the largest picture kept
 constexpr int kStampCache = 8;       // stamps kept with their pictures
 constexpr int kScratchWidth = 2048;  // the bitmap pictures are drawn into, pixels across
+constexpr int kTileRows = 16;        // rows of a tile of the run's bitmap: a cache line
 
 int index_of(int v) { return v + kShorts / 2; }
 
@@ -108,11 +110,15 @@ struct TkwStamps {
   int clip[4] = {0, 0, 0, 0};  // the driver-interface clip box
   bool transformed = false;    // the transforms are on: symbols may land across it
   std::vector<std::unique_ptr<StampEntry>> cache;
-  // The run: a bitmap of the window (1 = covered), with a row's words, and
-  // the box it covers. A symbol repeating one of the run at its pixel with
-  // the same picture sets no new bit: the run draws each pixel once.
-  int width = 0, height = 0, words = 0;
-  std::vector<uint32_t> bits;
+  // The run: a bitmap of the window (1 = covered), and the box it covers.
+  // A symbol repeating one of the run at its pixel with the same picture
+  // sets no new bit: the run draws each pixel once. The bitmap is kept in
+  // tiles of 32 columns by kTileRows rows, a word a row, so that a small
+  // symbol touches a few cache lines rather than one a row; a column of
+  // tiles beyond the last takes what a picture's last word carries. It is
+  // copied out row by row (flat) to be sent.
+  int width = 0, height = 0, tiles_x = 0, words = 0;
+  std::vector<uint32_t> bits, flat;
   bool pending = false;
   int box[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 inclusive
   // Server resources: the mask of the run and the bitmap pictures are
@@ -418,12 +424,20 @@ void size_run(TkwStamps* s, const TkwStampTarget& t) {
   if (s->pending) tkwStampsFlush(s, t);
   s->width = std::max(t.width, 1);
   s->height = std::max(t.height, 1);
-  // Words beyond the last column take what a picture's last word carries.
-  s->words = (s->width + 31) / 32 + 2;
-  s->bits.assign(static_cast<size_t>(s->words) * static_cast<size_t>(s->height), 0);
+  s->words = (s->width + 31) / 32;
+  s->tiles_x = s->words + 1;
+  size_t tiles_y = static_cast<size_t>((s->height + kTileRows - 1) / kTileRows);
+  s->bits.assign(static_cast<size_t>(s->tiles_x) * tiles_y * kTileRows, 0);
+  s->flat.assign(static_cast<size_t>(s->words) * static_cast<size_t>(s->height), 0);
 }
 
-void widen_box(TkwStamps* s, int x0, int y0, int x1, int y1) {
+// The run's word of row y and 32-column word c.
+inline size_t word_at(const TkwStamps* s, int y, int c) {
+  return (static_cast<size_t>(y / kTileRows) * static_cast<size_t>(s->tiles_x) +
+          static_cast<size_t>(c)) * kTileRows + static_cast<size_t>(y % kTileRows);
+}
+
+inline void widen_box(TkwStamps* s, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, s->width - 1);
@@ -440,29 +454,39 @@ void widen_box(TkwStamps* s, int x0, int y0, int x1, int y1) {
   s->box[3] = std::max(s->box[3], y1);
 }
 
-// ORs a picture into the run with its centre on pixel (x, y).
+// ORs a picture into the run with its centre on pixel (x, y); the caller
+// widens the run's box.
 inline __attribute__((always_inline)) void place(TkwStamps* s, const Picture& pic, int x, int y) {
   int left = x + pic.x0, top = y + pic.y0;
-  widen_box(s, left, top, left + pic.w - 1, top + pic.h - 1);
   bool whole = left >= 0 && top >= 0 && left + pic.w <= s->width && top + pic.h <= s->height;
   if (whole) {
-    // A word of the picture's row lands on two words of the run's.
-    int shift = left % 32;
-    uint32_t* dst = s->bits.data() + static_cast<size_t>(top) * static_cast<size_t>(s->words) + left / 32;
+    // A word of the picture's row lands on two words of the run's, the
+    // second in the next tile along.
+    int shift = left % 32, c0 = left / 32;
+    uint32_t* bits = s->bits.data();
     const uint32_t* src = pic.bits.data();
     if (pic.words == 1) {
-      for (int r = 0; r < pic.h; r++, dst += s->words) {
+      // Down the rows of a tile, then on to the tile below.
+      uint32_t* at = bits + word_at(s, top, c0);
+      int row = top % kTileRows;
+      size_t next = static_cast<size_t>(s->tiles_x - 1) * kTileRows;
+      for (int r = 0; r < pic.h; r++, at++) {
         uint64_t v = static_cast<uint64_t>(src[r]) << shift;
-        dst[0] |= static_cast<uint32_t>(v);
-        dst[1] |= static_cast<uint32_t>(v >> 32);
+        at[0] |= static_cast<uint32_t>(v);
+        at[kTileRows] |= static_cast<uint32_t>(v >> 32);
+        if (++row == kTileRows) {
+          row = 0;
+          at += next;
+        }
       }
       return;
     }
-    for (int r = 0; r < pic.h; r++, dst += s->words, src += pic.words) {
+    for (int r = 0; r < pic.h; r++, src += pic.words) {
       for (int k = 0; k < pic.words; k++) {
         uint64_t v = static_cast<uint64_t>(src[k]) << shift;
-        dst[k] |= static_cast<uint32_t>(v);
-        dst[k + 1] |= static_cast<uint32_t>(v >> 32);
+        size_t at = word_at(s, top + r, c0 + k);
+        bits[at] |= static_cast<uint32_t>(v);
+        bits[at + kTileRows] |= static_cast<uint32_t>(v >> 32);
       }
     }
     return;
@@ -470,12 +494,11 @@ inline __attribute__((always_inline)) void place(TkwStamps* s, const Picture& pi
   for (int r = 0; r < pic.h; r++) {
     int row = top + r;
     if (row < 0 || row >= s->height) continue;
-    uint32_t* dst = s->bits.data() + static_cast<size_t>(row) * static_cast<size_t>(s->words);
     for (int c = 0; c < pic.w; c++) {
       int col = left + c;
       if (col < 0 || col >= s->width) continue;
       if (pic.bits[static_cast<size_t>(r * pic.words + c / 32)] >> (c % 32) & 1)
-        dst[col / 32] |= 1u << (col % 32);
+        s->bits[word_at(s, row, col / 32)] |= 1u << (col % 32);
     }
   }
 }
@@ -516,37 +539,73 @@ void tkwStampsAdd(TkwStamps** stamps, const TkwStampTarget& t, const VxSymbols& 
   // immaterial.
   std::vector<Placed> waiting;
   std::vector<int> wanted;
-  for (int i = 0; i < symbols.n; i++) {
-    int x = symbols.x[i], y = symbols.y[i];
-    uint32_t cx = cell_of(&e->cell_x, &e->ax, s->device_x, s->pixel_x, &s->clip[0],
-                          s->transformed, x, stamp.xmin, stamp.xmax);
-    uint32_t cy = cell_of(&e->cell_y, &e->ay, s->device_y, s->pixel_y, &s->clip[2],
-                          s->transformed, y, stamp.ymin, stamp.ymax);
-    uint32_t where = (cx | cy) >> 24;
-    if (where & kBeyond) continue;
-    uint32_t kx = cx >> 16 & 0xFF, ky = cy >> 16 & 0xFF;
-    if (where || kx == kNoClass || ky == kNoClass) {
-      expand(symbols, i, data);
-      continue;
+  // A batch at a time, in passes: the packed words of every centre first,
+  // then their pictures, then the placing. The tables are larger than the
+  // caches nearest the core, and loads that depend on nothing before them
+  // are waited for together rather than one after another.
+  const uint32_t* cells_x = e->cell_x.data() + kShorts / 2;
+  const uint32_t* cells_y = e->cell_y.data() + kShorts / 2;
+  constexpr int kBatch = VX_MAX_POINTS;
+  uint32_t cx_of[kBatch], cy_of[kBatch];
+  int pic_of[kBatch], at_x[kBatch], at_y[kBatch];
+  for (int base = 0; base < symbols.n; base += kBatch) {
+    int m = std::min(kBatch, symbols.n - base);
+    const short* xs = symbols.x + base;
+    const short* ys = symbols.y + base;
+    for (int i = 0; i < m; i++) {
+      cx_of[i] = cells_x[xs[i]];
+      cy_of[i] = cells_y[ys[i]];
     }
-    int px = static_cast<int16_t>(cx & 0xFFFF), py = static_cast<int16_t>(cy & 0xFFFF);
-    int p = e->picture_of[kx * kClassLimit + ky] - 1;
-    if (p >= 0 && e->pictures[static_cast<size_t>(p)].drawable) {
-      place(s, e->pictures[static_cast<size_t>(p)], px, py);
-      continue;
+    int placed = 0;
+    for (int i = 0; i < m; i++) {
+      uint32_t cx = cx_of[i], cy = cy_of[i];
+      if (cx & kUnknown)
+        cx = cell_of(&e->cell_x, &e->ax, s->device_x, s->pixel_x, &s->clip[0], s->transformed,
+                     xs[i], stamp.xmin, stamp.xmax);
+      if (cy & kUnknown)
+        cy = cell_of(&e->cell_y, &e->ay, s->device_y, s->pixel_y, &s->clip[2], s->transformed,
+                     ys[i], stamp.ymin, stamp.ymax);
+      uint32_t where = (cx | cy) >> 24;
+      if (where & kBeyond) continue;
+      uint32_t kx = cx >> 16 & 0xFF, ky = cy >> 16 & 0xFF;
+      if (where || kx == kNoClass || ky == kNoClass) {
+        expand(symbols, base + i, data);
+        continue;
+      }
+      int px = static_cast<int16_t>(cx & 0xFFFF), py = static_cast<int16_t>(cy & 0xFFFF);
+      int p = e->picture_of[kx * kClassLimit + ky] - 1;
+      if (p >= 0 && e->pictures[static_cast<size_t>(p)].drawable) {
+        pic_of[placed] = p;
+        at_x[placed] = px;
+        at_y[placed++] = py;
+        continue;
+      }
+      p = picture_for(e, static_cast<int>(kx), static_cast<int>(ky), &wanted);
+      if (p < 0) {
+        expand(symbols, base + i, data);
+        continue;
+      }
+      waiting.push_back({px, py, p, base + i});
     }
-    p = picture_for(e, static_cast<int>(kx), static_cast<int>(ky), &wanted);
-    if (p < 0) {
-      expand(symbols, i, data);
-      continue;
+    int box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int k = 0; k < placed; k++) {
+      const Picture& pic = e->pictures[static_cast<size_t>(pic_of[k])];
+      int left = at_x[k] + pic.x0, top = at_y[k] + pic.y0;
+      box[0] = std::min(box[0], left);
+      box[1] = std::min(box[1], top);
+      box[2] = std::max(box[2], left + pic.w - 1);
+      box[3] = std::max(box[3], top + pic.h - 1);
+      place(s, pic, at_x[k], at_y[k]);
     }
-    waiting.push_back({px, py, p, i});
+    if (placed) widen_box(s, box[0], box[1], box[2], box[3]);
   }
   draw_pictures(s, t, e, wanted);
   for (const Placed& p : waiting) {
-    if (e->pictures[static_cast<size_t>(p.picture)].drawable)
-      place(s, e->pictures[static_cast<size_t>(p.picture)], p.x, p.y);
-    else
+    const Picture& pic = e->pictures[static_cast<size_t>(p.picture)];
+    if (pic.drawable) {
+      place(s, pic, p.x, p.y);
+      widen_box(s, p.x + pic.x0, p.y + pic.y0, p.x + pic.x0 + pic.w - 1, p.y + pic.y0 + pic.h - 1);
+    } else
       expand(symbols, p.index, data);
   }
 }
@@ -558,8 +617,13 @@ void tkwStampsFlush(TkwStamps* s, const TkwStampTarget& t) {
   unsigned w = static_cast<unsigned>(x1 - x0 + 1), h = static_cast<unsigned>(y1 - y0 + 1);
   Display* xd = t.xdisplay;
   if (make_mask(s, t)) {
+    // The box's words, row by row, for the image.
+    for (int r = y0; r <= y1; r++)
+      for (int c = x0 / 32; c <= x1 / 32; c++)
+        s->flat[static_cast<size_t>(r) * static_cast<size_t>(s->words) + static_cast<size_t>(c)] =
+            s->bits[word_at(s, r, c)];
     XImage* img = XCreateImage(xd, DefaultVisual(xd, DefaultScreen(xd)), 1, XYBitmap, 0,
-                               reinterpret_cast<char*>(s->bits.data()),
+                               reinterpret_cast<char*>(s->flat.data()),
                                static_cast<unsigned>(s->words * 32),
                                static_cast<unsigned>(s->height), 32, s->words * 4);
     if (img) {
@@ -575,10 +639,8 @@ void tkwStampsFlush(TkwStamps* s, const TkwStampTarget& t) {
       XSetClipMask(xd, t.gc, None);
     }
   }
-  for (int r = y0; r <= y1; r++) {
-    uint32_t* row = s->bits.data() + static_cast<size_t>(r) * static_cast<size_t>(s->words);
-    std::fill(row + x0 / 32, row + std::min(x1 / 32 + 2, s->words), 0u);
-  }
+  for (int r = y0; r <= y1; r++)
+    for (int c = x0 / 32; c <= x1 / 32 + 1 && c < s->tiles_x; c++) s->bits[word_at(s, r, c)] = 0;
 }
 
 void tkwStampsFree(TkwStamps* s, Display* xd) {
