@@ -1,5 +1,6 @@
 // A 1000 x 1000 grid of a smooth function contoured at 10 levels and shaded
-// in 10 bands (vxshades), each written as a whole PostScript file with axes:
+// in 10 bands (vxshades), each written as a whole PostScript file with axes,
+// and the shades as a pdf and a png file (100 dpi, the page 11 x 8.5 in):
 // the same work bench/contour/run.sh times matplotlib for.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -65,10 +66,11 @@ const Field& field() {
   return *f;
 }
 
-// One whole file: a psc stream, a framed unit square, the plot, the end.
+// One whole file: a stream on the device, a framed unit square, the plot,
+// the end.
 template <typename Plot>
-void plot_file(const std::string& name, Plot plot) {
-  vxsdev("psc");
+void plot_file(const char* device, const std::string& name, Plot plot) {
+  vxsdev(device);
   vxsfnam(name.c_str());
   vx_bench_quiet_init();
   vxenv(0, 1, 0, 1, 0, 0);
@@ -77,11 +79,11 @@ void plot_file(const std::string& name, Plot plot) {
 }
 
 template <typename Plot>
-void run(benchmark::State& state, Plot plot) {
+void run(benchmark::State& state, Plot plot, const char* device = "psc") {
   setenv("VURDEX_LIB", VX_SOURCE_LIBRARY_DIR, 0);  // the fonts vxinit loads
   field();
   vx_bench_whole_files(state, vx_bench_file("contour"),
-                       [&](const std::string& name) { plot_file(name, plot); });
+                       [&](const std::string& name) { plot_file(device, name, plot); });
 }
 
 // The grid coordinate i maps to x = i / 999 (vxtr1 over the axis).
@@ -113,6 +115,21 @@ void BM_Shades10Bands(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Shades10Bands)->Unit(benchmark::kMillisecond);
+
+// The cells of each band reach the cairo devices merged.
+void BM_Shades10BandsOn(benchmark::State& state, const char* device) {
+  std::vector<float> limits = field().band_limits();
+  float** f = const_cast<float**>(field().rows.data());
+  run(
+      state,
+      [&] {
+        vxshades(f, kSize, kSize, nullptr, 0, 1, 0, 1, limits.data(), kBands + 1, 1, 0, 0,
+                 vxfill, 1, nullptr, nullptr);
+      },
+      device);
+}
+BENCHMARK_CAPTURE(BM_Shades10BandsOn, pdf, "pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Shades10BandsOn, png, "png")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "core/clip.h"
 #include "core/driver_p.h"
+#include "core/fillmerge.h"
 #include "core/coords.h"
 #include "core/hooks.h"
 #include "core/messages.h"
@@ -26,9 +27,12 @@ struct TransformedPoints {
 
 static bool recording() { return vxsc->buffer_recording != 0; }
 
-// Anything but a symbol ends the run of symbols a driver takes once each.
-static inline void end_symbol_run() {
+// Anything but a symbol ends the run of symbols a driver takes once each,
+// and anything but a fill the run of fills merged for the driver: what
+// comes after them is drawn over them.
+static inline void end_runs() {
   if (vxsc->symbol_run_count) vxP_symbols_end_run();
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
 }
 
 void vxP_driver_init() {
@@ -40,7 +44,7 @@ void vxP_driver_init() {
 }
 
 bool vxP_driver_eop() {
-  end_symbol_run();
+  end_runs();
   if (vxsc->page_status != PAGE_DIRTY) return true;
   vxsc->page_status = PAGE_ENDED;
   if (recording()) vxbuf_eop();
@@ -50,7 +54,7 @@ bool vxP_driver_eop() {
 }
 
 bool vxP_driver_bop() {
-  end_symbol_run();
+  end_runs();
   vxP_set_default_sizes();
   if (vxsc->page_status == PAGE_CLEAN) return true;
   vxsc->page_status = PAGE_CLEAN;
@@ -63,6 +67,7 @@ bool vxP_driver_bop() {
 }
 
 void vxP_driver_tidy() {
+  end_runs();
   vxsc->dispatch->tidy(vxsc);
   if (recording()) vxbuf_tidy();
   // A file the driver left open goes with it.
@@ -71,13 +76,13 @@ void vxP_driver_tidy() {
 }
 
 void vxP_driver_state(int op) {
-  end_symbol_run();
+  end_runs();
   vxsc->dispatch->state(vxsc, op);
   if (recording()) vxbuf_state(op);
 }
 
 bool vxP_driver_esc(int op, void* arg) {
-  end_symbol_run();
+  end_runs();
   VxStreamRef ref = vxP_current_ref();
   vxsc->dispatch->escape(vxsc, op, arg);
   if (!vxP_stream_alive(ref)) return false;
@@ -159,7 +164,7 @@ void vxP_polyline_to_driver(short* x, short* y, int n) {
 }
 
 void vxP_driver_line(short* x, short* y) {
-  end_symbol_run();
+  end_runs();
   vxsc->page_status = PAGE_DIRTY;
   if (recording()) vxbuf_line(x, y);
   if (vxsc->buffer_only) return;
@@ -167,7 +172,7 @@ void vxP_driver_line(short* x, short* y) {
 }
 
 void vxP_driver_polyline(short* x, short* y, int n) {
-  end_symbol_run();
+  end_runs();
   vxsc->page_status = PAGE_DIRTY;
   if (recording()) vxbuf_polyline(x, y, n);
   if (vxsc->buffer_only) return;
@@ -237,12 +242,13 @@ static void fill_prepared(short* x, short* y, int n) {
 }
 
 void vxP_fill_to_driver(short* x, short* y, int n) {
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   prepare_pattern();
   fill_prepared(x, y, n);
 }
 
 void vxP_driver_fill(short* x, short* y, int n) {
-  end_symbol_run();
+  if (vxsc->symbol_run_count) vxP_symbols_end_run();
   vxsc->page_status = PAGE_DIRTY;
   prepare_pattern();
 
@@ -256,6 +262,9 @@ void vxP_driver_fill(short* x, short* y, int n) {
     vxsc->esc_y = y;
     vxbuf_esc(ESC_FILL, nullptr);
   }
+  // A solid fill waits to be merged with the fills of its run.
+  if (vxsc->patt == 0 && vxP_fill_batch_add(x, y, n)) return;
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   fill_prepared(x, y, n);
 }
 
@@ -310,7 +319,7 @@ static void stroke_reference(const VxTextRecord& text, int* refx, int* refy) {
 // replay reaches decides), and so does a copy for another device.
 void vxP_driver_text(int base, float just, const float* xform, int x, int y, int refx,
                      int refy, const char* string) {
-  end_symbol_run();
+  end_runs();
   VxTextRecord text = {base, just, xform, x, y, refx, refy, string};
   bool group = recording() && vxsc->font_family[0] != '\0';
   if (!driver_draws_text()) {
@@ -362,6 +371,7 @@ void vxgra() {
 }
 
 void vxflush() {
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   if (vxsc->drv_flush)
     vxsc->dispatch->escape(vxsc, ESC_FLUSH, nullptr);
   else if (vxsc->output_file)

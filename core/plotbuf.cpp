@@ -14,6 +14,7 @@
 
 #include "core/coords.h"
 #include "core/driver.h"
+#include "core/fillmerge.h"
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "core/vxstream.h"
@@ -341,6 +342,7 @@ void vxbuf_replay() {
   skipping_strokes = false;
   int c;
   while (!replay_damaged && get_byte(&c)) vxbuf_control(c);
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
   vxsc->fill_tiles = saved_tiles;

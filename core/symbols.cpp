@@ -7,6 +7,7 @@
 #include "core/clip.h"
 #include "core/driver.h"
 #include "core/driver_p.h"
+#include "core/fillmerge.h"
 #include "core/plotbuf.h"
 #include "core/transform.h"
 #include "core/vxstream.h"
@@ -182,6 +183,7 @@ bool vxP_di_axes_apart(double* xscale, double* yscale) {
 void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, int n,
                         const int* clip) {
   if (n <= 0) return;
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   vxsc->page_status = PAGE_DIRTY;
   if (vxsc->buffer_recording) vxbuf_symbols(stamp, x, y, n, clip);
   if (vxsc->buffer_only || stamp->nstrokes == 0) return;

@@ -18,6 +18,11 @@
 
 struct PdfStream;
 struct VxStream;
+struct VxFillBatch;
+void vxP_fill_batch_release(VxFillBatch* batch);
+struct VxFillBatchRelease {
+  void operator()(VxFillBatch* batch) const { vxP_fill_batch_release(batch); }
+};
 
 // ---- Limits and constants ----
 
@@ -184,6 +189,9 @@ struct VxStream {
   // not merged, fills not batched. The reference the tests compare the
   // faster drawing with; a copy (vxcpstrm) takes it over.
   int unbatched;
+  int drv_merge_fills;  // the driver takes runs of fills merged (ESC_FILL_LOOPS)
+  // The run of fills waiting to be merged (core/fillmerge.h).
+  std::unique_ptr<VxFillBatch, VxFillBatchRelease> fill_batch;
   // The fills that come now tile a surface in painter's order (the
   // triangles of vxsurf3d; set around them through vxP_fill_tiles, marked
   // in the plot buffer, never sent to a driver): a raster device may fill

@@ -40,6 +40,7 @@
 #include "core/coords.h"
 #include "core/driver.h"
 #include "core/drvopt.h"
+#include "core/fillmerge.h"
 #include "core/figure.h"
 #include "core/files.h"
 #include "core/messages.h"
@@ -67,7 +68,7 @@ static constexpr double CR_POINTS_PER_UNIT = 720.0 / (CR_XMAX + 1);
 static constexpr double CR_MARGIN = 32.0;  // points from the left and top
 static constexpr double CR_PAGE_LONG = 792.0;
 static constexpr double CR_PAGE_SHORT = 612.0;
-static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of a fill
+static constexpr double CR_SEAM_WIDTH = 0.5;  // points: the outline of pdf and svg fills
 // A segment of length 0 is a dot: psc's arc of half a unit, stroked.
 static constexpr double CR_DOT_RADIUS = 0.1;
 static constexpr double CR_DEFAULT_DPI = 100.0;
@@ -104,6 +105,10 @@ struct CairoDevice {
   int pages_in_file;  // pages finished in the current output file
   int write_failed;   // reported once per file; later output is dropped
   int path_points;    // points in the path not yet stroked
+  // Points of the fills in the path not yet filled: the path holds the
+  // fills of one pen, or lines, never both.
+  int fill_points;
+  int smooth;  // png: fills anti-aliased before they are filled whole
   int tile_points;    // pdf, svg: points of the run of surface tiles the path holds, not yet filled
   VxTileRun tile_run;  // png: the run of surface tiles not yet filled
   uint32_t pen_pixel;  // png: the pen's colour as an image pixel
@@ -129,6 +134,7 @@ static CairoDevice* device_of(VxStream* pls) { return static_cast<CairoDevice*>(
 // the stream's resolution (vxsetopt dpi), else CR_DEFAULT_DPI.
 struct PngOptions {
   float dpi = 0;  // 0: not given
+  int smooth = 1;  // fills smoothed along their edges
 };
 struct CairoOptions {
   VxFigureOptions figure;
@@ -140,6 +146,8 @@ struct CairoOptions {
 static const VxDriverOption cairo_options[] = {
     {"dpi", DRVOPT_FLOAT, offsetof(CairoOptions, png) + offsetof(PngOptions, dpi),
      "Resolution in dots per inch (dpi=100)"},
+    {"smooth", DRVOPT_INT, offsetof(CairoOptions, png) + offsetof(PngOptions, smooth),
+     "Fills of png smoothed along their edges (smooth=1)"},
     VX_FIGURE_DRIVER_OPTIONS(CairoOptions, figure),
     {nullptr, 0, 0, nullptr},
 };
@@ -451,10 +459,35 @@ static void stroke_path(CairoDevice* dev) {
   dev->path_points = 0;
 }
 
+// Fills the run of fills of one pen in the path as one: the pieces of an
+// area, cells of a band or merged loops, meet without a seam since no edge
+// between them is drawn. Where two such areas of different colours meet,
+// the ground must not show either: png fills each area a second time
+// without anti-aliasing, so that a pixel whose centre lies inside it takes
+// its colour whole; pdf and svg, which are rendered elsewhere, draw the
+// outline in the fill's colour as well. Both depend on the area alone, not
+// on the pieces it came in.
+static void end_fills(CairoDevice* dev) {
+  if (dev->fill_points == 0) return;
+  dev->fill_points = 0;
+  cairo_t* cr = dev->cr;
+  if (!cr) return;
+  if (!raster(dev)) {
+    fill_with_seam(dev);
+    return;
+  }
+  add_ink(dev, true);
+  if (dev->smooth) cairo_fill_preserve(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
 // Draws everything open: the path, then the symbols. Lines and fills of the
 // pen come and go while a run of its symbols waits: a pen covers the same
 // whatever it drew first.
 static void stroke(CairoDevice* dev) {
+  end_fills(dev);
   stroke_path(dev);
   draw_glyphs(dev);
 }
@@ -840,6 +873,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_apply_figure_options(pls, &options.figure);
   pls->colour_output = 1;
   pls->drv_solid_fill = 1;
+  pls->drv_merge_fills = 1;
   pls->drv_symbols = 1;
   pls->drv_outline_text = 1;
 
@@ -868,6 +902,7 @@ static void vxD_init_cairo(VxStream* pls, int kind) {
   vxP_setphy(0, CR_XMAX, 0, CR_YMAX);
   dev->tight = pls->fig_tight;
   set_page(pls, dev, options.png);
+  dev->smooth = options.png.smooth != 0;
   take_colour(dev, pls->current_colour);
   take_width(dev, pls->width);
 
@@ -903,6 +938,7 @@ static inline void device_to_fixed(const CairoDevice* dev, int x, int y, int* fx
 // Adds points to the path, continuing the open line when the first point is
 // where it ends.
 static void add_points(CairoDevice* dev, const short* x, const short* y, int n) {
+  end_fills(dev);
   end_tiles(dev);
   if (!raster(dev)) {
     if (!vxP_reduce_continues(&dev->reduce, x[0], y[0])) end_line(dev);
@@ -998,6 +1034,23 @@ static void vxD_state_cairo(VxStream* pls, int op) {
   if (dev->page_open) set_pen(dev);
 }
 
+// One closed loop of the fill path; the loops of a path all wind the same
+// way round what they cover, so that together they cover its union.
+template <typename T>
+static void add_loop(CairoDevice* dev, const T* x, const T* y, int n, bool reversed) {
+  cairo_t* cr = dev->cr;
+  for (int k = 0; k < n; k++) {
+    int i = reversed ? n - 1 - k : k;
+    double u, v;
+    device_to_surface(dev, x[i], y[i], &u, &v);
+    if (k == 0)
+      cairo_move_to(cr, u, v);
+    else
+      cairo_line_to(cr, u, v);
+  }
+  cairo_close_path(cr);
+}
+
 static void fill_polygon(VxStream* pls) {
   int n = pls->esc_npts;
   if (n < 1 || !pls->esc_x || !pls->esc_y) return;
@@ -1005,7 +1058,10 @@ static void fill_polygon(VxStream* pls) {
   if (!dev) return;
   const bool tile = pls->fill_tiles != 0;
   if (tile && raster(dev)) {
-    if (dev->tile_run.empty()) stroke_path(dev);
+    if (dev->tile_run.empty()) {
+      end_fills(dev);
+      stroke_path(dev);
+    }
     int fx[VX_MAX_POINTS], fy[VX_MAX_POINTS];
     int m = std::min(n, VX_MAX_POINTS);
     for (int i = 0; i < m; i++) device_to_fixed(dev, pls->esc_x[i], pls->esc_y[i], &fx[i], &fy[i]);
@@ -1013,27 +1069,39 @@ static void fill_polygon(VxStream* pls) {
     if (pls->unbatched || dev->tile_run.points() >= CR_TILE_LIMIT) end_tiles(dev);
     return;
   }
-  if (!tile || dev->tile_points == 0) stroke_path(dev);
-  cairo_t* cr = dev->cr;
-  // A run's tiles all turn one way, so that under the winding rule tiles
-  // that overlap add up rather than cancel.
-  const bool reverse = tile && vxP_polygon_area2(pls->esc_x, pls->esc_y, n) < 0;
-  for (int k = 0; k < n; k++) {
-    int i = reverse ? n - 1 - k : k;
-    double u, v;
-    device_to_surface(dev, pls->esc_x[i], pls->esc_y[i], &u, &v);
-    if (k == 0)
-      cairo_move_to(cr, u, v);
-    else
-      cairo_line_to(cr, u, v);
-  }
-  cairo_close_path(cr);
-  if (!tile) {
-    fill_with_seam(dev);
+  if (!dev->cr) return;
+  if (tile) {
+    // A run's tiles all turn one way, so that under the winding rule tiles
+    // that overlap add up rather than cancel.
+    end_fills(dev);
+    if (dev->tile_points == 0) stroke_path(dev);
+    add_loop(dev, pls->esc_x, pls->esc_y, n, vxP_polygon_area2(pls->esc_x, pls->esc_y, n) < 0);
+    dev->tile_points += n;
+    if (pls->unbatched || dev->tile_points >= CR_PATH_LIMIT) end_tiles(dev);
     return;
   }
-  dev->tile_points += n;
-  if (pls->unbatched || dev->tile_points >= CR_PATH_LIMIT) end_tiles(dev);
+  stroke_path(dev);
+  // A polygon that may cross itself is filled by itself, as the non-zero
+  // rule fills it alone.
+  int winding = vxP_polygon_winding(pls->esc_x, pls->esc_y, n);
+  if (winding == 2) end_fills(dev);
+  add_loop(dev, pls->esc_x, pls->esc_y, n, winding < 0);
+  dev->fill_points += n;
+  if (winding == 2 || dev->fill_points >= CR_PATH_LIMIT) end_fills(dev);
+}
+
+static void fill_loops(VxStream* pls, const VxFillLoops& loops) {
+  CairoDevice* dev = open_page(pls);
+  if (!dev || !dev->cr) return;
+  stroke_path(dev);
+  const int *x = loops.x, *y = loops.y;
+  for (int k = 0; k < loops.nloops; k++) {
+    add_loop(dev, x, y, loops.len[k], loops.winding < 0);
+    dev->fill_points += loops.len[k];
+    x += loops.len[k];
+    y += loops.len[k];
+  }
+  if (dev->fill_points >= CR_PATH_LIMIT) end_fills(dev);
 }
 
 // ---- Text ----
@@ -1093,6 +1161,7 @@ static constexpr size_t CR_RUN_LIMIT = 1 << 20;
 static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
   CairoDevice* dev = open_page(pls);
   if (!dev) return;
+  end_fills(dev);
   end_tiles(dev);
   if (dev->kind == KIND_SVG) {
     for (int i = 0; i < symbols.n; i++)
@@ -1152,6 +1221,7 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
 
 static void vxD_esc_cairo(VxStream* pls, int op, void* arg) {
   if (op == ESC_FILL) fill_polygon(pls);
+  if (op == ESC_FILL_LOOPS && arg) fill_loops(pls, *static_cast<const VxFillLoops*>(arg));
   if (op == ESC_DRAW_TEXT) draw_text(pls, static_cast<const VxTextRecord*>(arg));
   if (op == ESC_SYMBOLS && arg) draw_symbols(pls, *static_cast<const VxSymbols*>(arg));
 }

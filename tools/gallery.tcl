@@ -23,7 +23,7 @@ set root [file normalize [file join [file dirname [info script]] ..]]
 set sections {
     "Graphs" {errorbars logplot subpages symbols text unicode outline widths}
     "Fills and colours" {fills colourmaps namedmaps}
-    "Contours and shades" {contour shades colorbar anomaly}
+    "Contours and shades" {contour shades colorbar anomaly cells}
     "3-D" {mesh plot3d surf3d elevation}
     "Histograms and maps" {histogram worldmap polarmap}
     "The plotting layer" {plot logdata plotzoom logger stocks categories density topography stations csvdata batch electrodes}

@@ -1,7 +1,8 @@
 """Times matplotlib's contour (10 levels) and contourf (10 bands) of the
 grid bench/contour_bench.cpp draws, each saved as EPS with the Agg
-backend, and prints them beside that benchmark's times (its JSON output,
-the first argument) with the ratios."""
+backend, and contourf saved as PDF and as PNG on a page of 11 x 8.5 inches
+at 100 dpi (our pdf and png page), and prints them beside that benchmark's
+times (its JSON output, the first argument) with the ratios."""
 import os
 import statistics
 import sys
@@ -31,27 +32,30 @@ levels = lo + (hi - lo) * (np.arange(BANDS) + 0.5) / BANDS
 limits = lo + (hi - lo) * np.arange(BANDS + 1) / BANDS
 
 
-def one_file(kind, path):
-    fig, ax = plt.subplots()
+def one_file(kind, path, fmt="eps"):
+    if fmt == "eps":
+        fig, ax = plt.subplots()
+    else:
+        fig, ax = plt.subplots(figsize=(11, 8.5), dpi=100)
     ax.set_xlim(0, 1)
     ax.set_ylim(0, 1)
     if kind == "contour":
         ax.contour(X, Y, Z, levels=levels)
     else:
         ax.contourf(X, Y, Z, levels=limits)
-    fig.savefig(path, format="eps")
+    fig.savefig(path, format=fmt)
     plt.close(fig)
 
 
-def median_ms(kind):
-    fd, path = tempfile.mkstemp(suffix=".eps")
+def median_ms(kind, fmt="eps"):
+    fd, path = tempfile.mkstemp(suffix="." + fmt)
     os.close(fd)
     try:
-        one_file(kind, path)  # warm-up
+        one_file(kind, path, fmt)  # warm-up
         times = []
         for _ in range(REPEATS):
             start = time.perf_counter()
-            one_file(kind, path)
+            one_file(kind, path, fmt)
             times.append((time.perf_counter() - start) * 1000)
         return statistics.median(times)
     finally:
@@ -59,12 +63,18 @@ def median_ms(kind):
 
 
 rows = [
-    ("contour, 10 levels", ours_ms(sys.argv[1], "BM_Contour10Levels"), median_ms("contour")),
-    ("shades, 10 bands", ours_ms(sys.argv[1], "BM_Shades10Bands"), median_ms("contourf")),
+    ("contour, 10 levels, PostScript / EPS", ours_ms(sys.argv[1], "BM_Contour10Levels"),
+     median_ms("contour")),
+    ("shades, 10 bands, PostScript / EPS", ours_ms(sys.argv[1], "BM_Shades10Bands"),
+     median_ms("contourf")),
+    ("shades, 10 bands, PDF", ours_ms(sys.argv[1], "BM_Shades10BandsOn/pdf"),
+     median_ms("contourf", "pdf")),
+    ("shades, 10 bands, PNG", ours_ms(sys.argv[1], "BM_Shades10BandsOn/png"),
+     median_ms("contourf", "png")),
 ]
 print("1000 x 1000 grid, medians of %d files each, matplotlib %s"
       % (REPEATS, matplotlib.__version__))
-print("| | Vurdexter (PostScript) | matplotlib (EPS) | matplotlib / Vurdexter |")
+print("| | Vurdexter | matplotlib (contour, contourf) | matplotlib / Vurdexter |")
 print("|---|---|---|---|")
 for name, ours, theirs in rows:
     print("| %s | %.0f ms | %.0f ms | %.1f |" % (name, ours, theirs, theirs / ours))

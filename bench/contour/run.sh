@@ -1,8 +1,8 @@
 #!/bin/sh
 # Times contours and shades of a 1000 x 1000 grid at 10 levels, written as
 # PostScript by bench/contour_bench and as EPS by matplotlib from Debian's
-# python3-matplotlib (installed here when missing), in the same run, and
-# prints the four times and the ratios.
+# python3-matplotlib (installed here when missing), and the shades as PDF
+# and PNG by both, in the same run, and prints the times and the ratios.
 #   sh bench/contour/run.sh [build-dir]
 set -e
 cd "$(dirname "$0")/../.."
