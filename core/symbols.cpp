@@ -1,6 +1,7 @@
 // Symbols as stamps at the driver interface (core/symbols.h).
 #include "core/symbols.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -213,4 +214,19 @@ void vxP_driver_symbols(const VxStamp* stamp, const short* x, const short* y, in
     bool on_device = tx[i] >= 0 && tx[i] <= 0xffff && ty[i] >= 0 && ty[i] <= 0xffff;
     if (!on_device || !seen_in_run(hash, tx[i], ty[i])) vxP_expand_symbol(stamp, x[i], y[i], clip);
   }
+}
+
+VxPlacedSymbols::VxPlacedSymbols(const VxStream* pls, const VxSymbols& symbols)
+    : n(symbols.n), sx(1), sy(1),
+      clip{pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax},
+      transformed(pls->di_flags != 0) {
+  std::memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
+  std::memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
+  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
+  if (transformed) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  const VxStamp& stamp = *symbols.stamp;
+  ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax);
+  ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
+  ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax);
+  ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
 }

@@ -16,6 +16,7 @@
 #define VX_CORE_SYMBOLS_H
 
 #include <cstdint>
+#include "data/records.h"
 
 // Most points of one stamp: a glyph record holds at most 125 pairs.
 constexpr int VX_STAMP_POINTS = 128;
@@ -69,6 +70,35 @@ void vxP_expand_symbol(const VxStamp* stamp, int x, int y, const int* clip = nul
 // whether they keep the axes apart (no orientation): then a device point
 // (x, y) lands at (X(x), Y(y)), X and Y each increasing or decreasing.
 bool vxP_di_axes_apart(double* xscale, double* yscale);
+
+struct VxStream;
+
+// What a driver that places stamps itself works from: a call's centres
+// through the driver-interface transforms, the clip box they are cut by and
+// the stamp's reach about a centre along each axis (device units).
+struct VxPlacedSymbols {
+  short x[VX_MAX_POINTS];
+  short y[VX_MAX_POINTS];
+  int n;
+  double sx, sy;  // the transforms' scale along each axis
+  int clip[4];    // xmin, xmax, ymin, ymax
+  double ex0, ex1, ey0, ey1;
+  bool transformed;
+
+  VxPlacedSymbols(const VxStream* pls, const VxSymbols& symbols);
+  // Whether symbol i is placed whole. A symbol wholly outside the clip box
+  // is left out, one the box cuts drawn stroke by stroke: both false.
+  bool whole(const VxSymbols& symbols, int i) const {
+    if (!transformed) return true;
+    double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
+    if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) return false;
+    if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
+      vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
+      return false;
+    }
+    return true;
+  }
+};
 
 // Ends the run of symbols a drv_symbols_once driver is getting: any other
 // primitive does, since it may cover what the run drew.

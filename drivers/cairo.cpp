@@ -1168,21 +1168,12 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
       vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
     return;
   }
-  const VxStamp& stamp = *symbols.stamp;
-  int n = symbols.n;
-  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
-  std::memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
-  std::memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
-  double sx = 1, sy = 1;
-  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
-  int clip[4] = {pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax};
-  if (pls->di_flags) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  const VxPlacedSymbols placed(pls, symbols);
   if (!dev->symbols) dev->symbols.reset(new VxSymbolFont(dev->kind == KIND_PNG));
-  const double m[4] = {dev->ux * sx, dev->uy * sy, dev->vx * sx, dev->vy * sy};
-  unsigned long glyph = dev->symbols->glyph(stamp, m, dev->pen_width, CR_DOT_RADIUS * dev->scale);
-  // The stamp's extent on the device, about each centre.
-  double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
-  double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
+  const double m[4] = {dev->ux * placed.sx, dev->uy * placed.sy, dev->vx * placed.sx,
+                       dev->vy * placed.sy};
+  unsigned long glyph =
+      dev->symbols->glyph(*symbols.stamp, m, dev->pen_width, CR_DOT_RADIUS * dev->scale);
   VxGlyphRun* run = &dev->glyph_run;
   if (symbols.clip) {
     // The rectangle that cuts them, on the surface.
@@ -1199,17 +1190,10 @@ static void draw_symbols(VxStream* pls, const VxSymbols& symbols) {
     std::memcpy(dev->cut_box, box, sizeof box);
     run = &dev->cut_run;
   }
-  for (int i = 0; i < n; i++) {
-    if (pls->di_flags) {
-      double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
-      if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
-      if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
-        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
-        continue;
-      }
-    }
+  for (int i = 0; i < placed.n; i++) {
+    if (!placed.whole(symbols, i)) continue;
     double u, v;
-    device_to_surface(dev, x[i], y[i], &u, &v);
+    device_to_surface(dev, placed.x[i], placed.y[i], &u, &v);
     if (dev->kind == KIND_PNG) {
       u = std::floor(u);
       v = std::floor(v);

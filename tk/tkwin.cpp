@@ -733,32 +733,15 @@ static void expand_symbol(const VxSymbols& symbols, int i, void*) {
 // on the pixel its centre falls in; a symbol the transforms leave across the
 // window's edge is drawn stroke by stroke, one wholly outside not at all.
 static void aa_symbols(VxStream* pls, tkwDevice* dev, const VxSymbols& symbols) {
-  const VxStamp& stamp = *symbols.stamp;
-  int n = symbols.n;
-  short x[VX_MAX_POINTS], y[VX_MAX_POINTS];
-  memcpy(x, symbols.x, sizeof(short) * static_cast<size_t>(n));
-  memcpy(y, symbols.y, sizeof(short) * static_cast<size_t>(n));
-  double sx = 1, sy = 1;
-  static_cast<void>(vxP_di_axes_apart(&sx, &sy));
-  int clip[4] = {pls->phy_xmin, pls->phy_xmax, pls->phy_ymin, pls->phy_ymax};
-  if (pls->di_flags) vxP_di_filter16(x, y, n, &clip[0], &clip[1], &clip[2], &clip[3]);
+  const VxPlacedSymbols placed(pls, symbols);
   if (!dev->aa_symbols) dev->aa_symbols = new VxSymbolFont(true);
   if (!dev->aa_run) dev->aa_run = new VxGlyphRun();
-  const double m[4] = {dev->xscale * sx, 0, 0, -dev->yscale * sy};
-  unsigned long glyph = dev->aa_symbols->glyph(stamp, m, pen_pixels(pls, dev), 0.25);
-  double ex0 = std::fmin(sx * stamp.xmin, sx * stamp.xmax), ex1 = std::fmax(sx * stamp.xmin, sx * stamp.xmax);
-  double ey0 = std::fmin(sy * stamp.ymin, sy * stamp.ymax), ey1 = std::fmax(sy * stamp.ymin, sy * stamp.ymax);
-  for (int i = 0; i < n; i++) {
-    if (pls->di_flags) {
-      double x0 = x[i] + ex0, x1 = x[i] + ex1, y0 = y[i] + ey0, y1 = y[i] + ey1;
-      if (x1 < clip[0] || x0 > clip[1] || y1 < clip[2] || y0 > clip[3]) continue;
-      if (x0 < clip[0] || x1 > clip[1] || y0 < clip[2] || y1 > clip[3]) {
-        vxP_expand_symbol(symbols.stamp, symbols.x[i], symbols.y[i], symbols.clip);
-        continue;
-      }
-    }
-    dev->aa_run->add(glyph, std::floor(x[i] * dev->xscale),
-                     std::floor((dev->extent_y - y[i]) * dev->yscale));
+  const double m[4] = {dev->xscale * placed.sx, 0, 0, -dev->yscale * placed.sy};
+  unsigned long glyph = dev->aa_symbols->glyph(*symbols.stamp, m, pen_pixels(pls, dev), 0.25);
+  for (int i = 0; i < placed.n; i++) {
+    if (!placed.whole(symbols, i)) continue;
+    dev->aa_run->add(glyph, std::floor(placed.x[i] * dev->xscale),
+                     std::floor((dev->extent_y - placed.y[i]) * dev->yscale));
   }
 }
 
