@@ -4,10 +4,7 @@ backend, and contourf saved as PDF and as PNG on a page of 11 x 8.5 inches
 at 100 dpi (our pdf and png page), and prints them beside that benchmark's
 times (its JSON output, the first argument) with the ratios."""
 import os
-import statistics
 import sys
-import tempfile
-import time
 
 import matplotlib
 
@@ -16,7 +13,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchreport import ours_ms  # noqa: E402
+from benchreport import file_median_ms, ours_ms  # noqa: E402
 
 N = 1000
 BANDS = 10
@@ -48,18 +45,7 @@ def one_file(kind, path, fmt="eps"):
 
 
 def median_ms(kind, fmt="eps"):
-    fd, path = tempfile.mkstemp(suffix="." + fmt)
-    os.close(fd)
-    try:
-        one_file(kind, path, fmt)  # warm-up
-        times = []
-        for _ in range(REPEATS):
-            start = time.perf_counter()
-            one_file(kind, path, fmt)
-            times.append((time.perf_counter() - start) * 1000)
-        return statistics.median(times)
-    finally:
-        os.remove(path)
+    return file_median_ms(lambda path: one_file(kind, path, fmt), "." + fmt, REPEATS)
 
 
 rows = [

@@ -5,11 +5,8 @@ beside that benchmark's times (its JSON output, the first argument) with
 the ratios."""
 import logging
 import os
-import statistics
 import subprocess
 import sys
-import tempfile
-import time
 
 import matplotlib
 
@@ -18,7 +15,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchreport import ours_ms  # noqa: E402
+from benchreport import file_median_ms, ours_ms  # noqa: E402
 
 # Its panes are drawn opaque in EPS; the warning about that says nothing here.
 logging.getLogger("matplotlib.backends.backend_ps").setLevel(logging.ERROR)
@@ -35,18 +32,7 @@ Z = (np.sin(3 * X) * np.cos(2 * Y)
 
 
 def median_ms(one_file, suffix):
-    fd, path = tempfile.mkstemp(suffix=suffix)
-    os.close(fd)
-    try:
-        one_file(path)  # warm-up
-        times = []
-        for _ in range(REPEATS):
-            start = time.perf_counter()
-            one_file(path)
-            times.append((time.perf_counter() - start) * 1000)
-        return statistics.median(times)
-    finally:
-        os.remove(path)
+    return file_median_ms(one_file, suffix, REPEATS)
 
 
 def gnuplot_file(path):

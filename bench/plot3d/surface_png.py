@@ -5,10 +5,7 @@ argument) with the ratios: coloured by a colour map, as plot_surface
 draws by default with one, and lit by LightSource shading of the colours,
 as matplotlib's own gallery lights a surface."""
 import os
-import statistics
 import sys
-import tempfile
-import time
 
 import matplotlib
 
@@ -19,7 +16,7 @@ from matplotlib import cm  # noqa: E402
 from matplotlib.colors import LightSource  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchreport import ours_ms  # noqa: E402
+from benchreport import file_median_ms, ours_ms  # noqa: E402
 
 N = 200
 REPEATS = 5
@@ -52,18 +49,7 @@ def lit(path):
 
 
 def median_ms(one_file):
-    fd, path = tempfile.mkstemp(suffix=".png")
-    os.close(fd)
-    try:
-        one_file(path)  # warm-up
-        times = []
-        for _ in range(REPEATS):
-            start = time.perf_counter()
-            one_file(path)
-            times.append((time.perf_counter() - start) * 1000)
-        return statistics.median(times)
-    finally:
-        os.remove(path)
+    return file_median_ms(one_file, ".png", REPEATS)
 
 
 ours = ours_ms(sys.argv[1], "BM_Surf3dLitPng")
