@@ -123,6 +123,7 @@ struct VxFillBatch {
   std::vector<int> counts;
   std::vector<Edge> rest;
   std::vector<Point> points;
+  std::vector<Edge> split;
   std::vector<unsigned char> used;
   std::vector<int> lx, ly, len;
   std::vector<Point> loop;
@@ -133,6 +134,29 @@ void vxP_fill_batch_release(VxFillBatch* batch) { delete batch; }
 namespace {
 
 constexpr Edge kEmpty = ~Edge{0};
+
+// Sorts v by the 32 bits of each value from bit `low` up, in two passes of
+// 16 bits (the order of values equal there is kept); small arrays by
+// comparison.
+template <typename T>
+void sort_by_bits(std::vector<T>* v, int low) {
+  const size_t n = v->size();
+  if (n < 4096) {
+    const T mask = static_cast<T>(0xffffffffu) << low;
+    std::sort(v->begin(), v->end(), [mask](T a, T b) { return (a & mask) < (b & mask); });
+    return;
+  }
+  std::vector<T> tmp(n);
+  std::vector<size_t> count(65537);
+  for (int pass = 0; pass < 2; pass++) {
+    const int shift = low + 16 * pass;
+    std::fill(count.begin(), count.end(), 0);
+    for (T x : *v) count[((x >> shift) & 0xffff) + 1]++;
+    for (size_t i = 1; i < count.size(); i++) count[i] += count[i - 1];
+    for (T x : *v) tmp[count[(x >> shift) & 0xffff]++] = x;
+    v->swap(tmp);
+  }
+}
 
 // The sides of edges that do not cancel: a side and the same side run the
 // other way add up to nothing. Into out, each as often as it is left over.
@@ -163,46 +187,57 @@ void cancel(VxFillBatch* b, const std::vector<Edge>& edges, std::vector<Edge>* o
   }
 }
 
-// Splits the sides along x or y at the corners of other sides that lie on
-// them (a block of cells beside single cells), so that the pieces cancel.
-// True when it split any.
+// A point with y in the high half: points ordered by y, then x.
+inline Point swapped(Point p) { return (p << 16) | (p >> 16); }
+
+// Splits the sides along x or y at the corners of other sides along the
+// same line that lie on them (a block of cells beside single cells), so
+// that the pieces cancel. True when it split any.
 bool split_on_corners(VxFillBatch* b, std::vector<Edge>* edges) {
-  std::vector<Point>& pts = b->points;
-  pts.clear();
-  for (Edge e : *edges) {
-    pts.push_back(from(e));
-    pts.push_back(to(e));
-  }
-  std::sort(pts.begin(), pts.end());
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  // The same points ordered by y, then x.
-  std::vector<Point> by_y(pts.size());
-  for (size_t i = 0; i < pts.size(); i++) by_y[i] = (pts[i] << 16) | (pts[i] >> 16);
-  std::sort(by_y.begin(), by_y.end());
-  bool split = false;
-  std::vector<Edge> out;
-  out.reserve(edges->size());
+  // The ends of the sides along y, ordered by x and y, and of those along
+  // x, ordered by y and x.
+  std::vector<Point>& up = b->points;
+  std::vector<Point>& across = b->loop;
+  up.clear();
+  across.clear();
   for (Edge e : *edges) {
     Point a = from(e), c = to(e);
-    bool vertical = px(a) == px(c), horizontal = py(a) == py(c);
-    if (!vertical && !horizontal) {
+    if (px(a) == px(c)) {
+      up.push_back(a);
+      up.push_back(c);
+    } else if (py(a) == py(c)) {
+      across.push_back(swapped(a));
+      across.push_back(swapped(c));
+    }
+  }
+  for (std::vector<Point>* list : {&up, &across}) {
+    sort_by_bits(list, 0);
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  bool split = false;
+  std::vector<Edge>& out = b->split;
+  out.clear();
+  for (Edge e : *edges) {
+    Point a = from(e), c = to(e);
+    bool vertical = px(a) == px(c);
+    if (!vertical && py(a) != py(c)) {
       out.push_back(e);
       continue;
     }
     // The corners strictly between the ends, in the order of the side.
-    const std::vector<Point>& list = vertical ? pts : by_y;
-    auto key = [vertical](Point p) { return vertical ? p : (p << 16) | (p >> 16); };
-    Point lo = std::min(key(a), key(c)), hi = std::max(key(a), key(c));
+    const std::vector<Point>& list = vertical ? up : across;
+    Point ka = vertical ? a : swapped(a), kc = vertical ? c : swapped(c);
+    Point lo = std::min(ka, kc), hi = std::max(ka, kc);
     auto first = std::upper_bound(list.begin(), list.end(), lo);
-    auto last = std::lower_bound(first, list.end(), hi);
-    if (first == last) {
+    if (first == list.end() || *first >= hi) {
       out.push_back(e);
       continue;
     }
+    auto last = std::lower_bound(first, list.end(), hi);
     split = true;
-    auto unkey = [vertical](Point k) { return vertical ? k : (k << 16) | (k >> 16); };
+    auto unkey = [vertical](Point k) { return vertical ? k : swapped(k); };
     Point at = a;
-    if (key(a) < key(c)) {
+    if (ka < kc) {
       for (auto it = first; it != last; ++it) {
         out.push_back(edge(at, unkey(*it)));
         at = unkey(*it);
@@ -216,7 +251,7 @@ bool split_on_corners(VxFillBatch* b, std::vector<Edge>* edges) {
     }
     out.push_back(edge(at, c));
   }
-  edges->swap(out);
+  if (split) edges->swap(out);
   return split;
 }
 
@@ -228,7 +263,8 @@ inline bool straight_on(Point a, Point b, Point c) {
 // starts there, into the batch's lx, ly and len. Corners where a loop goes
 // straight on along x or y are left out: the side is the same.
 void make_loops(VxFillBatch* b, std::vector<Edge>* edges) {
-  std::sort(edges->begin(), edges->end());
+  // By their starts; the sides from one point in any order.
+  sort_by_bits(edges, 32);
   const size_t n = edges->size();
   b->used.assign(n, 0);
   b->lx.clear();
