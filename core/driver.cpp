@@ -76,7 +76,12 @@ void vxP_driver_tidy() {
 }
 
 void vxP_driver_state(int op) {
-  end_runs();
+  if (vxsc->symbol_run_count) vxP_symbols_end_run();
+  if (vxP_fill_batch_defers(op)) {
+    if (recording()) vxbuf_state(op);
+    return;
+  }
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   vxsc->dispatch->state(vxsc, op);
   if (recording()) vxbuf_state(op);
 }

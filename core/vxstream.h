@@ -197,6 +197,10 @@ struct VxStream {
   // device may fill them without anti-aliasing, where tiles that meet leave
   // no seam, and one colour's run of them as one path.
   int fill_tiles;
+  // The fills that come now are the bands of one plot, in order, each
+  // where the ones before it are not (vxshades; set around them, never
+  // recorded): merged, each band may be drawn with the bands after it.
+  int fill_bands;
   int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
                          // the stream has a font family
 
