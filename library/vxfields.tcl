@@ -444,8 +444,18 @@ proc vurdex::DrawPlot3D {P L pw ph sx0 sy0} {
     dict set p legendbox {}
     set plots($P) $p
     $w cmd vxcol0 [dict get $style frame]
+    # The box's texts, smaller where its tick labels would run into each
+    # other: x runs along (cos az, sin az sin alt) of the window, y along
+    # (sin az, cos az sin alt), each two of its units long, z up it;
+    # labels up z lean as the base axis does.
+    set lean [expr {max(abs($sa * $sl) / max(abs($ca), 1e-6), abs($ca * $sl) / max(abs($sa), 1e-6))}]
+    $w cmd vxschr 0 [expr {$s * [BoxTextScale $w [list \
+        [list [lindex $xs 0] [lindex $xs end] [expr {2 * $scale * hypot($ca, $sa * $sl)}] {} 4] \
+        [list [lindex $ys 0] [lindex $ys end] [expr {2 * $scale * hypot($sa, $ca * $sl)}] {} 4] \
+        [list $z0 $z1 [expr {$height * $cl * $scale}] [expr {min($lean, 1.0)}] 3]] $s]}]
     $w cmd vxbox3 bfnstu [dict get $p -xlabel] 0 0 bfnstu [dict get $p -ylabel] 0 0 \
         bdnstu [dict get $p -zlabel] 0 0
+    $w cmd vxschr 0 $s
     # The light's direction in the box: azimuth clockwise from y.
     lassign [dict get $sf -light] laz lel
     $w cmd vxlightsource [expr {cos($lel * $rad) * sin($laz * $rad)}] \
@@ -463,6 +473,41 @@ proc vurdex::DrawPlot3D {P L pw ph sx0 sy0} {
     if {[dict get $p colorbar] ne ""} {DrawBar $w [dict get $p colorbar] $L $style}
     $w cmd vxcol0 [dict get $style text]
     DrawItems $w $L $pw $ph
+}
+
+# The largest scale (of 1, 0.85, 0.7, 0.6, 0.5) of texts at scale s at
+# which the tick labels of the box's axes keep apart: each axis {lo hi
+# length lean}, length mm on the page; lean "" for labels written along
+# the axis, else labels stacked up it, leaning by that much.
+proc vurdex::BoxTextScale {w axes s} {
+    foreach f {1.0 0.85 0.7 0.6 0.5} {
+        $w cmd vxschr 0 [expr {$s * $f}]
+        set gap [expr {0.15 * [lindex [$w cmd vxgchr] 1]}]
+        set fits 1
+        foreach axis $axes {
+            lassign $axis lo hi length lean digits
+            if {$lo > $hi} {lassign [list $hi $lo] lo hi}
+            if {!($length > 0) || !($hi > $lo)} continue
+            # The axis code's step; it writes no label within a tenth of a
+            # step of an end.
+            set step [TickStep $lo $hi]
+            set values {}
+            foreach v [Multiples $lo $hi $step] {
+                if {$v >= $lo + 0.1 * $step && $v <= $hi - 0.1 * $step} {lappend values $v}
+            }
+            if {[llength $values] < 2} continue
+            set big [expr {max(abs($lo), abs($hi))}]
+            set unit [expr {$big >= 10.0 ** $digits ? 10.0 ** floor(log10($big)) : 1.0}]
+            set texts [Texts [dict get [LinearLabels [lmap v $values {expr {$v / $unit}}] \
+                [expr {$step / $unit}]] labels]]
+            lassign [Widest $w $texts] wide above below
+            set need [expr {$lean eq "" ? $wide : $above + $below + $lean * $wide}]
+            if {$step / ($hi - $lo) * $length < $need + $gap} {set fits 0}
+        }
+        if {$fits} break
+    }
+    $w cmd vxschr 0 $s
+    return $f
 }
 
 # ---- Points coloured and sized by a value ----

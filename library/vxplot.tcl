@@ -932,6 +932,22 @@ proc vurdex::DataBounds {P} {
     return $out
 }
 
+# The room the symbols of plot P need beyond their points, as a part of
+# the range: a symbol's radius is about 1 % of the frame at any page size
+# (both follow the page), twice that sized by a value.
+proc vurdex::SymbolRoom {P} {
+    variable plots
+    variable lines
+    set room 0.0
+    foreach name [dict get $plots($P) series] {
+        set s $lines($P,$name)
+        if {![dict exists $s -symbol] || [dict get $s -symbol] eq "none"} continue
+        set sized [expr {[dict exists $s -sizeby] && [Given [dict get $s -sizeby]]}]
+        set room [expr {max($room, $sized ? 0.03 : 0.015)}]
+    }
+    return $room
+}
+
 # What kind of axis x or y is: linear, log or time.
 proc vurdex::AxisKind {p axis} {
     if {[dict get $p -${axis}time]} {return time}
@@ -969,13 +985,25 @@ proc vurdex::FullRanges {P} {
     }
     set fixed [list [lmap Q [Sharers $P x] {dict get $plots($Q) -xrange}] \
         [lmap Q [Sharers $P y] {dict get $plots($Q) -yrange}]]
-    set key [list $bounds $fixed {*}[dict filter $p key -log -xtime -ytime -timezone -range]]
+    set rooms {}
+    foreach axis {x y} {
+        set room 0.0
+        foreach Q [Sharers $P $axis] {set room [expr {max($room, [SymbolRoom $Q])}]}
+        lappend rooms $room
+    }
+    set key [list $bounds $fixed $rooms {*}[dict filter $p key -log -xtime -ytime -timezone -range]]
     if {[dict exists $p full] && [lindex [dict get $p full] 0] eq $key} {
         return [lindex [dict get $p full] 1]
     }
     set out {}
-    foreach axis {x y} b $bounds {
+    foreach axis {x y} b $bounds room $rooms {
         lassign $b lo hi sticklo stickhi
+        # Symbols at the data's ends stay whole inside the frame.
+        if {$room > 0 && $lo ne "" && $lo < $hi && [dict get $p -range] eq "nice"} {
+            set d [expr {$room * ($hi - $lo)}]
+            if {!$sticklo} {set lo [expr {$lo - $d}]}
+            if {!$stickhi} {set hi [expr {$hi + $d}]}
+        }
         set kind [AxisKind $p $axis]
         # A shared axis takes the fixed range of the first plot with one.
         set fixed ""
