@@ -353,6 +353,12 @@ void vxP_driver_text(int base, float just, const float* xform, int x, int y, int
 
 bool vxP_text_drawn_by_driver() { return driver_draws_text(); }
 
+void vxP_fill_tiles(int on) {
+  if (vxsc->fill_tiles == on) return;
+  vxsc->fill_tiles = on;
+  if (recording()) vxbuf_esc(ESC_TILES, &on);
+}
+
 void vxP_window_notify(VxWindowRecord* record) {
   if (recording()) vxbuf_esc(ESC_SET_WINDOW, record);
   vxP_store_window(record);

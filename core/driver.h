@@ -37,6 +37,9 @@ void vxP_text_extent(const char* text, VxTextExtent* out);
 // The length of text in millimetres (the width of its extent).
 float vxP_text_length(const char* text);
 void vxP_window_notify(VxWindowRecord* record);
+// Marks the fills that come now as a surface's tiles (on 1) or not (0):
+// the stream's fill_tiles, kept in the plot buffer for its replays.
+void vxP_fill_tiles(int on);
 bool vxP_send_escape(int op, void* arg);
 
 void vxtext();

@@ -262,6 +262,8 @@ void vxbuf_esc(int op, void* arg) {
                     {vxsc->pat_del[0], vxsc->pat_del[1]}});
   } else if (op == ESC_SET_WINDOW) {
     put(*static_cast<VxWindowRecord*>(arg));
+  } else if (op == ESC_TILES) {
+    put_byte(arg && *static_cast<const int*>(arg) ? 1 : 0);
   }
 }
 
@@ -333,6 +335,7 @@ void vxbuf_replay() {
   fseeko(file, 0, SEEK_SET);
   replay_left = end < 0 ? 0 : end;
   int saved = vxsc->buffer_recording;
+  int saved_tiles = vxsc->fill_tiles;
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
   replay_damaged = false;
@@ -342,6 +345,7 @@ void vxbuf_replay() {
   if (vxsc->fill_batch) vxP_fill_batch_flush();
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
+  vxsc->fill_tiles = saved_tiles;
   // Recording goes on at the end of the page.
   if (end >= 0) fseeko(file, end, SEEK_SET);
   replay_left = 0;
@@ -483,6 +487,9 @@ static void replay_escape() {
     replay_text();
   } else if (op == ESC_TEXT_END) {
     skipping_strokes = false;
+  } else if (op == ESC_TILES) {
+    int on;
+    if (get_byte(&on)) vxsc->fill_tiles = on != 0;
   }
 }
 

@@ -193,9 +193,10 @@ struct VxStream {
   // The run of fills waiting to be merged (core/fillmerge.h).
   std::unique_ptr<VxFillBatch, VxFillBatchRelease> fill_batch;
   // The fills that come now tile a surface in painter's order (the
-  // triangles of vxsurf3d; set around them, never recorded): a raster
-  // device may fill them without anti-aliasing, where tiles that meet leave
-  // no seam, and one colour's run of them as one path.
+  // triangles of vxsurf3d; set around them through vxP_fill_tiles, marked
+  // in the plot buffer, never sent to a driver): a raster device may fill
+  // them without anti-aliasing, where tiles that meet leave no seam, and a
+  // run of them at once.
   int fill_tiles;
   // The fills that come now are the bands of one plot, in order, each
   // where the ones before it are not (vxshades; set around them, never

@@ -59,6 +59,10 @@ enum {
   // Fills merged into loops for a driver that takes them (drv_merge_fills);
   // the argument is a VxFillLoops record (core/fillmerge.h). Never recorded.
   ESC_FILL_LOOPS = 23,
+  // The plot buffer's mark that the fills after it tile a surface (its
+  // byte 1) or no longer do (0): the stream's fill_tiles on a replay.
+  // Never sent to a driver.
+  ESC_TILES = 24,
 };
 
 #endif  // VX_DATA_RECORDS_H

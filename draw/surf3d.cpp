@@ -132,16 +132,15 @@ void triangle_contours(const VxPoint3* p, const float* clevel, int nlevel) {
 }
 
 // Marks the fills of its lifetime as a surface's tiles (the stream's
-// fill_tiles), on the stream it began on, also when a fatal error unwinds.
+// fill_tiles, kept in the plot buffer), also when a fatal error unwinds.
 class SurfaceTiles {
  public:
-  SurfaceTiles() : stream_(vxsc), saved_(vxsc->fill_tiles) { stream_->fill_tiles = 1; }
+  SurfaceTiles() : saved_(vxsc->fill_tiles) { vxP_fill_tiles(1); }
   SurfaceTiles(const SurfaceTiles&) = delete;
   SurfaceTiles& operator=(const SurfaceTiles&) = delete;
-  ~SurfaceTiles() { stream_->fill_tiles = saved_; }
+  ~SurfaceTiles() { vxP_fill_tiles(saved_); }
 
  private:
-  VxStream* stream_;
   int saved_;
 };
 

@@ -69,7 +69,7 @@ def median_ms(one_file):
 ours = ours_ms(sys.argv[1], "BM_Surf3dLitPng")
 print("lit 200 x 200 surface to PNG, 1100 x 850 pixels, medians of %d files each; matplotlib %s"
       % (REPEATS, matplotlib.__version__))
-print("| peer | Vurdexter (vxsurf3d 256 | 4) | peer | peer / Vurdexter |")
+print("| peer | Vurdexter (vxsurf3d, opt 256 + 4) | peer | peer / Vurdexter |")
 print("|---|---|---|---|")
 for name, one_file in (("plot_surface, cmap viridis", coloured),
                        ("plot_surface, LightSource shading", lit)):
