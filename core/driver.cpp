@@ -359,6 +359,14 @@ void vxP_fill_tiles(int on) {
   if (recording()) vxbuf_esc(ESC_TILES, &on);
 }
 
+void vxP_fill_bands(int on) {
+  if (vxsc->fill_bands == on) return;
+  vxsc->fill_bands = on;
+  if (recording()) vxbuf_esc(ESC_BANDS, &on);
+  // The bands' merged areas are drawn once they are all there.
+  if (!on && vxsc->fill_batch) vxP_fill_batch_flush();
+}
+
 void vxP_window_notify(VxWindowRecord* record) {
   if (recording()) vxbuf_esc(ESC_SET_WINDOW, record);
   vxP_store_window(record);

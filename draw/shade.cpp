@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 
 #include "core/colour.h"
-#include "core/fillmerge.h"
+#include "core/driver.h"
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -520,12 +521,18 @@ static void fshade(WorkArea& work, VxEvaluator f2eval, void* f2eval_data, const 
 }
 
 // The bands of one vxshades call, in order, marked on the stream they are
-// drawn on (fill_bands) while they are drawn, also when a fatal error
-// unwinds: merged for the driver, each band may be drawn with those after it.
+// drawn on (fill_bands, vxP_fill_bands) while they are drawn: merged for the
+// driver, each band may be drawn with those after it. A fatal error that
+// unwinds clears the mark alone; the next drawing draws what waits.
 class BandRun {
  public:
-  BandRun() : stream_(vxsc), saved_(vxsc->fill_bands) { stream_->fill_bands = 1; }
-  ~BandRun() { stream_->fill_bands = saved_; }
+  BandRun() : stream_(vxsc), saved_(vxsc->fill_bands) { vxP_fill_bands(1); }
+  ~BandRun() {
+    if (std::uncaught_exceptions() > 0 || stream_ != vxsc)
+      stream_->fill_bands = saved_;
+    else
+      vxP_fill_bands(saved_);
+  }
   BandRun(const BandRun&) = delete;
   BandRun& operator=(const BandRun&) = delete;
 
@@ -575,7 +582,6 @@ void vxshades(float** a, int nx, int ny, VxDefined defined, float xmin, float xm
              fill, rectangular, pltr, pltr_data);
     }
   }
-  vxP_fill_batch_flush();
   if (cont_color <= 0 || cont_width <= 0) return;
   int saved_colour = vxsc->icol0, saved_width = vxsc->width;
   vxcol0(cont_color);
