@@ -549,7 +549,8 @@ proc vurdex::PrepareValues {w name opts logx logy} {
     }
     set crange [dict get $opts -crange]
     if {$crange eq "" && $clo ne ""} {
-        set crange [expr {$clo == $chi ? [list [expr {$clo - 0.5}] [expr {$chi + 0.5}]] : [list $clo $chi]}]
+        set crange [expr {$clo == $chi ? [list [expr {$clo - 0.5}] [expr {$chi + 0.5}]]
+                          : [list [expr {double($clo)}] [expr {double($chi)}]]}]
     }
     dict create valued $out valuerange $crange sizerange [list $slo $shi]
 }
@@ -581,8 +582,10 @@ proc vurdex::DrawValuedSymbols {P name code} {
     set coloured [Given [dict get $s -colorby]]
     array set groups {}
     foreach {x y c v} [dict get $s valued] {
-        set k [expr {$coloured ? int(min(31, max(0, floor(($c - $c0) / ($c1 - $c0) * 32)))) : -1}]
-        set m [expr {$sized && $s1 > $s0 ? int(min(5, floor(($v - $s0) / ($s1 - $s0) * 6))) : 2}]
+        # In doubles: values and ranges given as integers must not divide
+        # as integers.
+        set k [expr {$coloured ? int(min(31, max(0, floor(($c - $c0) / double($c1 - $c0) * 32)))) : -1}]
+        set m [expr {$sized && $s1 > $s0 ? int(min(5, floor(($v - $s0) / double($s1 - $s0) * 6))) : 2}]
         lappend groups($k,$m) [expr {$x - $ox}] [expr {$y - $oy}]
     }
     lassign [$w cmd vxgchr] def h

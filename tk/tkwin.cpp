@@ -805,6 +805,11 @@ static constexpr int AA_PATH_LIMIT = 1 << 16;
 
 // Points a run holds before it is drawn, well inside the smallest request.
 static constexpr int TKW_FILL_RUN_POINTS = 16000;
+// Rows a run may span. The server fills the run scan line by scan line, and
+// the edges that join its fills to its first point cross every row between
+// them: fills scattered over the window (the symbols a zoomed view's edge
+// cuts) would make each of thousands of rows cross hundreds of edges.
+static constexpr int TKW_FILL_RUN_ROWS = 64;
 
 static void flush_fills(tkwDevice* dev) {
   if (dev->fill_run_points == 0) return;
@@ -837,6 +842,22 @@ static bool add_to_fill_run(tkwDevice* dev, const XPoint* points, int n) {
   for (int i = 0; i < n; i++) px[i] = points[i].x, py[i] = points[i].y;
   if (!vxP_convex(px, py, n)) return false;
   if (dev->fill_run_points + n + 2 > TKW_FILL_RUN_POINTS) flush_fills(dev);
+  int top = py[0], bottom = py[0];
+  for (int i = 1; i < n; i++) {
+    top = std::min(top, static_cast<int>(py[i]));
+    bottom = std::max(bottom, static_cast<int>(py[i]));
+  }
+  // The run keeps to a band of rows.
+  if (dev->fill_run_points > 0) {
+    top = std::min(top, dev->fill_run_top);
+    bottom = std::max(bottom, dev->fill_run_bottom);
+    if (bottom - top > TKW_FILL_RUN_ROWS) {
+      flush_fills(dev);
+      return add_to_fill_run(dev, points, n);
+    }
+  }
+  dev->fill_run_top = top;
+  dev->fill_run_bottom = bottom;
   if (!dev->fill_run) {
     dev->fill_run = static_cast<XPoint*>(malloc(sizeof(XPoint) * TKW_FILL_RUN_POINTS));
     if (!dev->fill_run) return false;

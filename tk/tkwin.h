@@ -99,6 +99,7 @@ struct tkwDevice {
   VxGlyphRun* aa_run;        // yet drawn (drivers/symbolfont.h); made on first use
   XPoint* fill_run;          // malloc-ed, may be null: the convex fills of the pen
   int fill_run_points;       // not yet drawn, as one polygon (see add_to_fill_run)
+  int fill_run_top, fill_run_bottom;  // the rows the run's fills reach
   int aa_tile_points;        // -antialias: points of the surface tiles in the
                              // targets' paths, not yet filled
 };
