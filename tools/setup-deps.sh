@@ -1,12 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build, the examples and the tests need,
-# when any of them is missing. Runs apt-get update once, only if it installs.
+# when any of them is missing; with package names as words, those instead
+# (the benchmarks' peers). Runs apt-get update once, only if it installs.
+#   sh tools/setup-deps.sh [package ...]
 set -e
 pkgs="build-essential cmake pkg-config tcl-dev tk-dev libx11-dev xvfb xauth x11-apps
       ghostscript imagemagick googletest libgtest-dev libbenchmark-dev
       hershey-fonts-data python3 libcairo2-dev libpng-dev poppler-utils librsvg2-bin
       file dpkg-dev python3-numpy python3-matplotlib libfontconfig-dev libfreetype-dev
       fonts-dejavu-core fonts-liberation2 fonts-lmodern libxml2-utils tcl-thread"
+[ $# -gt 0 ] && pkgs="$*"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -9,13 +9,7 @@ set -e
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 py=/usr/bin/python3
-if ! "$py" -c "import matplotlib, numpy" 2>/dev/null; then
-    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
-        python3-matplotlib python3-numpy </dev/null
-fi
+sh tools/setup-deps.sh python3-matplotlib python3-numpy
 if [ ! -d "$build/lib" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j 2

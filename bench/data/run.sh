@@ -7,15 +7,7 @@ set -e
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 py=/usr/bin/python3
-missing=""
-$py -c "import numpy" 2>/dev/null || missing="$missing python3-numpy"
-command -v gnuplot >/dev/null 2>&1 || missing="$missing gnuplot-nox"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing </dev/null
-fi
+sh tools/setup-deps.sh python3-numpy gnuplot-nox
 [ -d "$build/lib" ] || cmake --build "$build"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -10,16 +10,7 @@ set -e
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 py=/usr/bin/python3
-missing=""
-$py -c "import tkinter" 2>/dev/null || missing="$missing python3-tk"
-$py -c "import numpy" 2>/dev/null || missing="$missing python3-numpy"
-$py -c "import matplotlib" 2>/dev/null || missing="$missing python3-matplotlib"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing </dev/null
-fi
+sh tools/setup-deps.sh python3-tk python3-numpy python3-matplotlib
 [ -d "$build/python/vurdex" ] || cmake --build "$build"
 export TCLLIBPATH="$PWD/$build/lib"
 export PYTHONPATH="$PWD/$build/python"
