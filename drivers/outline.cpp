@@ -381,8 +381,12 @@ class Layouter {
           int c = static_cast<unsigned char>(t.text[i]);
           int next = i + 1 < t.length ? static_cast<unsigned char>(t.text[i + 1]) : 0;
           // A hyphen before a number that starts there is its minus sign
-          // (-0.5, 10#u-3), as typeset; within words it stays a hyphen.
-          if (c == '-' && number_may_start_ && (std::isdigit(next) || next == '.')) c = MINUS;
+          // (-0.5, 10#u-3), as typeset, and so is a charge's hyphen alone
+          // in a raised or lowered run (e#u-#d); within words it stays a
+          // hyphen.
+          if (c == '-' && number_may_start_ &&
+              (std::isdigit(next) || next == '.' || (level_ != 0 && t.length == 1)))
+            c = MINUS;
           character(c);
         }
         continue;

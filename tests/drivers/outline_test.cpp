@@ -87,6 +87,7 @@ TEST_F(OutlineTest, MarkupMeasuresAsTheCharactersItStandsFor) {
       {"-2.5", "\u22122.5"},                 // a number's sign is a minus
       {"10#u-3", "10#u\u22123"},
       {"(-.5)", "(\u2212.5)"},
+      {"e#u-#d", "e#u\u2212#d"},            // a charge alone in its level
   };
   for (const Same& s : same) {
     SCOPED_TRACE(s.markup);
@@ -97,6 +98,8 @@ TEST_F(OutlineTest, MarkupMeasuresAsTheCharactersItStandsFor) {
               1e-4);
   EXPECT_NEAR(extent("3-4").length, extent("3").length + extent("-").length + extent("4").length,
               1e-4);
+  // In a raised word the hyphen stays: only a charge alone is a minus.
+  EXPECT_LT(extent("#ua-b#d").length, extent("#ua\u2212b#d").length - 1e-3);
   EXPECT_GT(extent("\u2212").length, extent("-").length);
   // The doubled escape is the character; so is an escape that ends a text.
   EXPECT_NEAR(extent("a##b").length, extent("a#").length + extent("b").length, 1e-4);
