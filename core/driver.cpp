@@ -76,7 +76,12 @@ void vxP_driver_tidy() {
 }
 
 void vxP_driver_state(int op) {
-  end_runs();
+  if (vxsc->symbol_run_count) vxP_symbols_end_run();
+  if (vxP_fill_batch_defers(op)) {
+    if (recording()) vxbuf_state(op);
+    return;
+  }
+  if (vxsc->fill_batch) vxP_fill_batch_flush();
   vxsc->dispatch->state(vxsc, op);
   if (recording()) vxbuf_state(op);
 }
@@ -352,6 +357,14 @@ void vxP_fill_tiles(int on) {
   if (vxsc->fill_tiles == on) return;
   vxsc->fill_tiles = on;
   if (recording()) vxbuf_esc(ESC_TILES, &on);
+}
+
+void vxP_fill_bands(int on) {
+  if (vxsc->fill_bands == on) return;
+  vxsc->fill_bands = on;
+  if (recording()) vxbuf_esc(ESC_BANDS, &on);
+  // The bands' merged areas are drawn once they are all there.
+  if (!on && vxsc->fill_batch) vxP_fill_batch_flush();
 }
 
 void vxP_window_notify(VxWindowRecord* record) {

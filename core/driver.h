@@ -40,6 +40,10 @@ void vxP_window_notify(VxWindowRecord* record);
 // Marks the fills that come now as a surface's tiles (on 1) or not (0):
 // the stream's fill_tiles, kept in the plot buffer for its replays.
 void vxP_fill_tiles(int on);
+// Marks the fills that come as the bands of one plot, in order (1), or no
+// longer (0), on the stream and in its plot buffer; the end of the bands
+// draws what the merge of them holds (core/fillmerge.h).
+void vxP_fill_bands(int on);
 bool vxP_send_escape(int op, void* arg);
 
 void vxtext();

@@ -106,9 +106,9 @@ int vxP_polygon_winding(const short* x, const short* y, int n) {
   return clean_winding(x, y, n, cx, cy, &m);
 }
 
-struct VxFillBatch {
-  std::vector<Edge> edges;  // every side of the fills taken, counter-clockwise
-  int di_flags = 0;         // the transforms they were taken under
+// The fills of one pen in a batch.
+struct Band {
+  std::vector<Edge> edges;  // every side of its fills, turned the way the first winds
   // The way the first fill winds, which the others are turned to: the
   // sides keep the way a run of alike fills draws them, and so the points
   // where the clip cuts them.
@@ -118,11 +118,24 @@ struct VxFillBatch {
   // takes the pen from the stream.
   VxColour colour{};
   int width = 0;
+};
+
+struct VxFillBatch {
+  // The fills taken: one band, or the bands of a plot (fill_bands), one
+  // for each pen, in order.
+  std::vector<Band> bands;
+  size_t edges = 0;  // of all bands
+  int di_flags = 0;  // the transforms they were taken under
+  // The pen's state changes the driver has not been told of (fill_bands):
+  // the last colour's op, and whether the width changed.
+  int colour_op = 0;
+  bool width_changed = false;
   // Work areas of a merge, kept from one to the next.
   std::vector<Edge> keys;
   std::vector<int> counts;
   std::vector<Edge> rest;
   std::vector<Point> points;
+  std::vector<Edge> split;
   std::vector<unsigned char> used;
   std::vector<int> lx, ly, len;
   std::vector<Point> loop;
@@ -133,6 +146,29 @@ void vxP_fill_batch_release(VxFillBatch* batch) { delete batch; }
 namespace {
 
 constexpr Edge kEmpty = ~Edge{0};
+
+// Sorts v by the 32 bits of each value from bit `low` up, in two passes of
+// 16 bits (the order of values equal there is kept); small arrays by
+// comparison.
+template <typename T>
+void sort_by_bits(std::vector<T>* v, int low) {
+  const size_t n = v->size();
+  if (n < 4096) {
+    const T mask = static_cast<T>(0xffffffffu) << low;
+    std::sort(v->begin(), v->end(), [mask](T a, T b) { return (a & mask) < (b & mask); });
+    return;
+  }
+  std::vector<T> tmp(n);
+  std::vector<size_t> count(65537);
+  for (int pass = 0; pass < 2; pass++) {
+    const int shift = low + 16 * pass;
+    std::fill(count.begin(), count.end(), 0);
+    for (T x : *v) count[((x >> shift) & 0xffff) + 1]++;
+    for (size_t i = 1; i < count.size(); i++) count[i] += count[i - 1];
+    for (T x : *v) tmp[count[(x >> shift) & 0xffff]++] = x;
+    v->swap(tmp);
+  }
+}
 
 // The sides of edges that do not cancel: a side and the same side run the
 // other way add up to nothing. Into out, each as often as it is left over.
@@ -163,46 +199,57 @@ void cancel(VxFillBatch* b, const std::vector<Edge>& edges, std::vector<Edge>* o
   }
 }
 
-// Splits the sides along x or y at the corners of other sides that lie on
-// them (a block of cells beside single cells), so that the pieces cancel.
-// True when it split any.
+// A point with y in the high half: points ordered by y, then x.
+inline Point swapped(Point p) { return (p << 16) | (p >> 16); }
+
+// Splits the sides along x or y at the corners of other sides along the
+// same line that lie on them (a block of cells beside single cells), so
+// that the pieces cancel. True when it split any.
 bool split_on_corners(VxFillBatch* b, std::vector<Edge>* edges) {
-  std::vector<Point>& pts = b->points;
-  pts.clear();
-  for (Edge e : *edges) {
-    pts.push_back(from(e));
-    pts.push_back(to(e));
-  }
-  std::sort(pts.begin(), pts.end());
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  // The same points ordered by y, then x.
-  std::vector<Point> by_y(pts.size());
-  for (size_t i = 0; i < pts.size(); i++) by_y[i] = (pts[i] << 16) | (pts[i] >> 16);
-  std::sort(by_y.begin(), by_y.end());
-  bool split = false;
-  std::vector<Edge> out;
-  out.reserve(edges->size());
+  // The ends of the sides along y, ordered by x and y, and of those along
+  // x, ordered by y and x.
+  std::vector<Point>& up = b->points;
+  std::vector<Point>& across = b->loop;
+  up.clear();
+  across.clear();
   for (Edge e : *edges) {
     Point a = from(e), c = to(e);
-    bool vertical = px(a) == px(c), horizontal = py(a) == py(c);
-    if (!vertical && !horizontal) {
+    if (px(a) == px(c)) {
+      up.push_back(a);
+      up.push_back(c);
+    } else if (py(a) == py(c)) {
+      across.push_back(swapped(a));
+      across.push_back(swapped(c));
+    }
+  }
+  for (std::vector<Point>* list : {&up, &across}) {
+    sort_by_bits(list, 0);
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  bool split = false;
+  std::vector<Edge>& out = b->split;
+  out.clear();
+  for (Edge e : *edges) {
+    Point a = from(e), c = to(e);
+    bool vertical = px(a) == px(c);
+    if (!vertical && py(a) != py(c)) {
       out.push_back(e);
       continue;
     }
     // The corners strictly between the ends, in the order of the side.
-    const std::vector<Point>& list = vertical ? pts : by_y;
-    auto key = [vertical](Point p) { return vertical ? p : (p << 16) | (p >> 16); };
-    Point lo = std::min(key(a), key(c)), hi = std::max(key(a), key(c));
+    const std::vector<Point>& list = vertical ? up : across;
+    Point ka = vertical ? a : swapped(a), kc = vertical ? c : swapped(c);
+    Point lo = std::min(ka, kc), hi = std::max(ka, kc);
     auto first = std::upper_bound(list.begin(), list.end(), lo);
-    auto last = std::lower_bound(first, list.end(), hi);
-    if (first == last) {
+    if (first == list.end() || *first >= hi) {
       out.push_back(e);
       continue;
     }
+    auto last = std::lower_bound(first, list.end(), hi);
     split = true;
-    auto unkey = [vertical](Point k) { return vertical ? k : (k << 16) | (k >> 16); };
+    auto unkey = [vertical](Point k) { return vertical ? k : swapped(k); };
     Point at = a;
-    if (key(a) < key(c)) {
+    if (ka < kc) {
       for (auto it = first; it != last; ++it) {
         out.push_back(edge(at, unkey(*it)));
         at = unkey(*it);
@@ -216,7 +263,7 @@ bool split_on_corners(VxFillBatch* b, std::vector<Edge>* edges) {
     }
     out.push_back(edge(at, c));
   }
-  edges->swap(out);
+  if (split) edges->swap(out);
   return split;
 }
 
@@ -228,7 +275,8 @@ inline bool straight_on(Point a, Point b, Point c) {
 // starts there, into the batch's lx, ly and len. Corners where a loop goes
 // straight on along x or y are left out: the side is the same.
 void make_loops(VxFillBatch* b, std::vector<Edge>* edges) {
-  std::sort(edges->begin(), edges->end());
+  // By their starts; the sides from one point in any order.
+  sort_by_bits(edges, 32);
   const size_t n = edges->size();
   b->used.assign(n, 0);
   b->lx.clear();
@@ -358,58 +406,114 @@ bool vxP_fill_batch_add(const short* x, const short* y, int n) {
   }
   if (!s->fill_batch) s->fill_batch.reset(new VxFillBatch);
   VxFillBatch* b = s->fill_batch.get();
-  if (!b->edges.empty() && b->di_flags != s->di_flags) vxP_fill_batch_flush();
-  if (b->edges.empty()) {
-    b->sign = 0;
-    b->di_flags = s->di_flags;
-    b->colour = s->current_colour;
-    b->width = s->width;
+  if (b->edges && b->di_flags != s->di_flags) vxP_fill_batch_flush();
+  b->di_flags = s->di_flags;
+  const VxColour& pen = s->current_colour;
+  if (b->bands.empty() || b->bands.back().colour.r != pen.r || b->bands.back().colour.g != pen.g ||
+      b->bands.back().colour.b != pen.b) {
+    b->bands.emplace_back();
+    b->bands.back().colour = pen;
   }
+  Band& band = b->bands.back();
+  band.width = s->width;
   // A polygon of points on one line fills nothing here, but its sides are
   // kept: the transforms' rounding may give it an area, as they give the
   // polygon drawn by itself.
-  if (b->sign == 0 && winding != 0) b->sign = winding;
+  if (band.sign == 0 && winding != 0) band.sign = winding;
   for (int i = 0; i < m; i++) {
     int j = i + 1 == m ? 0 : i + 1;
     Point p = pack(cx[i], cy[i]), q = pack(cx[j], cy[j]);
-    b->edges.push_back(winding == b->sign || winding == 0 ? edge(p, q) : edge(q, p));
+    band.edges.push_back(winding == band.sign || winding == 0 ? edge(p, q) : edge(q, p));
   }
-  if (b->edges.size() >= kBatchEdges) vxP_fill_batch_flush();
+  b->edges += static_cast<size_t>(m);
+  if (b->edges >= kBatchEdges) vxP_fill_batch_flush();
   return true;
 }
+
+bool vxP_fill_batch_defers(int op) {
+  VxStream* s = vxsc;
+  VxFillBatch* b = s->fill_batch.get();
+  if (!s->fill_bands || !b || b->bands.empty()) return false;
+  if (op == STATE_COLOR0 || op == STATE_COLOR1) {
+    b->colour_op = op;
+    return true;
+  }
+  if (op == STATE_PEN_WIDTH) {
+    b->width_changed = true;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The outline of the fills whose sides are edges, into out: the sides
+// that do not cancel, split where sides along one line meet.
+void outline(VxFillBatch* b, const std::vector<Edge>& edges, std::vector<Edge>* out) {
+  cancel(b, edges, out);
+  if (split_on_corners(b, out)) {
+    std::vector<Edge> pieces;
+    pieces.swap(*out);
+    cancel(b, pieces, out);
+  }
+}
+
+}  // namespace
 
 void vxP_fill_batch_flush() {
   VxStream* s = vxsc;
   VxFillBatch* b = s->fill_batch.get();
-  if (!b || b->edges.empty()) return;
-  cancel(b, b->edges, &b->rest);
-  b->edges.clear();
-  if (split_on_corners(b, &b->rest)) {
-    std::vector<Edge> pieces;
-    pieces.swap(b->rest);
-    cancel(b, pieces, &b->rest);
+  if (!b || b->bands.empty()) return;
+  // Band k is drawn as its own area and those of the bands after it, which
+  // are drawn over it: each point takes the colour of the last band that
+  // holds it, as when each is drawn alone, and where two bands meet the
+  // one below runs on under the one above, so that no ground shows
+  // between them. Each line where two bands meet is then drawn once.
+  const size_t nb = b->bands.size();
+  std::vector<std::vector<Edge>> outlines(nb);
+  for (size_t k = nb; k-- > 0;) {
+    Band& band = b->bands[k];
+    if (k + 1 < nb) {
+      const Band& above = b->bands[k + 1];
+      if (band.sign == 0) band.sign = above.sign;
+      bool turn = above.sign != 0 && above.sign != band.sign;
+      for (Edge e : outlines[k + 1]) band.edges.push_back(turn ? edge(to(e), from(e)) : e);
+    }
+    outline(b, band.edges, &outlines[k]);
+    std::vector<Edge>().swap(band.edges);
   }
-  make_loops(b, &b->rest);
+  b->edges = 0;
+  VxColour colour = s->current_colour;
+  int width = s->width;
+  for (size_t k = 0; k < nb; k++) {
+    Band& band = b->bands[k];
+    make_loops(b, &outlines[k]);
+    if (b->di_flags && !b->len.empty()) {
+      int flags = s->di_flags;
+      s->di_flags = b->di_flags;
+      transform_loops(b);
+      s->di_flags = flags;
+    }
+    s->current_colour = band.colour;
+    s->width = band.width;
+    // The driver was told of the first band's pen.
+    if (k > 0) s->dispatch->state(s, STATE_COLOR0);
+    if (b->len.empty()) continue;
+    VxFillLoops loops = {static_cast<int>(b->len.size()), band.sign, b->len.data(), b->lx.data(),
+                         b->ly.data()};
+    s->dispatch->escape(s, ESC_FILL_LOOPS, &loops);
+  }
+  s->current_colour = colour;
+  s->width = width;
+  // The pen as the stream has it now.
+  if (nb > 1 || b->colour_op) s->dispatch->state(s, b->colour_op ? b->colour_op : STATE_COLOR0);
+  if (b->width_changed) s->dispatch->state(s, STATE_PEN_WIDTH);
+  b->bands.clear();
+  b->colour_op = 0;
+  b->width_changed = false;
   // The work areas of a large batch are not kept.
   if (b->keys.size() > (size_t{1} << 16)) {
     std::vector<Edge>().swap(b->keys);
     std::vector<int>().swap(b->counts);
   }
-  if (b->len.empty()) return;
-  if (b->di_flags) {
-    int flags = s->di_flags;
-    s->di_flags = b->di_flags;
-    transform_loops(b);
-    s->di_flags = flags;
-  }
-  if (b->len.empty()) return;
-  VxFillLoops loops = {static_cast<int>(b->len.size()), b->sign, b->len.data(), b->lx.data(),
-                       b->ly.data()};
-  VxColour colour = s->current_colour;
-  int width = s->width;
-  s->current_colour = b->colour;
-  s->width = b->width;
-  s->dispatch->escape(s, ESC_FILL_LOOPS, &loops);
-  s->current_colour = colour;
-  s->width = width;
 }

@@ -47,5 +47,10 @@ void vxP_fill_batch_release(VxFillBatch* batch);
 // Hands the merged batch to the driver; anything else the driver is to draw
 // must come after it.
 void vxP_fill_batch_flush();
+// Whether a state change of the pen (op) waits with the batch: while the
+// stream draws bands (fill_bands), the bands' colours and widths reach the
+// driver with them when they are flushed, each band drawn with those after
+// it.
+[[nodiscard]] bool vxP_fill_batch_defers(int op);
 
 #endif  // VX_CORE_FILLMERGE_H

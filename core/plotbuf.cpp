@@ -262,7 +262,7 @@ void vxbuf_esc(int op, void* arg) {
                     {vxsc->pat_del[0], vxsc->pat_del[1]}});
   } else if (op == ESC_SET_WINDOW) {
     put(*static_cast<VxWindowRecord*>(arg));
-  } else if (op == ESC_TILES) {
+  } else if (op == ESC_TILES || op == ESC_BANDS) {
     put_byte(arg && *static_cast<const int*>(arg) ? 1 : 0);
   }
 }
@@ -335,7 +335,7 @@ void vxbuf_replay() {
   fseeko(file, 0, SEEK_SET);
   replay_left = end < 0 ? 0 : end;
   int saved = vxsc->buffer_recording;
-  int saved_tiles = vxsc->fill_tiles;
+  int saved_tiles = vxsc->fill_tiles, saved_bands = vxsc->fill_bands;
   vxsc->buffer_recording = 0;
   vxsc->buffer_replaying = 1;
   replay_damaged = false;
@@ -346,6 +346,7 @@ void vxbuf_replay() {
   vxsc->buffer_replaying = 0;
   vxsc->buffer_recording = saved;
   vxsc->fill_tiles = saved_tiles;
+  vxsc->fill_bands = saved_bands;
   // Recording goes on at the end of the page.
   if (end >= 0) fseeko(file, end, SEEK_SET);
   replay_left = 0;
@@ -490,6 +491,9 @@ static void replay_escape() {
   } else if (op == ESC_TILES) {
     int on;
     if (get_byte(&on)) vxsc->fill_tiles = on != 0;
+  } else if (op == ESC_BANDS) {
+    int on;
+    if (get_byte(&on)) vxP_fill_bands(on != 0);
   }
 }
 

@@ -198,6 +198,11 @@ struct VxStream {
   // them without anti-aliasing, where tiles that meet leave no seam, and a
   // run of them at once.
   int fill_tiles;
+  // The fills that come now are the bands of one plot, in order, each
+  // where the ones before it are not (vxshades; set around them through
+  // vxP_fill_bands, marked in the plot buffer, never sent to a driver):
+  // merged, each band may be drawn with the bands after it.
+  int fill_bands;
   int drv_outline_text;  // the driver draws ESC_DRAW_TEXT in outline fonts when
                          // the stream has a font family
 

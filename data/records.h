@@ -63,6 +63,10 @@ enum {
   // byte 1) or no longer do (0): the stream's fill_tiles on a replay.
   // Never sent to a driver.
   ESC_TILES = 24,
+  // The plot buffer's mark that the fills after it are the bands of one
+  // plot (its byte 1) or no longer are (0): the stream's fill_bands on a
+  // replay. Never sent to a driver.
+  ESC_BANDS = 25,
 };
 
 #endif  // VX_DATA_RECORDS_H

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 
 #include "core/colour.h"
+#include "core/driver.h"
 #include "core/messages.h"
 #include "core/page.h"
 #include "core/vxstream.h"
@@ -518,6 +520,27 @@ static void fshade(WorkArea& work, VxEvaluator f2eval, void* f2eval_data, const 
   vxwid(saved_width);
 }
 
+// The bands of one vxshades call, in order, marked on the stream they are
+// drawn on (fill_bands, vxP_fill_bands) while they are drawn: merged for the
+// driver, each band may be drawn with those after it. A fatal error that
+// unwinds clears the mark alone; the next drawing draws what waits.
+class BandRun {
+ public:
+  BandRun() : stream_(vxsc), saved_(vxsc->fill_bands) { vxP_fill_bands(1); }
+  ~BandRun() {
+    if (std::uncaught_exceptions() > 0 || stream_ != vxsc)
+      stream_->fill_bands = saved_;
+    else
+      vxP_fill_bands(saved_);
+  }
+  BandRun(const BandRun&) = delete;
+  BandRun& operator=(const BandRun&) = delete;
+
+ private:
+  VxStream* stream_;
+  int saved_;
+};
+
 // ---- Public calls ----
 
 void vxfshade(VxEvaluator f2eval, void* f2eval_data, int nx, int ny, VxDefined defined,
@@ -549,12 +572,15 @@ void vxshades(float** a, int nx, int ny, VxDefined defined, float xmin, float xm
   bool ready = nlevel > 1 && vxsc->level >= 3 && nx > 0 && ny > 0;
   WorkArea work;
   if (ready && !read_values(work, vxP_eval_2d, a, nx, ny)) return;
-  for (int i = 0; i < nlevel - 1; i++) {
-    // A single band takes the first colour of map 1.
-    float position = nlevel > 2 ? static_cast<float>(i) / static_cast<float>(nlevel - 2) : 0.0f;
-    fshade(work, vxP_eval_2d, a, ready ? work.values.get() : nullptr, nx, ny, defined, xmin,
-           xmax, ymin, ymax, clevel[i], clevel[i + 1], 1, position, fill_width, 0, 0, 0, 0, fill,
-           rectangular, pltr, pltr_data);
+  {
+    BandRun bands;
+    for (int i = 0; i < nlevel - 1; i++) {
+      // A single band takes the first colour of map 1.
+      float position = nlevel > 2 ? static_cast<float>(i) / static_cast<float>(nlevel - 2) : 0.0f;
+      fshade(work, vxP_eval_2d, a, ready ? work.values.get() : nullptr, nx, ny, defined, xmin,
+             xmax, ymin, ymax, clevel[i], clevel[i + 1], 1, position, fill_width, 0, 0, 0, 0,
+             fill, rectangular, pltr, pltr_data);
+    }
   }
   if (cont_color <= 0 || cont_width <= 0) return;
   int saved_colour = vxsc->icol0, saved_width = vxsc->width;

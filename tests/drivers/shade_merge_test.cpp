@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,13 +129,13 @@ class ShadeMergeTest : public testing::Test {
 
 TEST_F(ShadeMergeTest, MergedCellsGiveThePixelsOfEveryCell) {
   // Unsmoothed, a pixel takes a band's colour when its centre lies in the
-  // band: the two drawings are the same pixel for pixel, so the merged
-  // area is the cells' to the pixel. Smoothed, cairo rounds the partial
-  // coverage of the pixels along the edges of the areas as the corners of
-  // the pieces fall, to 1/15 of a pixel's height; every pixel whose centre
-  // lies well inside a band is the same. Zoomed, the transforms round the
-  // corners of the cells one by one and those of the outlines they make:
-  // a few pixels in a hundred thousand differ.
+  // band: the merged drawing is the cell-by-cell one pixel for pixel, so
+  // the merged area is the cells' to the pixel. Zoomed, the transforms
+  // round the corners of the cells one by one and those of the outlines
+  // they make: a few pixels in a hundred thousand differ. Smoothed, the
+  // pixels well inside a band have its colour (but where a sliver of
+  // another band passes between pixel centres), and where two bands meet
+  // the pixels lie between their colours: no ground shows between them.
   const Plot plots[] = {
       {kRandom, 60, 45, 10, false},  // many pieces in every cell, saddles
       {kSmooth, 120, 90, 10, false},
@@ -145,44 +146,77 @@ TEST_F(ShadeMergeTest, MergedCellsGiveThePixelsOfEveryCell) {
   };
   int n = 0;
   for (const Plot& p : plots) {
-    for (int smooth = 0; smooth < 2; smooth++) {
-      SCOPED_TRACE(std::to_string(n) + (smooth ? " smoothed" : " unsmoothed"));
-      const char* options = smooth ? "dpi=300" : "dpi=300,smooth=0";
-      std::string merged = dir_.file("merged" + std::to_string(n) + ".png");
-      std::string every = dir_.file("every" + std::to_string(n) + ".png");
-      testing::internal::CaptureStderr();
-      Colours colours;
-      draw(p, "png", merged, false, options, &colours);
-      draw(p, "png", every, true, options);
-      testing::internal::GetCapturedStderr();
-      Image a, b;
-      ASSERT_TRUE(load_png(merged, &a));
-      ASSERT_TRUE(load_png(every, &b));
-      ASSERT_EQ(a.w, 3300);
-      ASSERT_EQ(a.h, b.h);
-      long whole = 0, differ = 0;
-      int worst = 0;
-      for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        const unsigned char *pa = &a.rgb[i], *pb = &b.rgb[i];
-        for (const auto& c : colours) whole += pa[0] == c[0] && pa[1] == c[1] && pa[2] == c[2];
-        int d = 0;
-        for (int k = 0; k < 3; k++) d = std::max(d, std::abs(pa[k] - pb[k]));
-        differ += d > 0;
-        worst = std::max(worst, d);
+    SCOPED_TRACE(n);
+    Image img[2][2];  // [smoothed][cell by cell]
+    Colours colours;
+    testing::internal::CaptureStderr();
+    for (int smooth = 0; smooth < 2; smooth++)
+      for (int every = 0; every < 2; every++) {
+        std::string file = dir_.file("plot" + std::to_string(smooth) + std::to_string(every) + ".png");
+        draw(p, "png", file, every != 0, smooth ? "dpi=300" : "dpi=300,smooth=0",
+             every ? nullptr : &colours);
+        ASSERT_TRUE(load_png(file, &img[smooth][every]));
       }
-      std::printf("plot %d%s: %ld pixels in a band's colour, %ld differ, by %d at most\n", n,
-                  smooth ? " smoothed" : "", whole, differ, worst);
-      // The plot is there: an eighth of the page in the bands' colours.
-      EXPECT_GT(whole, static_cast<long>(a.w) * a.h / 8);
-      if (p.zoomed) {
-        EXPECT_LT(differ, static_cast<long>(a.w) * a.h / 20000);
-      } else if (!smooth) {
-        EXPECT_EQ(differ, 0);
-      } else {
-        EXPECT_LT(differ, whole / 500);
-        EXPECT_LE(worst, 255 / 15 + 1);
+    testing::internal::GetCapturedStderr();
+    const Image& plain = img[0][1];
+    ASSERT_EQ(plain.w, 3300);
+    auto band_of = [&](const unsigned char* px) {
+      for (size_t k = 0; k < colours.size(); k++)
+        if (px[0] == colours[k][0] && px[1] == colours[k][1] && px[2] == colours[k][2])
+          return static_cast<int>(k);
+      return -1;
+    };
+    long whole = 0, differ = 0, inside = 0, inside_differ = 0, meet = 0, between = 0;
+    for (int y = 2; y + 2 < plain.h; y++)
+      for (int x = 2; x + 2 < plain.w; x++) {
+        const unsigned char *pa = img[0][0].at(x, y), *pb = plain.at(x, y);
+        differ += std::memcmp(pa, pb, 3) != 0;
+        int k = band_of(pb);
+        whole += k >= 0;
+        // The bands of the 5 x 5 pixels around, unsmoothed cell by cell,
+        // and of the 3 x 3.
+        int lo = 1000, hi = -1, near_lo = 1000, near_hi = -1;
+        bool ground = false;
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) {
+            int j = band_of(plain.at(x + dx, y + dy));
+            ground = ground || j < 0;
+            lo = std::min(lo, j);
+            hi = std::max(hi, j);
+            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+              near_lo = std::min(near_lo, j);
+              near_hi = std::max(near_hi, j);
+            }
+          }
+        if (ground) continue;
+        if (lo == hi) {
+          inside++;
+          inside_differ += std::memcmp(img[1][0].at(x, y), pb, 3) != 0;
+          continue;
+        }
+        if (near_lo == near_hi || hi - lo != near_hi - near_lo) continue;
+        meet++;
+        auto within = [&](const unsigned char* px) {
+          for (int c = 0; c < 3; c++) {
+            int a = colours[lo][c], b = colours[hi][c];
+            if (px[c] < std::min(a, b) - 2 || px[c] > std::max(a, b) + 2) return false;
+          }
+          return true;
+        };
+        between += within(img[1][0].at(x, y));
       }
-    }
+    std::printf("plot %d: %ld pixels in a band's colour, %ld differ unsmoothed; smoothed, %ld of "
+                "%ld inside a band differ, %ld of %ld where bands meet lie between their colours\n",
+                n, whole, differ, inside_differ, inside, between, meet);
+    EXPECT_GT(whole, static_cast<long>(plain.w) * plain.h / 8);
+    if (p.zoomed)
+      EXPECT_LT(differ, static_cast<long>(plain.w) * plain.h / 20000);
+    else
+      EXPECT_EQ(differ, 0);
+    EXPECT_GT(inside, whole / 3);
+    EXPECT_LE(inside_differ, inside / 1000) << "smoothed pixels inside a band not of its colour";
+    EXPECT_GT(meet, 1000);
+    EXPECT_GE(between, meet - meet / 1000) << "merged, the ground shows where bands meet";
     n++;
   }
 }
