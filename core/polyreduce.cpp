@@ -18,23 +18,8 @@ void vxP_reduce_init(VxPolyReduce* r, int unit, VxReduceEmit emit, void* data) {
   r->run_n = 0;
 }
 
-// Appends a point to the chunk, unless it repeats the previous one. A full
-// chunk is emitted and the next one starts at its last point.
-static void push(VxPolyReduce* r, int x, int y) {
-  int n = r->out_n;
-  if (n > 0 && r->out_x[n - 1] == x && r->out_y[n - 1] == y) return;
-  if (n == VX_REDUCE_CHUNK) {
-    r->emit(r->data, r->out_x, r->out_y, n);
-    r->out_x[0] = r->out_x[n - 1];
-    r->out_y[0] = r->out_y[n - 1];
-    n = 1;
-  }
-  r->out_x[n] = x;
-  r->out_y[n] = y;
-  r->out_n = n + 1;
-}
-
-// Appends a point to the chunk as it is, a repeat too.
+// Appends a point to the chunk as it is, a repeat too. A full chunk is
+// emitted and the next one starts at its last point.
 static void push_as_given(VxPolyReduce* r, int x, int y) {
   int n = r->out_n;
   if (n == VX_REDUCE_CHUNK) {
@@ -46,6 +31,13 @@ static void push_as_given(VxPolyReduce* r, int x, int y) {
   r->out_x[n] = x;
   r->out_y[n] = y;
   r->out_n = n + 1;
+}
+
+// Appends a point to the chunk, unless it repeats the previous one.
+static void push(VxPolyReduce* r, int x, int y) {
+  int n = r->out_n;
+  if (n > 0 && r->out_x[n - 1] == x && r->out_y[n - 1] == y) return;
+  push_as_given(r, x, y);
 }
 
 void vxP_reduce_flush_run(VxPolyReduce* r) {

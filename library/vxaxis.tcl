@@ -85,23 +85,23 @@ proc vurdex::LabelsApart {w labels lo hi length across gap} {
 
 # ---- Choosing ----
 
-# The ticks of one axis over lo..hi (either order) of length mm. spec is a
+# The ticks of one axis over lo..hi (either order) of length mm. axisdef is a
 # dict: kind (linear, log or time), zone and timeformat (time axes), ticks
 # (chosen positions with optional texts), labels (auto or none), format (a
 # command prefix called with each value, or "") and across (labels written
 # across the axis).
-proc vurdex::AxisTicks {w spec lo hi length} {
+proc vurdex::AxisTicks {w axisdef lo hi length} {
     if {$lo > $hi} {lassign [list $hi $lo] lo hi}
     set gap [expr {0.6 * [lindex [$w cmd vxgchr] 1]}]
-    set across [dict get $spec across]
-    set chosen [dict get $spec ticks]
-    set kind [dict get $spec kind]
+    set across [dict get $axisdef across]
+    set chosen [dict get $axisdef ticks]
+    set kind [dict get $axisdef kind]
     if {[llength $chosen]} {
-        set out [ChosenTicks $w $spec $lo $hi]
+        set out [ChosenTicks $w $axisdef $lo $hi]
     } else {
-        set out [[string totitle $kind]Ticks $w $spec $lo $hi $length $across $gap]
+        set out [[string totitle $kind]Ticks $w $axisdef $lo $hi $length $across $gap]
     }
-    if {[dict get $spec labels] eq "none"} {
+    if {[dict get $axisdef labels] eq "none"} {
         dict set out labels {}
         dict set out note ""
         dict set out second {}
@@ -111,11 +111,11 @@ proc vurdex::AxisTicks {w spec lo hi length} {
 
 # The ticks given by the caller: positions in data units, each with its own
 # text or labelled as the axis would label it.
-proc vurdex::ChosenTicks {w spec lo hi} {
-    set kind [dict get $spec kind]
+proc vurdex::ChosenTicks {w axisdef lo hi} {
+    set kind [dict get $axisdef kind]
     set majors {}
     set given {}
-    foreach {v text} [dict get $spec ticks] {
+    foreach {v text} [dict get $axisdef ticks] {
         if {$kind eq "log"} {
             # Values at or below zero have no place on a log axis.
             if {$v <= 0} continue
@@ -126,10 +126,10 @@ proc vurdex::ChosenTicks {w spec lo hi} {
         lappend given $v $text
     }
     set out [dict create majors $majors minors {} note "" second {}]
-    if {[dict get $spec hastexts]} {
+    if {[dict get $axisdef hastexts]} {
         dict set out labels $given
     } else {
-        set texts [FormatValues $w $spec $majors $lo $hi]
+        set texts [FormatValues $w $axisdef $majors $lo $hi]
         dict set out labels [dict get $texts labels]
         dict set out note [dict get $texts note]
     }
@@ -139,9 +139,9 @@ proc vurdex::ChosenTicks {w spec lo hi} {
 # Labels for values of an axis as it would write them on its own: by the
 # formatter, as times, as powers of ten or as plain numbers (every step
 # apart; "" for the smallest gap between them).
-proc vurdex::FormatValues {w spec values lo hi {step ""}} {
-    set format [dict get $spec format]
-    set kind [dict get $spec kind]
+proc vurdex::FormatValues {w axisdef values lo hi {step ""}} {
+    set format [dict get $axisdef format]
+    set kind [dict get $axisdef kind]
     if {$format ne ""} {
         set labels {}
         foreach v $values {
@@ -157,10 +157,10 @@ proc vurdex::FormatValues {w spec values lo hi {step ""}} {
             return [dict create labels $labels note ""]
         }
         time {
-            set fmt [dict get $spec timeformat]
+            set fmt [dict get $axisdef timeformat]
             if {$fmt eq ""} {set fmt {%Y-%m-%d %H:%M:%S}}
             set labels {}
-            foreach v $values {lappend labels $v [TimeLabel $v [list $fmt 0] [dict get $spec zone]]}
+            foreach v $values {lappend labels $v [TimeLabel $v [list $fmt 0] [dict get $axisdef zone]]}
             return [dict create labels $labels note ""]
         }
     }
@@ -213,12 +213,12 @@ proc vurdex::Multiples {lo hi step} {
     return $out
 }
 
-proc vurdex::LinearTicks {w spec lo hi length across gap} {
+proc vurdex::LinearTicks {w axisdef lo hi length across gap} {
     set step [TickStep $lo $hi]
     for {set try 0} {$try < 12} {incr try} {
         set majors [Multiples $lo $hi $step]
-        set texts [FormatValues $w $spec $majors $lo $hi $step]
-        if {[dict get $spec labels] eq "none"
+        set texts [FormatValues $w $axisdef $majors $lo $hi $step]
+        if {[dict get $axisdef labels] eq "none"
                 || [LabelsApart $w [dict get $texts labels] $lo $hi $length $across $gap]} break
         set step [NextStep $step]
     }
@@ -307,7 +307,7 @@ proc vurdex::LogLabel {v narrow lo hi} {
     expr {$k == 1 ? "10#u$e" : "$k\u00d710#u$e"}
 }
 
-proc vurdex::LogTicks {w spec lo hi length across gap} {
+proc vurdex::LogTicks {w axisdef lo hi length across gap} {
     set decades [expr {$hi - $lo}]
     set first [expr {int(floor($lo + 1e-9))}]
     set last [expr {int(floor($hi + 1e-9))}]
@@ -345,8 +345,8 @@ proc vurdex::LogTicks {w spec lo hi length across gap} {
                 if {int(round($v)) % $which == 0} {lappend values $v}
             }
         }
-        set labels [dict get [FormatValues $w $spec $values $lo $hi] labels]
-        if {[dict get $spec labels] eq "none"
+        set labels [dict get [FormatValues $w $axisdef $values $lo $hi] labels]
+        if {[dict get $axisdef labels] eq "none"
                 || [LabelsApart $w $labels $lo $hi $length $across $gap]} break
     }
     dict create majors $majors minors $minors labels $labels note "" second {}
@@ -533,13 +533,13 @@ proc vurdex::TimeMinors {majors lo hi step unit nminor zone} {
     return $minors
 }
 
-proc vurdex::TimeTicks {w spec lo hi length across gap} {
+proc vurdex::TimeTicks {w axisdef lo hi length across gap} {
     variable TimeSteps
     variable TimeFormats
     variable SecondLines
     variable UnitSeconds
-    set zone [dict get $spec zone]
-    set own [dict get $spec timeformat]
+    set zone [dict get $axisdef zone]
+    set own [dict get $axisdef timeformat]
     set span [expr {$hi - $lo}]
     # Labels stacked up a y axis keep three character heights apart, about
     # as many as the linear axes get.
@@ -560,20 +560,20 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
         set majors [TimeMultiples $lo $hi $step $unit $zone]
         set labels {}
         foreach v $majors text [TimeLabels $majors $format $zone $lo $hi] {lappend labels $v $text}
-        if {[dict get $spec format] ne ""} {
-            set labels [dict get [FormatValues $w $spec $majors $lo $hi] labels]
+        if {[dict get $axisdef format] ne ""} {
+            set labels [dict get [FormatValues $w $axisdef $majors $lo $hi] labels]
         }
         # A step that leaves one tick is as coarse as it is useful.
         if {[llength $majors] < 2 && $chosen ne ""} break
         # Labels of one's own that repeat (a date format under ticks every
         # few hours) want a coarser step.
-        if {($own ne "" || [dict get $spec format] ne "")
+        if {($own ne "" || [dict get $axisdef format] ne "")
                 && [llength [lsort -unique [Texts $labels]]] < [llength $majors]} {
             if {$chosen eq ""} {set chosen [list $step $unit $nminor $form $majors $labels]}
             continue
         }
         set chosen [list $step $unit $nminor $form $majors $labels]
-        if {[llength $majors] < 2 || [dict get $spec labels] eq "none"
+        if {[llength $majors] < 2 || [dict get $axisdef labels] eq "none"
                 || [LabelsApart $w $labels $lo $hi $length $across $gap]} break
     }
     if {$chosen eq ""} {
@@ -586,13 +586,13 @@ proc vurdex::TimeTicks {w spec lo hi length across gap} {
     set second {}
     set note ""
     set fmt [dict get $SecondLines $form]
-    if {$own eq "" && [dict get $spec format] eq "" && $fmt ne "" && $across
+    if {$own eq "" && [dict get $axisdef format] eq "" && $fmt ne "" && $across
             && [llength $labels]} {
         # Across a y axis there is no second line: the date of the first
         # label goes into the axis note.
         set note [clock format [expr {entier(floor([lindex $labels 0]))}] -format $fmt \
             -timezone $zone]
-    } elseif {$own eq "" && [dict get $spec format] eq "" && $fmt ne ""} {
+    } elseif {$own eq "" && [dict get $axisdef format] eq "" && $fmt ne ""} {
         set last ""
         set lines {}
         foreach {v text} $labels {

@@ -207,8 +207,8 @@ proc vurdex::FrameTexts {w p region frame ranges s legend} {
     set L [dict create items {} boxes {}]
 
     $w cmd vxschr 0 $s
-    set xt [AxisTicks $w [AxisSpec $p x 0] $x0 $x1 $fw]
-    set yt [AxisTicks $w [AxisSpec $p y 1] $y0 $y1 $fh]
+    set xt [AxisTicks $w [AxisDef $p x 0] $x0 $x1 $fw]
+    set yt [AxisTicks $w [AxisDef $p y 1] $y0 $y1 $fh]
     dict set L xt $xt
     dict set L yt $yt
     # Left of the frame: the tick labels, the axis label reading upward.
@@ -599,21 +599,21 @@ proc vurdex::BarTexts {w Lvar bar box s pad} {
     set across [expr {$side eq "right"}]
     set length [expr {$across ? $t - $b : $r - $l}]
     $w cmd vxschr 0 $s
-    set spec [dict create kind linear zone UTC timeformat {} ticks {} hastexts 0 \
+    set axisdef [dict create kind linear zone UTC timeformat {} ticks {} hastexts 0 \
         labels auto format {} across $across]
     set ticks ""
     set levels [dict get $bar -levels]
     if {[llength $levels] && [llength $levels] <= 12} {
-        dict set spec ticks [concat {*}[lmap v $levels {list $v ""}]]
-        set ticks [AxisTicks $w $spec $lo $hi $length]
+        dict set axisdef ticks [concat {*}[lmap v $levels {list $v ""}]]
+        set ticks [AxisTicks $w $axisdef $lo $hi $length]
         set gap [expr {0.6 * $h}]
         if {![LabelsApart $w [dict get $ticks labels] [expr {min($lo, $hi)}] \
                 [expr {max($lo, $hi)}] $length $across $gap]} {
             set ticks ""
         }
-        dict set spec ticks {}
+        dict set axisdef ticks {}
     }
-    if {$ticks eq ""} {set ticks [AxisTicks $w $spec $lo $hi $length]}
+    if {$ticks eq ""} {set ticks [AxisTicks $w $axisdef $lo $hi $length]}
     set ticklen [expr {0.4 * $h}]
     dict set L bar [list $l $r $b $t $ticks $ticklen]
     set out [expr {$across ? $r + $ticklen : $b - $ticklen}]

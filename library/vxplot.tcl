@@ -1097,7 +1097,7 @@ proc vurdex::SeriesColour {P name} {
 }
 
 # What AxisTicks needs to know of an axis from the plot's options.
-proc vurdex::AxisSpec {p axis across} {
+proc vurdex::AxisDef {p axis across} {
     lassign [TickList [dict get $p -${axis}ticks]] ticks hastexts
     dict create kind [AxisKind $p $axis] zone [dict get $p -timezone] \
         timeformat [dict get $p -timeformat] ticks $ticks hastexts $hastexts \

@@ -249,7 +249,7 @@ struct Pending {
 };
 
 // What one load asked for.
-struct LoadSpec {
+struct LoadRequest {
   Tcl_Obj* file = nullptr;
   Tcl_Obj* data = nullptr;
   Format format = kText;
@@ -334,17 +334,17 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
 
 // The columns chosen by -columns (indices from 0 or header names), or all
 // of them.
-[[nodiscard]] bool choose_columns(Tcl_Interp* interp, const LoadSpec& spec, int available,
+[[nodiscard]] bool choose_columns(Tcl_Interp* interp, const LoadRequest& req, int available,
                                   const std::vector<std::string>& header,
                                   std::vector<int>* out) {
   out->clear();
-  if (!spec.columns) {
+  if (!req.columns) {
     for (int c = 0; c < available; c++) out->push_back(c);
     return true;
   }
   Tcl_Size n = 0;
   Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(interp, spec.columns, &n, &items) != TCL_OK) return false;
+  if (Tcl_ListObjGetElements(interp, req.columns, &n, &items) != TCL_OK) return false;
   if (n == 0) {
     fail(interp, kLoad, "-columns names no column");
     return false;
@@ -354,7 +354,7 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
     if (Tcl_GetIntFromObj(nullptr, items[k], &index) == TCL_OK) {
       if (index < 0 || index >= available) {
         fail(interp, kLoad,
-             spec.label + " has " + std::to_string(available) + " column" +
+             req.label + " has " + std::to_string(available) + " column" +
                  (available == 1 ? "" : "s") + ", no column " + Tcl_GetString(items[k]));
         return false;
       }
@@ -365,7 +365,7 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
         std::string names;
         for (const std::string& h : header) names += (names.empty() ? "" : " ") + h;
         fail(interp, kLoad,
-             spec.label + " has no column named \"" + want + "\"" +
+             req.label + " has no column named \"" + want + "\"" +
                  (header.empty() ? " (it has no header line)" : " (its columns: " + names + ")"));
         return false;
       }
@@ -378,13 +378,13 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
 
 // The names of the matrices of the chosen columns: -names, else the
 // header's, else the file's root name and the column number.
-[[nodiscard]] bool column_names(Tcl_Interp* interp, const LoadSpec& spec,
+[[nodiscard]] bool column_names(Tcl_Interp* interp, const LoadRequest& req,
                                 const std::vector<int>& chosen,
                                 const std::vector<std::string>& header,
                                 std::vector<std::string>* out) {
   out->clear();
-  if (spec.names) {
-    if (!list_words(interp, spec.names, out)) return false;
+  if (req.names) {
+    if (!list_words(interp, req.names, out)) return false;
     if (out->size() != chosen.size()) {
       fail(interp, kLoad,
            std::to_string(out->size()) + " name" + (out->size() == 1 ? "" : "s") + " for " +
@@ -393,11 +393,11 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
     }
     return true;
   }
-  if (!spec.file) {
+  if (!req.file) {
     fail(interp, kLoad, "-data needs -names or -matrix");
     return false;
   }
-  std::string root = root_name(spec.file);
+  std::string root = root_name(req.file);
   for (int c : chosen) {
     if (c < static_cast<int>(header.size()) && !header[static_cast<size_t>(c)].empty())
       out->push_back(header[static_cast<size_t>(c)]);
@@ -408,13 +408,13 @@ int make_all(Tcl_Interp* interp, std::vector<Pending>& made, bool persist) {
 }
 
 // A count of rows or elements must fit a matrix, whose counts are ints.
-[[nodiscard]] bool fits(Tcl_Interp* interp, const LoadSpec& spec, size_t rows, size_t columns) {
+[[nodiscard]] bool fits(Tcl_Interp* interp, const LoadRequest& req, size_t rows, size_t columns) {
   if (rows == 0) {
-    fail(interp, kLoad, spec.label + " holds no data");
+    fail(interp, kLoad, req.label + " holds no data");
     return false;
   }
   if (rows > static_cast<size_t>(INT_MAX) / std::max<size_t>(columns, 1)) {
-    fail(interp, kLoad, spec.label + " holds too many values for a matrix");
+    fail(interp, kLoad, req.label + " holds too many values for a matrix");
     return false;
   }
   return true;
@@ -436,9 +436,9 @@ void release_bytes(void* ctx, size_t offset) {
   static_cast<VxFileBytes*>(ctx)->release_before(offset);
 }
 
-std::string text_fault(const LoadSpec& spec, const VxTextError& e,
+std::string text_fault(const LoadRequest& req, const VxTextError& e,
                        const std::vector<std::string>& header) {
-  std::string where = spec.label + ": line " + std::to_string(e.line);
+  std::string where = req.label + ": line " + std::to_string(e.line);
   if (e.column < 0) return where + " " + e.what;
   where += ", column " + std::to_string(e.column);
   if (e.column < static_cast<int>(header.size()) && !header[static_cast<size_t>(e.column)].empty())
@@ -447,13 +447,13 @@ std::string text_fault(const LoadSpec& spec, const VxTextError& e,
   return where + ": \"" + e.field + "\" " + e.what;
 }
 
-int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_t n,
+int load_text(Tcl_Interp* interp, const LoadRequest& req, const char* bytes, size_t n,
               VxFileBytes* file) {
   VxTextOptions opts;
-  opts.sep = spec.sep;
-  opts.comment = spec.comment;
-  opts.skip = static_cast<size_t>(spec.skip);
-  opts.missing_nan = spec.missing_nan;
+  opts.sep = req.sep;
+  opts.comment = req.comment;
+  opts.skip = static_cast<size_t>(req.skip);
+  opts.missing_nan = req.missing_nan;
   opts.number = tcl_number;
   if (file) {
     opts.passed = release_bytes;
@@ -461,30 +461,30 @@ int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_
   }
   VxTextTable table(bytes, n, opts);
   VxTextError err;
-  if (!table.start(&err)) return fail(interp, kLoad, text_fault(spec, err, {}));
+  if (!table.start(&err)) return fail(interp, kLoad, text_fault(req, err, {}));
   const std::vector<std::string>& header = table.names();
   std::vector<int> chosen;
-  if (!choose_columns(interp, spec, table.columns(), header, &chosen)) return TCL_ERROR;
-  if (table.columns() == 0) return fail(interp, kLoad, spec.label + " holds no data");
-  VxNumType type = spec.as_given ? spec.as : VxNumType::kFloat64;
+  if (!choose_columns(interp, req, table.columns(), header, &chosen)) return TCL_ERROR;
+  if (table.columns() == 0) return fail(interp, kLoad, req.label + " holds no data");
+  VxNumType type = req.as_given ? req.as : VxNumType::kFloat64;
 
   std::vector<Pending> made;
   std::vector<std::string> names;
-  if (spec.matrix.empty()) {
-    if (!column_names(interp, spec, chosen, header, &names) ||
-        !names_free(interp, names, spec.names == nullptr))
+  if (req.matrix.empty()) {
+    if (!column_names(interp, req, chosen, header, &names) ||
+        !names_free(interp, names, req.names == nullptr))
       return TCL_ERROR;
-  } else if (!names_free(interp, {spec.matrix})) {
+  } else if (!names_free(interp, {req.matrix})) {
     return TCL_ERROR;
   }
   size_t bound = table.row_bound();
   std::vector<VxTextColumn> sinks(static_cast<size_t>(table.columns()));
-  if (spec.matrix.empty()) {
+  if (req.matrix.empty()) {
     for (size_t k = 0; k < chosen.size(); k++) {
       Pending p;
       p.name = names[k];
       p.type = type;
-      if (!p.allocate(bound)) return fail(interp, kLoad, "not enough memory for " + spec.label);
+      if (!p.allocate(bound)) return fail(interp, kLoad, "not enough memory for " + req.label);
       VxTextColumn& sink = sinks[static_cast<size_t>(chosen[k])];
       if (sink.data) return fail(interp, kLoad, "-columns names a column twice");
       sink = {p.data, type, 1};
@@ -492,10 +492,10 @@ int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_
     }
   } else {
     Pending p;
-    p.name = spec.matrix;
+    p.name = req.matrix;
     p.type = type;
     if (bound > SIZE_MAX / chosen.size() || !p.allocate(bound * chosen.size()))
-      return fail(interp, kLoad, "not enough memory for " + spec.label);
+      return fail(interp, kLoad, "not enough memory for " + req.label);
     size_t esize = static_cast<size_t>(vxP_num_size(type));
     for (size_t k = 0; k < chosen.size(); k++) {
       VxTextColumn& sink = sinks[static_cast<size_t>(chosen[k])];
@@ -505,17 +505,17 @@ int load_text(Tcl_Interp* interp, const LoadSpec& spec, const char* bytes, size_
     made.push_back(std::move(p));
   }
   size_t rows = 0;
-  if (!table.read(sinks.data(), &rows, &err)) return fail(interp, kLoad, text_fault(spec, err, header));
-  if (!fits(interp, spec, rows, chosen.size())) return TCL_ERROR;
+  if (!table.read(sinks.data(), &rows, &err)) return fail(interp, kLoad, text_fault(req, err, header));
+  if (!fits(interp, req, rows, chosen.size())) return TCL_ERROR;
   for (Pending& p : made) {
     p.extent[0] = static_cast<int>(rows);
-    if (!spec.matrix.empty() && chosen.size() > 1) {
+    if (!req.matrix.empty() && chosen.size() > 1) {
       p.rank = 2;
       p.extent[1] = static_cast<int>(chosen.size());
     }
     p.shrink();
   }
-  return make_all(interp, made, spec.persist);
+  return make_all(interp, made, req.persist);
 }
 
 // ---- Binary ----
@@ -528,7 +528,7 @@ std::string value_fault(const char* what, size_t index, VxNumFault fault, VxNumT
 
 // Decodes n values, the k-th at src + k * stride, into element k * step of
 // the pending matrix's data from element first on.
-[[nodiscard]] bool decode_into(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* src,
+[[nodiscard]] bool decode_into(Tcl_Interp* interp, const LoadRequest& req, const unsigned char* src,
                                size_t stride, size_t n, VxNumType from, bool big, Pending* p,
                                size_t first, size_t step, const char* what) {
   VxNumFault fault;
@@ -537,7 +537,7 @@ std::string value_fault(const char* what, size_t index, VxNumFault fault, VxNumT
   if (step == 1) {
     size_t done = vxP_num_decode(src, stride, n, from, big, base, p->type, &fault);
     if (done == n) return true;
-    fail(interp, kLoad, spec.label + ": " + value_fault(what, done, fault, p->type));
+    fail(interp, kLoad, req.label + ": " + value_fault(what, done, fault, p->type));
     return false;
   }
   // Scattered into the rows of a matrix: through a block at a time.
@@ -548,7 +548,7 @@ std::string value_fault(const char* what, size_t index, VxNumFault fault, VxNumT
     size_t done = vxP_num_decode(src + at * stride, stride, m, from, big, block.data(), p->type,
                                  &fault);
     if (done != m) {
-      fail(interp, kLoad, spec.label + ": " + value_fault(what, at + done, fault, p->type));
+      fail(interp, kLoad, req.label + ": " + value_fault(what, at + done, fault, p->type));
       return false;
     }
     for (size_t k = 0; k < m; k++)
@@ -560,115 +560,115 @@ std::string value_fault(const char* what, size_t index, VxNumFault fault, VxNumT
 // Values that are the matrix's elements byte for byte (the same type in the
 // host's order, side by side) are read from the file straight into the
 // matrix, as fast as read(2) delivers them; false when that can't be done.
-bool read_direct(const VxFileBytes* file, const LoadSpec& spec, size_t offset, Pending* p) {
-  if (!file || p->type != spec.type || spec.big == vxP_host_is_little()) return false;
+bool read_direct(const VxFileBytes* file, const LoadRequest& req, size_t offset, Pending* p) {
+  if (!file || p->type != req.type || req.big == vxP_host_is_little()) return false;
   return file->read_at(offset, p->data, p->count() * static_cast<size_t>(vxP_num_size(p->type)));
 }
 
-int load_raw(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* bytes, size_t n,
+int load_raw(Tcl_Interp* interp, const LoadRequest& req, const unsigned char* bytes, size_t n,
              const VxFileBytes* file) {
-  if (!spec.type_given)
+  if (!req.type_given)
     return fail(interp, kLoad, "raw data needs -type (" + type_list() + ")");
-  const size_t esize = static_cast<size_t>(vxP_num_size(spec.type));
+  const size_t esize = static_cast<size_t>(vxP_num_size(req.type));
   std::vector<std::string> given_names;
-  if (spec.names && !list_words(interp, spec.names, &given_names)) return TCL_ERROR;
+  if (req.names && !list_words(interp, req.names, &given_names)) return TCL_ERROR;
   // A record holds stride values: the number of names by default.
-  long long stride = spec.stride;
+  long long stride = req.stride;
   if (stride == 0) stride = given_names.empty() ? 1 : static_cast<long long>(given_names.size());
   if (stride > INT_MAX) return fail(interp, kLoad, "-stride is too large");
   std::vector<int> chosen;
-  if (!choose_columns(interp, spec, static_cast<int>(stride), {}, &chosen)) return TCL_ERROR;
-  if (!spec.columns && !given_names.empty() && given_names.size() < chosen.size())
+  if (!choose_columns(interp, req, static_cast<int>(stride), {}, &chosen)) return TCL_ERROR;
+  if (!req.columns && !given_names.empty() && given_names.size() < chosen.size())
     chosen.resize(given_names.size());
   const size_t record = static_cast<size_t>(stride) * esize;
-  if (static_cast<unsigned long long>(spec.offset) > n)
+  if (static_cast<unsigned long long>(req.offset) > n)
     return fail(interp, kLoad,
-                spec.label + ": -offset " + std::to_string(spec.offset) + " is beyond its " +
+                req.label + ": -offset " + std::to_string(req.offset) + " is beyond its " +
                     std::to_string(n) + " bytes");
-  const size_t avail = n - static_cast<size_t>(spec.offset);
+  const size_t avail = n - static_cast<size_t>(req.offset);
   size_t records = 0;
-  if (spec.count >= 0) {
-    records = static_cast<size_t>(spec.count);
+  if (req.count >= 0) {
+    records = static_cast<size_t>(req.count);
     if (records > avail / record)
       return fail(interp, kLoad,
-                  spec.label + " is truncated: " + std::to_string(records) + " records of " +
+                  req.label + " is truncated: " + std::to_string(records) + " records of " +
                       std::to_string(record) + " bytes after offset " +
-                      std::to_string(spec.offset) + " need " +
+                      std::to_string(req.offset) + " need " +
                       std::to_string(static_cast<unsigned long long>(records) * record) +
                       " bytes, it has " + std::to_string(avail));
   } else {
     records = avail / record;
     if (avail % record)
       return fail(interp, kLoad,
-                  spec.label + " is truncated: " + std::to_string(avail) + " bytes after offset " +
-                      std::to_string(spec.offset) + " are not a whole number of " +
+                  req.label + " is truncated: " + std::to_string(avail) + " bytes after offset " +
+                      std::to_string(req.offset) + " are not a whole number of " +
                       std::to_string(record) + "-byte records");
   }
-  if (!fits(interp, spec, records, chosen.size())) return TCL_ERROR;
-  const VxNumType type = spec.as_given ? spec.as : vxP_num_matrix_type(spec.type);
-  const unsigned char* src = bytes + spec.offset;
+  if (!fits(interp, req, records, chosen.size())) return TCL_ERROR;
+  const VxNumType type = req.as_given ? req.as : vxP_num_matrix_type(req.type);
+  const unsigned char* src = bytes + req.offset;
 
   std::vector<Pending> made;
-  if (spec.matrix.empty()) {
+  if (req.matrix.empty()) {
     std::vector<std::string> names;
-    if (!column_names(interp, spec, chosen, {}, &names) || !names_free(interp, names))
+    if (!column_names(interp, req, chosen, {}, &names) || !names_free(interp, names))
       return TCL_ERROR;
     for (size_t k = 0; k < chosen.size(); k++) {
       Pending p;
       p.name = names[k];
       p.type = type;
       p.extent[0] = static_cast<int>(records);
-      if (!p.allocate(records)) return fail(interp, kLoad, "not enough memory for " + spec.label);
-      size_t at = static_cast<size_t>(spec.offset) + static_cast<size_t>(chosen[k]) * esize;
-      if (!(record == esize && read_direct(file, spec, at, &p)) &&
-          !decode_into(interp, spec, bytes + at, record, records, spec.type, spec.big, &p, 0, 1,
+      if (!p.allocate(records)) return fail(interp, kLoad, "not enough memory for " + req.label);
+      size_t at = static_cast<size_t>(req.offset) + static_cast<size_t>(chosen[k]) * esize;
+      if (!(record == esize && read_direct(file, req, at, &p)) &&
+          !decode_into(interp, req, bytes + at, record, records, req.type, req.big, &p, 0, 1,
                        "record"))
         return TCL_ERROR;
       made.push_back(std::move(p));
     }
   } else {
-    if (!names_free(interp, {spec.matrix})) return TCL_ERROR;
+    if (!names_free(interp, {req.matrix})) return TCL_ERROR;
     Pending p;
-    p.name = spec.matrix;
+    p.name = req.matrix;
     p.type = type;
     p.extent[0] = static_cast<int>(records);
     if (chosen.size() > 1) {
       p.rank = 2;
       p.extent[1] = static_cast<int>(chosen.size());
     }
-    if (!p.allocate(p.count())) return fail(interp, kLoad, "not enough memory for " + spec.label);
+    if (!p.allocate(p.count())) return fail(interp, kLoad, "not enough memory for " + req.label);
     // Whole records side by side are one run of values.
     bool whole = static_cast<size_t>(stride) == chosen.size();
     for (size_t k = 0; whole && k < chosen.size(); k++) whole = chosen[k] == static_cast<int>(k);
     if (whole) {
-      if (!read_direct(file, spec, static_cast<size_t>(spec.offset), &p) &&
-          !decode_into(interp, spec, src, esize, p.count(), spec.type, spec.big, &p, 0, 1, "value"))
+      if (!read_direct(file, req, static_cast<size_t>(req.offset), &p) &&
+          !decode_into(interp, req, src, esize, p.count(), req.type, req.big, &p, 0, 1, "value"))
         return TCL_ERROR;
     } else {
       for (size_t k = 0; k < chosen.size(); k++)
-        if (!decode_into(interp, spec, src + static_cast<size_t>(chosen[k]) * esize, record,
-                         records, spec.type, spec.big, &p, k, chosen.size(), "record"))
+        if (!decode_into(interp, req, src + static_cast<size_t>(chosen[k]) * esize, record,
+                         records, req.type, req.big, &p, k, chosen.size(), "record"))
           return TCL_ERROR;
     }
     made.push_back(std::move(p));
   }
-  return make_all(interp, made, spec.persist);
+  return make_all(interp, made, req.persist);
 }
 
 // Reads an array of shape (count elements in all) into the one matrix name,
 // element (i, j, k) from src + i * step[0] + j * step[1] + k * step[2]
 // bytes, of type from, big-endian when big is set.
-int load_whole(Tcl_Interp* interp, const LoadSpec& spec, const std::string& name,
+int load_whole(Tcl_Interp* interp, const LoadRequest& req, const std::string& name,
                const unsigned char* src, const std::vector<size_t>& shape, const size_t* step,
                size_t count, VxNumType from, bool big) {
   if (!names_free(interp, {name})) return TCL_ERROR;
   const size_t esize = static_cast<size_t>(vxP_num_size(from));
   Pending p;
   p.name = name;
-  p.type = spec.as_given ? spec.as : vxP_num_matrix_type(from);
+  p.type = req.as_given ? req.as : vxP_num_matrix_type(from);
   p.rank = static_cast<int>(shape.size());
   for (size_t k = 0; k < shape.size(); k++) p.extent[k] = static_cast<int>(shape[k]);
-  if (!p.allocate(count)) return fail(interp, kLoad, "not enough memory for " + spec.label);
+  if (!p.allocate(count)) return fail(interp, kLoad, "not enough memory for " + req.label);
   // Elements side by side in row order are read in one run; otherwise each
   // row of the matrix (its last index running) with the stride of that index.
   size_t last = shape.size() - 1;
@@ -681,7 +681,7 @@ int load_whole(Tcl_Interp* interp, const LoadSpec& spec, const std::string& name
   size_t run = shape[last];
   size_t runs = count / run;
   if (side_by_side) {
-    if (!decode_into(interp, spec, src, esize, count, from, big, &p, 0, 1, "value"))
+    if (!decode_into(interp, req, src, esize, count, from, big, &p, 0, 1, "value"))
       return TCL_ERROR;
   } else {
     for (size_t r = 0; r < runs; r++) {
@@ -691,31 +691,31 @@ int load_whole(Tcl_Interp* interp, const LoadSpec& spec, const std::string& name
         offset += (rest % shape[k]) * step[k];
         rest /= shape[k];
       }
-      if (!decode_into(interp, spec, src + offset, step[last], run, from, big, &p, r * run, 1,
+      if (!decode_into(interp, req, src + offset, step[last], run, from, big, &p, r * run, 1,
                        "value"))
         return TCL_ERROR;
     }
   }
   std::vector<Pending> made;
   made.push_back(std::move(p));
-  return make_all(interp, made, spec.persist);
+  return make_all(interp, made, req.persist);
 }
 
-int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* bytes, size_t n) {
+int load_npy(Tcl_Interp* interp, const LoadRequest& req, const unsigned char* bytes, size_t n) {
   VxNpyHeader h;
   std::string problem = vxP_npy_read_header(bytes, n, &h);
-  if (!problem.empty()) return fail(interp, kLoad, spec.label + ": " + problem);
+  if (!problem.empty()) return fail(interp, kLoad, req.label + ": " + problem);
   std::vector<size_t> shape = h.shape;
   if (shape.empty()) shape.push_back(1);
   if (shape.size() > 3)
     return fail(interp, kLoad,
-                spec.label + " holds an array of " + std::to_string(shape.size()) +
+                req.label + " holds an array of " + std::to_string(shape.size()) +
                     " dimensions, a matrix has at most 3");
-  if (h.count == 0) return fail(interp, kLoad, spec.label + " holds no data");
+  if (h.count == 0) return fail(interp, kLoad, req.label + " holds no data");
   for (size_t d : shape)
     if (d > static_cast<size_t>(INT_MAX) || h.count > static_cast<size_t>(INT_MAX))
-      return fail(interp, kLoad, spec.label + " holds too many values for a matrix");
-  const VxNumType type = spec.as_given ? spec.as : vxP_num_matrix_type(h.type);
+      return fail(interp, kLoad, req.label + " holds too many values for a matrix");
+  const VxNumType type = req.as_given ? req.as : vxP_num_matrix_type(h.type);
   const size_t esize = static_cast<size_t>(vxP_num_size(h.type));
   const unsigned char* src = bytes + h.data_offset;
   // The byte distance between neighbours along each dimension.
@@ -728,53 +728,53 @@ int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
   }
 
   std::vector<Pending> made;
-  bool split = spec.names || spec.columns;
+  bool split = req.names || req.columns;
   if (split && shape.size() != 1 && shape.size() != 2)
     return fail(interp, kLoad,
-                spec.label + " holds an array of 3 dimensions: it is read whole, with -matrix");
-  if (split && spec.matrix.empty()) {
+                req.label + " holds an array of 3 dimensions: it is read whole, with -matrix");
+  if (split && req.matrix.empty()) {
     // One matrix per column of a table (the one column of a vector).
     size_t rows = shape[0];
     int columns = shape.size() == 2 ? static_cast<int>(shape[1]) : 1;
     std::vector<int> chosen;
     std::vector<std::string> names;
-    if (!choose_columns(interp, spec, columns, {}, &chosen) ||
-        !column_names(interp, spec, chosen, {}, &names) || !names_free(interp, names))
+    if (!choose_columns(interp, req, columns, {}, &chosen) ||
+        !column_names(interp, req, chosen, {}, &names) || !names_free(interp, names))
       return TCL_ERROR;
     for (size_t k = 0; k < chosen.size(); k++) {
       Pending p;
       p.name = names[k];
       p.type = type;
       p.extent[0] = static_cast<int>(rows);
-      if (!p.allocate(rows)) return fail(interp, kLoad, "not enough memory for " + spec.label);
-      if (!decode_into(interp, spec, src + static_cast<size_t>(chosen[k]) * step[1], step[0], rows,
+      if (!p.allocate(rows)) return fail(interp, kLoad, "not enough memory for " + req.label);
+      if (!decode_into(interp, req, src + static_cast<size_t>(chosen[k]) * step[1], step[0], rows,
                        h.type, h.big, &p, 0, 1, "row"))
         return TCL_ERROR;
       made.push_back(std::move(p));
     }
-    return make_all(interp, made, spec.persist);
+    return make_all(interp, made, req.persist);
   }
-  std::string name = spec.matrix.empty() ? (spec.file ? root_name(spec.file) : "") : spec.matrix;
+  std::string name = req.matrix.empty() ? (req.file ? root_name(req.file) : "") : req.matrix;
   if (name.empty()) return fail(interp, kLoad, "-data needs -names or -matrix");
-  return load_whole(interp, spec, name, src, shape, step, h.count, h.type, h.big);
+  return load_whole(interp, req, name, src, shape, step, h.count, h.type, h.big);
 }
 
 // ---- vurdex::load ----
 
 [[nodiscard]] bool parse_load(Tcl_Interp* interp, Tcl_Size objc, Tcl_Obj* const objv[],
-                              LoadSpec* spec) {
+                              LoadRequest* req) {
   Tcl_Size k = 1;
-  if (objc >= 2 && Tcl_GetString(objv[1])[0] != '-') spec->file = objv[k++];
+  if (objc >= 2 && Tcl_GetString(objv[1])[0] != '-') req->file = objv[k++];
   for (; k < objc; k += 2) {
     int index = 0;
     if (Tcl_GetIndexFromObjStruct(interp, objv[k], load_options, sizeof(OptionRow), "option", 0,
                                   &index) != TCL_OK)
       return false;
     const OptionRow& row = load_options[index];
-    spec->given |= 1u << index;
+    req->given |= 1u << index;
     if (!row.arg) {
       k--;
-      spec->persist = true;
+      req->persist = true;
       continue;
     }
     if (k + 1 >= objc) {
@@ -787,118 +787,118 @@ int load_npy(Tcl_Interp* interp, const LoadSpec& spec, const unsigned char* byte
       case kOptAs:
         if (Tcl_GetIndexFromObj(interp, v, matrix_type_names, "matrix type", 0, &choice) != TCL_OK)
           return false;
-        spec->as = matrix_types[choice];
-        spec->as_given = true;
+        req->as = matrix_types[choice];
+        req->as_given = true;
         break;
       case kOptByteorder:
         if (Tcl_GetIndexFromObj(interp, v, byteorder_names, "byte order", 0, &choice) != TCL_OK)
           return false;
-        spec->big = choice == 1;
+        req->big = choice == 1;
         break;
       case kOptColumns:
-        spec->columns = v;
+        req->columns = v;
         break;
       case kOptComment:
-        if (!one_char(interp, kLoad, "-comment", v, true, &spec->comment)) return false;
+        if (!one_char(interp, kLoad, "-comment", v, true, &req->comment)) return false;
         break;
       case kOptCount:
-        if (!count_word(interp, kLoad, "-count", v, 1, &spec->count)) return false;
+        if (!count_word(interp, kLoad, "-count", v, 1, &req->count)) return false;
         break;
       case kOptData:
-        spec->data = v;
+        req->data = v;
         break;
       case kOptFormat:
         if (Tcl_GetIndexFromObj(interp, v, format_names, "format", 0, &choice) != TCL_OK)
           return false;
-        spec->format = static_cast<Format>(choice);
-        spec->format_given = true;
+        req->format = static_cast<Format>(choice);
+        req->format_given = true;
         break;
       case kOptMatrix:
-        spec->matrix = Tcl_GetString(v);
+        req->matrix = Tcl_GetString(v);
         break;
       case kOptMissing:
         if (Tcl_GetIndexFromObj(interp, v, missing_names, "missing mode", 0, &choice) != TCL_OK)
           return false;
-        spec->missing_nan = choice == 0;
+        req->missing_nan = choice == 0;
         break;
       case kOptNames:
-        spec->names = v;
+        req->names = v;
         break;
       case kOptOffset:
-        if (!count_word(interp, kLoad, "-offset", v, 0, &spec->offset)) return false;
+        if (!count_word(interp, kLoad, "-offset", v, 0, &req->offset)) return false;
         break;
       case kOptSep:
-        if (!one_char(interp, kLoad, "-sep", v, false, &spec->sep)) return false;
-        spec->sep_given = true;
+        if (!one_char(interp, kLoad, "-sep", v, false, &req->sep)) return false;
+        req->sep_given = true;
         break;
       case kOptSkip:
-        if (!count_word(interp, kLoad, "-skip", v, 0, &spec->skip)) return false;
+        if (!count_word(interp, kLoad, "-skip", v, 0, &req->skip)) return false;
         break;
       case kOptStride:
-        if (!count_word(interp, kLoad, "-stride", v, 1, &spec->stride)) return false;
+        if (!count_word(interp, kLoad, "-stride", v, 1, &req->stride)) return false;
         break;
       case kOptType:
-        if (!element_type(interp, kLoad, v, &spec->type)) return false;
-        spec->type_given = true;
+        if (!element_type(interp, kLoad, v, &req->type)) return false;
+        req->type_given = true;
         break;
     }
   }
-  if (!spec->file == !spec->data) {
+  if (!req->file == !req->data) {
     Tcl_WrongNumArgs(interp, 1, objv, load_usage);
     Tcl_AppendResult(interp, " or \"", Tcl_GetString(objv[0]), " ", load_data_usage, "\"",
                      nullptr);
     return false;
   }
-  if (spec->names && !spec->matrix.empty()) {
+  if (req->names && !req->matrix.empty()) {
     fail(interp, kLoad, "-names and -matrix exclude each other");
     return false;
   }
   char sep = 0;
-  Format implied = spec->file ? format_of(spec->file, &sep) : kRaw;
-  if (!spec->format_given) spec->format = implied;
-  if (!spec->sep_given) spec->sep = spec->format == kCsv ? (implied == kCsv ? sep : ',') : 0;
+  Format implied = req->file ? format_of(req->file, &sep) : kRaw;
+  if (!req->format_given) req->format = implied;
+  if (!req->sep_given) req->sep = req->format == kCsv ? (implied == kCsv ? sep : ',') : 0;
   for (int o = 0; o < kLoadOptionCount; o++) {
-    if ((spec->given & (1u << o)) && !(load_options[o].formats & format_bit(spec->format))) {
+    if ((req->given & (1u << o)) && !(load_options[o].formats & format_bit(req->format))) {
       fail(interp, kLoad,
            std::string(load_options[o].name) + " does not apply to " +
-               format_names[spec->format] + " data");
+               format_names[req->format] + " data");
       return false;
     }
   }
-  spec->label = spec->file ? Tcl_GetString(spec->file) : "-data";
+  req->label = req->file ? Tcl_GetString(req->file) : "-data";
   return true;
 }
 
 int load_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  LoadSpec spec;
-  if (!parse_load(interp, objc, objv, &spec)) return TCL_ERROR;
+  LoadRequest req;
+  if (!parse_load(interp, objc, objv, &req)) return TCL_ERROR;
   const unsigned char* bytes = nullptr;
   size_t n = 0;
   VxFileBytes file;
-  if (spec.data) {
+  if (req.data) {
     Tcl_Size len = 0;
-    if (spec.format == kCsv || spec.format == kText) {
-      bytes = reinterpret_cast<const unsigned char*>(Tcl_GetStringFromObj(spec.data, &len));
+    if (req.format == kCsv || req.format == kText) {
+      bytes = reinterpret_cast<const unsigned char*>(Tcl_GetStringFromObj(req.data, &len));
     } else {
-      bytes = Tcl_GetByteArrayFromObj(spec.data, &len);
+      bytes = Tcl_GetByteArrayFromObj(req.data, &len);
       if (!bytes) return fail(interp, kLoad, "-data is not a byte array");
     }
     n = static_cast<size_t>(len);
   } else {
     std::string error;
-    if (!file.open(spec.file, &error)) return fail(interp, kLoad, error);
+    if (!file.open(req.file, &error)) return fail(interp, kLoad, error);
     bytes = file.data();
     n = file.size();
   }
-  switch (spec.format) {
+  switch (req.format) {
     case kCsv:
     case kText:
-      return load_text(interp, spec, reinterpret_cast<const char*>(bytes), n,
-                       spec.data ? nullptr : &file);
+      return load_text(interp, req, reinterpret_cast<const char*>(bytes), n,
+                       req.data ? nullptr : &file);
     case kRaw:
-      return load_raw(interp, spec, bytes, n, spec.data ? nullptr : &file);
+      return load_raw(interp, req, bytes, n, req.data ? nullptr : &file);
     case kNpy:
-      return load_npy(interp, spec, bytes, n);
+      return load_npy(interp, req, bytes, n);
   }
   return TCL_ERROR;
 }
@@ -1152,9 +1152,9 @@ int bytes_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 // The matrix from an array of the caller, read in place (see dataio.h).
 int load_memory(Tcl_Interp* interp, const char* name, const char* type, const char* as, int rank,
                 const long long* extents, const long long* strides, const void* data) {
-  LoadSpec spec;
-  spec.label = "-data";
-  spec.persist = true;
+  LoadRequest req;
+  req.label = "-data";
+  req.persist = true;
   VxNumType from;
   Tcl_Obj* type_word = Tcl_NewStringObj(type ? type : "", -1);
   Tcl_IncrRefCount(type_word);
@@ -1168,28 +1168,28 @@ int load_memory(Tcl_Interp* interp, const char* name, const char* type, const ch
     int status = Tcl_GetIndexFromObj(interp, word, matrix_type_names, "matrix type", 0, &choice);
     Tcl_DecrRefCount(word);
     if (status != TCL_OK) return TCL_ERROR;
-    spec.as = matrix_types[choice];
-    spec.as_given = true;
+    req.as = matrix_types[choice];
+    req.as_given = true;
   }
   if (rank < 1 || rank > 3)
     return fail(interp, kLoad,
-                spec.label + " holds an array of " + std::to_string(rank) +
+                req.label + " holds an array of " + std::to_string(rank) +
                     " dimensions, a matrix has at most 3");
   std::vector<size_t> shape;
   size_t step[3] = {0, 0, 0};
   size_t count = 1;
   for (int k = 0; k < rank; k++) {
     if (extents[k] < 0 || strides[k] < 0)
-      return fail(interp, kLoad, spec.label + " has a negative extent or stride");
+      return fail(interp, kLoad, req.label + " has a negative extent or stride");
     shape.push_back(static_cast<size_t>(extents[k]));
     step[k] = static_cast<size_t>(strides[k]);
     if (shape.back() > static_cast<size_t>(INT_MAX) ||
         (shape.back() && count > static_cast<size_t>(INT_MAX) / shape.back()))
-      return fail(interp, kLoad, spec.label + " holds too many values for a matrix");
+      return fail(interp, kLoad, req.label + " holds too many values for a matrix");
     count *= shape.back();
   }
-  if (count == 0) return fail(interp, kLoad, spec.label + " holds no data");
-  return load_whole(interp, spec, name ? name : "", static_cast<const unsigned char*>(data), shape,
+  if (count == 0) return fail(interp, kLoad, req.label + " holds no data");
+  return load_whole(interp, req, name ? name : "", static_cast<const unsigned char*>(data), shape,
                     step, count, from, !vxP_host_is_little());
 }
 

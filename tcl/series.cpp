@@ -406,6 +406,23 @@ int scan_points_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
   return TCL_OK;
 }
 
+// The float matrix the word names, or null with the message.
+VxMatrix* float_matrix(Tcl_Interp* interp, Tcl_Obj* word) {
+  VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(word));
+  if (m && !m->floatData) {
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("matrix \"%s\" is not of floats", m->cmdName));
+    return nullptr;
+  }
+  return m;
+}
+
+// A difference as a float, held at a float's largest value where it can't
+// be one, so that the drawing cuts it at the frame.
+float held_float(double v) {
+  constexpr double largest = 3.4e38;
+  return static_cast<float>(std::max(-largest, std::min(largest, v)));
+}
+
 // vurdex::FillMatrix matrix doubles start origin
 //
 // Sets every element k of the float matrix to double start + k of the
@@ -416,12 +433,8 @@ int fill_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
     Tcl_WrongNumArgs(interp, 1, objv, "matrix doubles start origin");
     return TCL_ERROR;
   }
-  VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(objv[1]));
+  VxMatrix* m = float_matrix(interp, objv[1]);
   if (!m) return TCL_ERROR;
-  if (!m->floatData) {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("matrix \"%s\" is not of floats", m->cmdName));
-    return TCL_ERROR;
-  }
   Tcl_Size bytes = 0;
   const unsigned char* data = Tcl_GetByteArrayFromObj(objv[2], &bytes);
   Tcl_WideInt start = 0;
@@ -436,11 +449,10 @@ int fill_matrix_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* ob
                                            m->count, start, have));
     return TCL_ERROR;
   }
-  constexpr double largest = 3.4e38;
   for (int k = 0; k < m->count; k++) {
     double v;
     std::memcpy(&v, data + (start + k) * sizeof(double), sizeof v);
-    m->floatData[k] = static_cast<float>(std::max(-largest, std::min(largest, v - origin)));
+    m->floatData[k] = held_float(v - origin);
   }
   return TCL_OK;
 }
@@ -457,12 +469,8 @@ int fill_matrix_from_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     Tcl_WrongNumArgs(interp, 1, objv, "matrix source start origin log");
     return TCL_ERROR;
   }
-  VxMatrix* m = VxMatrixLookup(interp, Tcl_GetString(objv[1]));
+  VxMatrix* m = float_matrix(interp, objv[1]);
   if (!m) return TCL_ERROR;
-  if (!m->floatData) {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("matrix \"%s\" is not of floats", m->cmdName));
-    return TCL_ERROR;
-  }
   const VxMatrix* source = nullptr;
   if (Tcl_GetCharLength(objv[2]) > 0) {
     source = VxMatrixLookup(interp, Tcl_GetString(objv[2]));
@@ -481,12 +489,11 @@ int fill_matrix_from_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
                                            m->count, start, source ? source->count : 0));
     return TCL_ERROR;
   }
-  constexpr double largest = 3.4e38;
   for (int k = 0; k < m->count; k++) {
     int i = static_cast<int>(start) + k;
     double v = source ? VxMatrixValue(source, i) : static_cast<double>(i);
     if (log) v = std::log10(v);
-    m->floatData[k] = static_cast<float>(std::max(-largest, std::min(largest, v - origin)));
+    m->floatData[k] = held_float(v - origin);
   }
   return TCL_OK;
 }
